@@ -1,0 +1,48 @@
+#pragma once
+// Assembles a whole book file: header, info section, index section and text
+// section. `vlx build` and the importers produce books through it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bookdata/index_section_writer.h"
+#include "bookdata/status.h"
+#include "bookdata/text_section_writer.h"
+
+namespace quillon {
+
+// All texts in code page 850.
+struct BookInfo {
+    std::string title;  // at most 19 bytes
+    std::uint16_t wordA = 0;
+    std::uint16_t wordB = 0;
+    std::array<std::string, 3> fields;   // at most 31, 31 and 79 bytes
+    std::array<std::string, 66> labels;  // at most 19 bytes each, as stored
+};
+
+struct BookEntry {
+    std::string headword;  // display form, code page 850
+    std::string text;      // stored entry text, code page 850 with markup bytes
+};
+
+struct BookWriterOptions {
+    IndexWriterOptions index;
+    TextWriterOptions text;
+};
+
+struct BookStats {
+    std::size_t entries = 0;    // entries given
+    std::size_t headwords = 0;  // distinct headwords written
+    std::uint64_t bookBytes = 0;
+};
+
+// Sorts the entries by stored key, merges entries whose headwords have the
+// same stored key (their texts joined in the order given), and returns the
+// book's bytes.
+Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<BookEntry> entries,
+                                             const BookWriterOptions& options,
+                                             BookStats* stats = nullptr);
+
+}  // namespace quillon
