@@ -387,8 +387,20 @@ void post_quit() {
     });
 }
 
+namespace {
+std::function<void(int)> gEndHandler;
+}
+
+void set_end_program_handler(std::function<void(int code)> handler) {
+    gEndHandler = std::move(handler);
+}
+
 void end_program(int code) {
     ToolkitState& s = state();
+    if (gEndHandler) {
+        gEndHandler(code);
+        return;
+    }
     if (s.quitting) {
         return;
     }

@@ -66,6 +66,8 @@ void deliver(Win w, Event& e);
 // Called when quitting is agreed (the quit event's payload was 1) or to end
 // at once: leaves the message loop with `code` after the termination hook.
 void end_program(int code = 0);
+// The seam for tests: when set, end_program calls it instead of ending.
+void set_end_program_handler(std::function<void(int code)> handler);
 // Posts the quit event (14) as closing the main window does.
 void post_quit();
 

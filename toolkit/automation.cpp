@@ -214,6 +214,13 @@ bool save_dialog_shot(const std::string& file) {
     return d->grab().save(QString::fromStdString(file), "PNG");
 }
 
+unsigned pixel(Win w, int x, int y) {
+    if (!alive(w) || !w->image.rect().contains(x, y)) {
+        return 0;
+    }
+    return w->image.pixel(x, y) & 0xFFFFFF;
+}
+
 Rect rect_in_main(Win w) {
     ToolkitState& s = state();
     if (!alive(w)) {

@@ -32,6 +32,9 @@ bool resize_client(Win w, int width, int height);
 bool save_shot(Win w, const std::string& file);
 bool save_dialog_shot(const std::string& file);
 
+// The colour (0xRRGGBB) of a pixel of the backing image of `w`.
+unsigned pixel(Win w, int x, int y);
+
 // The outer rectangle of `w` in the main window's client coordinates.
 Rect rect_in_main(Win w);
 

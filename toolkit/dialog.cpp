@@ -410,14 +410,15 @@ void fatal_box(const std::string& text) {
     if (!inFatal) {
         inFatal = true;
         show_box(BoxKind::Fatal, text);
-        if (state().mainWindow != nullptr) {
-            state().mainWindow->hide();
-        }
+        inFatal = false;
     }
     std::fflush(stdout);
     std::fflush(stderr);
     if (gObserver.exit) {
         gObserver.exit(1);
+    }
+    if (state().mainWindow != nullptr) {
+        state().mainWindow->hide();
     }
     std::exit(1);
 }
