@@ -196,8 +196,7 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     if (indexOptions.version != 1 && indexOptions.version != 2)
         return Status::error("index version " + std::to_string(indexOptions.version) +
                              ": must be 1 or 2");
-    if (!&write_index_section || !&write_text_section ||
-        (indexOptions.version == 2 && !indexOptions.collation && !&latin_collation))
+    if (indexOptions.version == 2 && !indexOptions.collation && !&latin_collation)
         return Status::error("the section writers are not built into this program yet");
     if (indexOptions.version == 2 && !indexOptions.collation)
         indexOptions.collation = &latin_collation();
@@ -254,6 +253,8 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
         }
     }
 
+    if (!&write_index_section || !&write_text_section)
+        return Status::error("the section writers are not built into this program yet");
     progress("writing the index");
     Result<std::vector<std::uint8_t>> index = write_index_section(sortedKeys, indexOptions);
     if (!index)
