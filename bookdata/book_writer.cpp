@@ -30,15 +30,11 @@
 
 namespace quillon {
 
-// TEMPORARY: weak references to the section writers and the collation, so
-// that vlx links before their implementations land; removed once they do.
-Result<std::vector<std::uint8_t>> write_index_section(const std::vector<std::string>& storedKeys,
-                                                      const IndexWriterOptions& options)
-    __attribute__((weak));
+// TEMPORARY: a weak reference to the text section writer, so that vlx
+// links before its implementation lands; removed once it does.
 Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::string>& entryTexts,
                                                      const TextWriterOptions& options)
     __attribute__((weak));
-const CollationTables& latin_collation() __attribute__((weak));
 
 namespace {
 
@@ -196,8 +192,6 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     if (indexOptions.version != 1 && indexOptions.version != 2)
         return Status::error("index version " + std::to_string(indexOptions.version) +
                              ": must be 1 or 2");
-    if (indexOptions.version == 2 && !indexOptions.collation && !&latin_collation)
-        return Status::error("the section writers are not built into this program yet");
     if (indexOptions.version == 2 && !indexOptions.collation)
         indexOptions.collation = &latin_collation();
 
@@ -253,7 +247,7 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
         }
     }
 
-    if (!&write_index_section || !&write_text_section)
+    if (!&write_text_section)
         return Status::error("the section writers are not built into this program yet");
     progress("writing the index");
     Result<std::vector<std::uint8_t>> index = write_index_section(sortedKeys, indexOptions);

@@ -13,6 +13,9 @@ namespace {
 
 const Command kCommands[] = {
     {"build", "compile a book source into a book", kBuildUsage, cmd_build},
+    {"info", "what a book says about itself", kInfoUsage, cmd_info},
+    {"headwords", "list the headwords in index order", kHeadwordsUsage, cmd_headwords},
+    {"prefix", "list the headwords that begin with a word", kPrefixUsage, cmd_prefix},
 };
 
 void print_usage(std::ostream& out) {
