@@ -29,6 +29,14 @@ Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCall
             Status::error("index error " + std::to_string(why.code()) + ": " + why.message(),
                           why.code()));
 
+    Result<std::unique_ptr<EntryReader>> text =
+        text_open(path, book->header_.textOffset, book->header_.swapped);
+    if (!text)
+        return failed(BookOpenStage::Text, Status::error(std::string(kNotABookMessage) + " (" +
+                                                             text.status().message() + ")",
+                                                         text.status().code()));
+    book->text_ = std::move(text.value());
+
     Result<InfoBlock> info = info_load(path, book->header_.infoOffset, book->header_.swapped);
     if (!info)
         return failed(BookOpenStage::Info, info.status());

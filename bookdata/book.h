@@ -10,6 +10,7 @@
 #include "bookdata/book_file.h"
 #include "bookdata/index.h"
 #include "bookdata/status.h"
+#include "bookdata/text_section.h"
 
 namespace quillon {
 
@@ -42,12 +43,14 @@ class Book {
     const InfoBlock& info() const { return info_; }
     // Valid as long as the book.
     Index& index() { return *index_; }
+    EntryReader& text() { return *text_; }
 
   private:
     std::string path_;
     BookHeader header_;
     InfoBlock info_;
     std::unique_ptr<Index> index_;
+    std::unique_ptr<EntryReader> text_;
 };
 
 }  // namespace quillon

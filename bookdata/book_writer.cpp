@@ -30,12 +30,6 @@
 
 namespace quillon {
 
-// TEMPORARY: a weak reference to the text section writer, so that vlx
-// links before its implementation lands; removed once it does.
-Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::string>& entryTexts,
-                                                     const TextWriterOptions& options)
-    __attribute__((weak));
-
 namespace {
 
 constexpr std::size_t kHeaderSize = 16;
@@ -247,8 +241,6 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
         }
     }
 
-    if (!&write_text_section)
-        return Status::error("the section writers are not built into this program yet");
     progress("writing the index");
     Result<std::vector<std::uint8_t>> index = write_index_section(sortedKeys, indexOptions);
     if (!index)
