@@ -1,0 +1,244 @@
+#include "shell/core/private_profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quillon {
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool write_all(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+ProfileDocument ProfileDocument::parse(std::string_view text) {
+    ProfileDocument doc;
+    doc.sections_.push_back(Section{});
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view raw = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        std::string_view t = trim(raw);
+        if (t.size() >= 2 && t.front() == '[' && t.find(']') != std::string_view::npos) {
+            Section s;
+            s.name = std::string(trim(t.substr(1, t.find(']') - 1)));
+            doc.sections_.push_back(std::move(s));
+            continue;
+        }
+        Line line;
+        line.text = std::string(raw);
+        std::size_t eq = t.find('=');
+        if (eq != std::string_view::npos && t.front() != ';' && t.front() != '#') {
+            line.isKey = true;
+            line.key = std::string(trim(t.substr(0, eq)));
+            line.value = std::string(trim(t.substr(eq + 1)));
+        }
+        doc.sections_.back().lines.push_back(std::move(line));
+    }
+    return doc;
+}
+
+std::string ProfileDocument::serialize() const {
+    std::string out;
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const Section& s = sections_[i];
+        if (i > 0)
+            out += "[" + s.name + "]\n";
+        for (const Line& line : s.lines)
+            out += (line.isKey ? line.key + "=" + line.value : line.text) + "\n";
+    }
+    return out;
+}
+
+ProfileDocument::Section* ProfileDocument::find_section(std::string_view name) {
+    for (std::size_t i = 1; i < sections_.size(); ++i)
+        if (same_name(sections_[i].name, name))
+            return &sections_[i];
+    return nullptr;
+}
+
+const ProfileDocument::Section* ProfileDocument::find_section(std::string_view name) const {
+    return const_cast<ProfileDocument*>(this)->find_section(name);
+}
+
+std::optional<std::string> ProfileDocument::get(std::string_view section,
+                                                std::string_view key) const {
+    const Section* s = find_section(section);
+    if (!s)
+        return std::nullopt;
+    for (const Line& line : s->lines)
+        if (line.isKey && same_name(line.key, key))
+            return line.value;
+    return std::nullopt;
+}
+
+void ProfileDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+    Section* s = find_section(section);
+    if (!s) {
+        sections_.push_back(Section{std::string(section), {}});
+        s = &sections_.back();
+    }
+    for (Line& line : s->lines) {
+        if (line.isKey && same_name(line.key, key)) {
+            line.value = std::string(value);
+            return;
+        }
+    }
+    // New keys go after the section's last key line, ahead of trailing blanks.
+    auto at = s->lines.end();
+    while (at != s->lines.begin() && !(at - 1)->isKey && trim((at - 1)->text).empty())
+        --at;
+    Line line;
+    line.isKey = true;
+    line.key = std::string(key);
+    line.value = std::string(value);
+    s->lines.insert(at, std::move(line));
+}
+
+void ProfileDocument::remove_key(std::string_view section, std::string_view key) {
+    Section* s = find_section(section);
+    if (!s)
+        return;
+    std::erase_if(s->lines,
+                  [&](const Line& line) { return line.isKey && same_name(line.key, key); });
+}
+
+void ProfileDocument::remove_section(std::string_view section) {
+    for (std::size_t i = sections_.size(); i-- > 1;)
+        if (same_name(sections_[i].name, section))
+            sections_.erase(sections_.begin() + i);
+}
+
+bool ProfileDocument::has_section(std::string_view section) const {
+    return find_section(section) != nullptr;
+}
+
+std::string settings_file_path() {
+    namespace fs = std::filesystem;
+    if (const char* dir = std::getenv("QUILLON_CONFIG_DIR"); dir && *dir)
+        return (fs::path(dir) / "velmor.ini").string();
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "velmor.ini").string();
+    const char* home = std::getenv("HOME");
+    return (fs::path(home && *home ? home : ".") / ".config" / "velmor.ini").string();
+}
+
+ProfileDocument load_profile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return ProfileDocument::parse("");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ProfileDocument::parse(text.str());
+}
+
+bool save_profile(const std::string& path, const ProfileDocument& doc) {
+    namespace fs = std::filesystem;
+    fs::path target(path);
+    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::string tmpl = (dir / (target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        return false;
+    bool ok = write_all(fd, doc.serialize()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) {
+        // Keep the permissions of the file being replaced, else the usual 0644.
+        struct stat st {};
+        ::chmod(tmpl.c_str(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+        ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
+    }
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+long get_profile_int(const std::string& path, std::string_view section, std::string_view key,
+                     long fallback) {
+    auto value = load_profile(path).get(section, key);
+    if (!value)
+        return fallback;
+    return std::strtol(value->c_str(), nullptr, 10);
+}
+
+std::string get_profile_string(const std::string& path, std::string_view section,
+                               std::string_view key, std::string_view fallback,
+                               std::size_t max_chars) {
+    auto value = load_profile(path).get(section, key);
+    std::string out = value ? *value : std::string(fallback);
+    if (out.size() > max_chars)
+        out.resize(max_chars);
+    return out;
+}
+
+bool write_profile_string(const std::string& path, std::string_view section, std::string_view key,
+                          std::string_view value) {
+    ProfileDocument doc = load_profile(path);
+    doc.set(section, key, value);
+    return save_profile(path, doc);
+}
+
+bool delete_profile_section(const std::string& path, std::string_view section) {
+    ProfileDocument doc = load_profile(path);
+    if (!doc.has_section(section))
+        return true;
+    doc.remove_section(section);
+    return save_profile(path, doc);
+}
+
+}  // namespace quillon

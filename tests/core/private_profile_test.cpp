@@ -1,0 +1,101 @@
+#include "shell/core/private_profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quillon-profile-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = (dir_ / "velmor.ini").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string read() {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(ProfileFile, ReadsKeysWithoutRegardToCaseAndDefaultsWhenMissing) {
+    write("[Quillon Main]\ntop = 12\nLeft=-3\nbottom=480x\nright=abc\n[Book Shelf]\nBook1=Alpha\n");
+    EXPECT_EQ(get_profile_int(path_, "quillon main", "TOP", -1), 12);
+    EXPECT_EQ(get_profile_int(path_, "Quillon Main", "left", 0), -3);
+    EXPECT_EQ(get_profile_int(path_, "Quillon Main", "bottom", 0), 480);
+    EXPECT_EQ(get_profile_int(path_, "Quillon Main", "right", 7), 0);
+    EXPECT_EQ(get_profile_int(path_, "Quillon Main", "width", -1), -1);
+    EXPECT_EQ(get_profile_int(path_, "No Such", "top", -1), -1);
+    EXPECT_EQ(get_profile_string(path_, "book shelf", "book1", "", 127), "Alpha");
+    EXPECT_EQ(get_profile_string(path_, "Book Shelf", "Book1", "", 3), "Alp");
+    EXPECT_EQ(get_profile_string(path_, "Book Shelf", "Book2", "none", 127), "none");
+}
+
+TEST_F(ProfileFile, MissingFileReadsAsEmptyAndFirstWriteCreatesFolder) {
+    std::string nested = (dir_ / "a" / "b" / "velmor.ini").string();
+    EXPECT_EQ(get_profile_string(nested, "S", "k", "d", 10), "d");
+    ASSERT_TRUE(write_profile_string(nested, "Open Book 0", "FileName", "DEMO.VLX"));
+    EXPECT_EQ(get_profile_string(nested, "open book 0", "filename", "", 31), "DEMO.VLX");
+}
+
+TEST_F(ProfileFile, WritesKeepOtherLinesAndReplaceInPlace) {
+    write("; comment\n[A]\nx=1\n\n[B]\ny=2\n");
+    ASSERT_TRUE(write_profile_string(path_, "a", "X", "5"));
+    ASSERT_TRUE(write_profile_string(path_, "A", "z", "6"));
+    ASSERT_TRUE(write_profile_string(path_, "C", "w", "7"));
+    EXPECT_EQ(read(), "; comment\n[A]\nx=5\nz=6\n\n[B]\ny=2\n[C]\nw=7\n");
+    ASSERT_TRUE(delete_profile_section(path_, "b"));
+    EXPECT_EQ(read(), "; comment\n[A]\nx=5\nz=6\n\n[C]\nw=7\n");
+}
+
+TEST_F(ProfileFile, FailedWriteLeavesThePreviousFile) {
+    if (::geteuid() == 0) {
+        // Root ignores folder permissions; a folder in place of the temporary
+        // file's target makes the rename fail instead.
+        fs::create_directories(dir_ / "sub" / "velmor.ini");
+        std::string blocked = (dir_ / "sub" / "velmor.ini").string();
+        EXPECT_FALSE(write_profile_string(blocked, "A", "x", "2"));
+        EXPECT_TRUE(fs::is_directory(blocked));
+        for (const auto& e : fs::directory_iterator(dir_ / "sub"))
+            EXPECT_EQ(e.path().filename(), "velmor.ini");
+        return;
+    }
+    write("[A]\nx=1\n");
+    ::chmod(dir_.c_str(), 0500);  // no new files in the folder: the temporary cannot be made
+    bool wrote = write_profile_string(path_, "A", "x", "2");
+    ::chmod(dir_.c_str(), 0700);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(read(), "[A]\nx=1\n");
+}
+
+TEST(SettingsPath, ConfigDirOverridesXdg) {
+    ::setenv("QUILLON_CONFIG_DIR", "/tmp/qcfg", 1);
+    EXPECT_EQ(settings_file_path(), "/tmp/qcfg/velmor.ini");
+    ::unsetenv("QUILLON_CONFIG_DIR");
+    ::setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);
+    EXPECT_EQ(settings_file_path(), "/tmp/xdg/velmor.ini");
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+}  // namespace quillon
