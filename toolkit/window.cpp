@@ -435,7 +435,11 @@ bool is_visible(Win w) {
 }
 
 void move_window(Win w, const Rect& rect) {
-    if (!alive(w) || w->kind == WindowKind::Main) {
+    if (!alive(w)) {
+        return;
+    }
+    if (w->kind == WindowKind::Main) {
+        state().mainWindow->setGeometry(to_qrect(rect));
         return;
     }
     if (w->sub != nullptr) {

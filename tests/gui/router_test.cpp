@@ -54,9 +54,9 @@ TEST_F(RouterTest, KeysAreTranslatedOnTheirWayToTheFocusWindow) {
     tk::send_key(tk::kVkTab, true, false, false);
     tk::send_key(tk::kVkEscape, false, false, false);
     tk::type_text("a\xc3\xa9\xe2\x82\xac\xe4\xb8\x80");  // a, é, €, a character outside 1252
-    EXPECT_EQ(w.log, (Log{"char 127 shift", "char 301 shift", "char 309 ctrl", "char 9",
-                          "char 315 shift", "char 27", "char 97", "char 233", "char 128",
-                          "char 63"}));
+    EXPECT_EQ(w.log,
+              (Log{"char 127 shift", "char 301 shift", "char 309 ctrl", "char 9", "char 315 shift",
+                   "char 27", "char 97", "char 233", "char 128", "char 63"}));
 }
 
 TEST_F(RouterTest, AcceleratorsOfEnabledItemsBecomeCommands) {
@@ -64,7 +64,9 @@ TEST_F(RouterTest, AcceleratorsOfEnabledItemsBecomeCommands) {
     tk::bring_to_front(w.win);
     pump();
     Log commands;
-    shell_parts().dispatchCommand = [&](int c, bool, bool) { commands.push_back(std::to_string(c)); };
+    shell_parts().dispatchCommand = [&](int c, bool, bool) {
+        commands.push_back(std::to_string(c));
+    };
     w.log.clear();
     tk::send_key('O', false, true, false);
     tk::send_key(tk::kVkDelete, false, false, false);  // Clear is grayed: a key
@@ -98,7 +100,8 @@ TEST_F(RouterTest, TheFieldEditsItsTextBeforeTheCharacterHandlerAndNeverSeesTab)
     field = tk::create_text_field(host.win, tk::Rect{2, 3, 20, 180}, 50, tk::FontDesc{});
     ASSERT_NE(field, nullptr);
     host.record.character = [](tk::Win, int key, bool, bool, void* s) {
-        static_cast<Probe*>(s)->log.push_back(std::to_string(key) + " [" + tk::field_text(field) + "]");
+        static_cast<Probe*>(s)->log.push_back(std::to_string(key) + " [" + tk::field_text(field) +
+                                              "]");
     };
     int menuUpdates = 0;
     shell_parts().updateMenuStates = [&](bool) { ++menuUpdates; };
@@ -312,7 +315,8 @@ TEST_F(RouterTest, QuestionDialogAnswersYesOnlyForTheYesButton) {
         EXPECT_EQ(seen.title, "Velmor Orvane");
         bool textShown = false;
         for (const auto& control : seen.controls) {
-            textShown |= control.text == "Do you wish to remove the Oxford book from the book menu?";
+            textShown |=
+                control.text == "Do you wish to remove the Oxford book from the book menu?";
         }
         EXPECT_TRUE(textShown);
     }
