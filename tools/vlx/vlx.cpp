@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "tools/vlx/help_build.h"
+
 namespace quillon {
 
 namespace {
@@ -22,6 +24,9 @@ int run_vlx(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         print_usage(out);
         return 0;
     }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "help-build")
+        return run_help_build(rest, out, err);
     err << "vlx: unknown command '" << args[0] << "'\n";
     print_usage(err);
     return 2;
