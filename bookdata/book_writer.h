@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bookdata/index_section_writer.h"
@@ -20,6 +22,9 @@ struct BookInfo {
     std::uint16_t wordB = 0;
     std::array<std::string, 3> fields;   // at most 31, 31 and 79 bytes
     std::array<std::string, 66> labels;  // at most 19 bytes each, as stored
+    // Draw the double rule beside the labels: stored as a double vertical
+    // line after one of the labels 8 to 65, which the reader cuts off.
+    bool doubleRule = false;
 };
 
 struct BookEntry {
@@ -28,19 +33,28 @@ struct BookEntry {
 };
 
 struct BookWriterOptions {
+    // Version 2 without collation tables uses latin_collation().
     IndexWriterOptions index;
     TextWriterOptions text;
+    // Called as each stage of a long build begins ("sorting", ...).
+    std::function<void(std::string_view stage)> progress;
 };
 
 struct BookStats {
     std::size_t entries = 0;    // entries given
     std::size_t headwords = 0;  // distinct headwords written
     std::uint64_t bookBytes = 0;
+    // On a failure that concerns one entry: its index in the entries given.
+    std::size_t failedEntry = kNoEntry;
+    static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
 };
 
 // Sorts the entries by stored key, merges entries whose headwords have the
 // same stored key (their texts joined in the order given), and returns the
-// book's bytes.
+// book's bytes. Fails, naming the limit, for texts too long for their slots,
+// a headword with a control byte or one that would not read back as given,
+// entry text with a NUL byte or more lines, runs or line bytes than the
+// reader's signed 16-bit counts hold, and every limit of the sections.
 Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<BookEntry> entries,
                                              const BookWriterOptions& options,
                                              BookStats* stats = nullptr);

@@ -1,6 +1,11 @@
 #include "tools/vlx/vlx.h"
 
+#include <algorithm>
 #include <ostream>
+#include <span>
+
+#include "tools/vlx/cli.h"
+#include "tools/vlx/commands.h"
 
 #include "tools/vlx/help_build.h"
 
@@ -8,9 +13,21 @@ namespace quillon {
 
 namespace {
 
+const Command kCommands[] = {
+    {"build", "compile a book source into a book", kBuildUsage, cmd_build},
+};
+
 void print_usage(std::ostream& out) {
     out << "usage: vlx COMMAND [ARGS...]\n"
-           "Builds, imports and reads Quillon dictionary books.\n";
+           "Builds, imports and reads Quillon dictionary books.\n\n"
+           "Commands:\n";
+    for (const Command& c : kCommands) {
+        std::string name = c.name;
+        name.resize(std::max<std::size_t>(name.size() + 2, 12), ' ');
+        out << "  " << name << c.summary << "\n";
+    }
+    out << "\n'vlx COMMAND --help' describes a command.\n"
+           "Exit codes: 0 found or done, 1 not found, 2 usage error, 3 not a book or damaged.\n";
 }
 
 }  // namespace
@@ -18,18 +35,32 @@ void print_usage(std::ostream& out) {
 int run_vlx(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         print_usage(err);
-        return 2;
+        return kExitUsage;
     }
-    if (args[0] == "--help" || args[0] == "-h") {
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         print_usage(out);
-        return 0;
+        return kExitOk;
+    }
+    for (const Command& c : kCommands) {
+        if (args[0] != c.name)
+            continue;
+        CommandArgs rest(args.begin() + 1, args.end());
+        for (const std::string& a : rest) {
+            if (a == "--")
+                break;
+            if (a == "--help" || a == "-h") {
+                out << c.usage;
+                return kExitOk;
+            }
+        }
+        return c.run(rest, out, err);
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "help-build")
         return run_help_build(rest, out, err);
     err << "vlx: unknown command '" << args[0] << "'\n";
     print_usage(err);
-    return 2;
+    return kExitUsage;
 }
 
 }  // namespace quillon

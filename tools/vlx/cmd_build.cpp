@@ -1,0 +1,157 @@
+// vlx build: compiles a book source (docs/book-source.md) into a book.
+
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+
+#include "bookdata/book_writer.h"
+#include "bookdata/byte_source.h"
+#include "tools/vlx/book_source.h"
+#include "tools/vlx/cli.h"
+#include "tools/vlx/commands.h"
+
+namespace quillon {
+
+const char* const kBuildUsage =
+    "usage: vlx build SOURCE -o BOOK [options]\n"
+    "Compiles a book source (docs/book-source.md) into a book.\n\n"
+    "  -o, --output BOOK        the book to write (required)\n"
+    "  --collation fold|latin   index version 1 (fold, the default) or 2 (latin)\n"
+    "  --byte-order native|swapped  byte order of the index section\n"
+    "  --page-size N            bytes per index page (default 1024)\n"
+    "  --entries-per-page N     nominal keys per index page (default: the mean)\n"
+    "  --max-key-length N       the index's maximum key length M (default: smallest)\n"
+    "  --block-size N           bytes per text block (default 4096)\n"
+    "  --group-size N           entries per block-index group (default 64)\n"
+    "  --element-width 1|2      block-index element width (default 2)\n"
+    "  --no-separator           one text token per entry, no separator symbol\n"
+    "  --lossy                  store characters outside code page 850 as '?'\n";
+
+namespace {
+
+std::string with_commas(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        if (!f)
+            return false;
+        f.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+        if (!f.flush())
+            return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int cmd_build(const CommandArgs& args, std::ostream& out, std::ostream& err) {
+    CommandLine cl(args,
+                   {"output", "collation", "byte-order", "page-size", "entries-per-page",
+                    "max-key-length", "block-size", "group-size", "element-width"},
+                   {"no-separator", "lossy"});
+    if (!cl.ok())
+        return usage_error(err, "build", cl.error());
+    if (cl.positional().size() != 1)
+        return usage_error(err, "build", "expected one SOURCE");
+    std::optional<std::string> output = cl.value("output");
+    if (!output)
+        return usage_error(err, "build", "expected -o BOOK");
+
+    BookWriterOptions options;
+    std::string collation = cl.value("collation").value_or("fold");
+    if (collation == "latin")
+        options.index.version = 2;
+    else if (collation != "fold")
+        return usage_error(err, "build", "--collation must be fold or latin");
+    std::string byteOrder = cl.value("byte-order").value_or("native");
+    if (byteOrder != "native" && byteOrder != "swapped")
+        return usage_error(err, "build", "--byte-order must be native or swapped");
+    options.index.otherByteOrder = byteOrder == "swapped";
+    std::optional<long> pageSize = cl.number("page-size", 1, 65535, options.index.pageSize);
+    std::optional<long> perPage = cl.number("entries-per-page", 0, 65535, 0);
+    std::optional<long> maxKey = cl.number("max-key-length", 0, 65535, 0);
+    std::optional<long> blockSize = cl.number("block-size", 1, 0x7FFFFFFF, options.text.blockSize);
+    std::optional<long> groupSize = cl.number("group-size", 1, 0x7FFFFFFF, options.text.groupSize);
+    std::optional<long> width = cl.number("element-width", 1, 2, options.text.elementWidth);
+    if (!cl.ok())
+        return usage_error(err, "build", cl.error());
+    options.index.pageSize = static_cast<std::uint16_t>(*pageSize);
+    options.index.entriesPerPage = static_cast<std::uint16_t>(*perPage);
+    options.index.maxKeyLength = static_cast<std::uint16_t>(*maxKey);
+    options.text.blockSize = static_cast<std::uint32_t>(*blockSize);
+    options.text.groupSize = static_cast<std::uint32_t>(*groupSize);
+    options.text.elementWidth = static_cast<int>(*width);
+    options.text.separatorSymbol = !cl.flag("no-separator");
+
+    const std::string& sourcePath = cl.positional()[0];
+    std::vector<std::uint8_t> raw;
+    if (!read_whole_file(sourcePath, raw)) {
+        err << "vlx build: cannot read " << sourcePath << "\n";
+        return kExitNotFound;
+    }
+    bool progress = is_terminal(err);
+    if (progress)
+        err << "vlx build: reading " << sourcePath << "\r" << std::flush;
+    std::string_view text(reinterpret_cast<const char*>(raw.data()), raw.size());
+    Result<BookSource> source = parse_book_source(text, sourcePath, cl.flag("lossy"));
+    if (!source) {
+        err << (progress ? "\n" : "") << "vlx build: " << source.status().message() << "\n";
+        return kExitNotFound;
+    }
+    for (const std::string& warning : source->warnings)
+        err << "vlx build: warning: " << warning << "\n";
+
+    std::vector<int> entryLines;
+    std::vector<BookEntry> entries;
+    entries.reserve(source->entries.size());
+    for (SourceEntry& e : source->entries) {
+        entryLines.push_back(e.lineNumber);
+        entries.push_back(BookEntry{std::move(e.headword), stored_entry_text(e.lines)});
+    }
+
+    if (progress)
+        options.progress = [&err](std::string_view stage) {
+            err << "\x1b[2Kvlx build: " << stage << "...\r" << std::flush;
+        };
+    BookStats stats;
+    Result<std::vector<std::uint8_t>> book =
+        write_book(source->info, std::move(entries), options, &stats);
+    if (progress)
+        err << "\x1b[2K" << std::flush;
+    if (!book) {
+        err << "vlx build: " << sourcePath;
+        if (stats.failedEntry < entryLines.size())
+            err << ":" << entryLines[stats.failedEntry];
+        err << ": " << book_to_utf8(book.status().message()) << "\n";
+        return kExitNotFound;
+    }
+    if (!write_file(*output, *book)) {
+        err << "vlx build: cannot write " << *output << "\n";
+        return kExitNotFound;
+    }
+    out << *output << ": " << with_commas(stats.entries) << " entries, "
+        << with_commas(stats.headwords) << " headwords, " << with_commas(raw.size())
+        << " bytes in, " << with_commas(stats.bookBytes) << " bytes";
+    if (source->replacedChars > 0)
+        out << ", " << with_commas(source->replacedChars) << " characters replaced by '?'";
+    out << "\n";
+    return kExitOk;
+}
+
+}  // namespace quillon

@@ -1,0 +1,24 @@
+#pragma once
+// The vlx commands. Each takes its arguments after the command name and
+// returns the exit code (cli.h); `vlx COMMAND --help` prints its usage
+// before it runs. Add a command with one row of kCommands in vlx.cpp.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+using CommandArgs = std::vector<std::string>;
+
+struct Command {
+    const char* name;
+    const char* summary;  // one line for `vlx --help`
+    const char* usage;    // the full text of `vlx COMMAND --help`
+    int (*run)(const CommandArgs& args, std::ostream& out, std::ostream& err);
+};
+
+extern const char* const kBuildUsage;
+int cmd_build(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
+}  // namespace quillon
