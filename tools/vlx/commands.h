@@ -21,4 +21,10 @@ struct Command {
 extern const char* const kBuildUsage;
 int cmd_build(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
+extern const char* const kImportUsage;
+int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
+extern const char* const kHelpBuildUsage;
+int cmd_help_build(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
 }  // namespace quillon

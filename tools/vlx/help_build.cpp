@@ -3,6 +3,8 @@
 #include <ostream>
 
 #include "bookdata/codepage.h"
+#include "tools/vlx/cli.h"
+#include "tools/vlx/commands.h"
 #include "tools/vlx/output_file.h"
 
 namespace quillon {
@@ -219,50 +221,46 @@ Result<std::vector<HelpTopicSource>> parse_help_source(std::string_view source,
     return parser.parse(source);
 }
 
-int run_help_build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string source, output;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) {
-            output = args[++i];
-        } else if (!args[i].empty() && args[i][0] == '-') {
-            err << "vlx help-build: unknown option '" << args[i] << "'\n";
-            return 2;
-        } else if (source.empty()) {
-            source = args[i];
-        } else {
-            err << "vlx help-build: more than one source\n";
-            return 2;
-        }
-    }
-    if (source.empty() || output.empty()) {
-        err << "usage: vlx help-build SOURCE -o FILE.hlp\n";
-        return 2;
-    }
+const char* const kHelpBuildUsage =
+    "usage: vlx help-build SOURCE -o FILE.hlp\n"
+    "Compiles a help source (docs/help-source.md) into the help viewer's file.\n\n"
+    "  -o, --output FILE   the help file to write (required)\n";
+
+int cmd_help_build(const CommandArgs& args, std::ostream& out, std::ostream& err) {
+    CommandLine cl(args, {"output"}, {});
+    if (!cl.ok())
+        return usage_error(err, "help-build", cl.error());
+    if (cl.positional().size() != 1)
+        return usage_error(err, "help-build", "expected one SOURCE");
+    std::optional<std::string> output = cl.value("output");
+    if (!output)
+        return usage_error(err, "help-build", "expected -o FILE.hlp");
+    const std::string& source = cl.positional()[0];
     Result<std::string> text = read_text_file(source);
     if (!text) {
         err << "vlx help-build: " << text.status().message() << "\n";
-        return 1;
+        return kExitNotFound;
     }
     Result<std::vector<HelpTopicSource>> topics = parse_help_source(*text, source);
     if (!topics) {
         err << "vlx help-build: " << topics.status().message() << "\n";
-        return 3;
+        return kExitNotFound;
     }
     Result<std::vector<std::uint8_t>> bytes = write_help_file(*topics);
     if (!bytes) {
         err << "vlx help-build: " << source << ": " << bytes.status().message() << "\n";
-        return 3;
+        return kExitNotFound;
     }
-    if (Status s = write_file_replacing(output, *bytes); !s) {
+    if (Status s = write_file_replacing(*output, *bytes); !s) {
         err << "vlx help-build: " << s.message() << "\n";
-        return 1;
+        return kExitNotFound;
     }
     std::size_t lines = 0;
     for (const HelpTopicSource& t : *topics)
         lines += t.lines.size();
-    out << output << ": " << topics->size() << " topics, " << lines << " lines, " << text->size()
+    out << *output << ": " << topics->size() << " topics, " << lines << " lines, " << text->size()
         << " bytes in, help file " << bytes->size() << " bytes\n";
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace quillon

@@ -2,7 +2,6 @@
 // `vlx help-build`: compiles a help source (docs/help-source.md) into the
 // help viewer's file.
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +17,5 @@ inline constexpr std::size_t kHelpWrapColumn = 64;
 // ("velrd.help:12: ..."). Texts come back in the display code page.
 Result<std::vector<HelpTopicSource>> parse_help_source(std::string_view source,
                                                        const std::string& name);
-
-// vlx help-build SOURCE -o FILE.hlp; `args` without the command word.
-int run_help_build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace quillon

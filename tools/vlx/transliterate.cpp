@@ -38,7 +38,9 @@ constexpr Composed kComposed[] = {
 #undef COMPOSED
 };
 
-bool is_combining(char32_t c) { return c >= 0x0300 && c < 0x0370; }
+bool is_combining(char32_t c) {
+    return c >= 0x0300 && c < 0x0370;
+}
 
 // Code page 850 bytes of the characters it shows, for the Latin-1 and
 // general punctuation range; 0 where the character needs a close form.

@@ -7,14 +7,15 @@
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
 
-#include "tools/vlx/help_build.h"
-
 namespace quillon {
 
 namespace {
 
 const Command kCommands[] = {
     {"build", "compile a book source into a book", kBuildUsage, cmd_build},
+    {"import", "turn a dictd, StarDict or JSON-lines dictionary into a book", kImportUsage,
+     cmd_import},
+    {"help-build", "compile a help source into a help file", kHelpBuildUsage, cmd_help_build},
 };
 
 void print_usage(std::ostream& out) {
@@ -55,9 +56,6 @@ int run_vlx(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         return c.run(rest, out, err);
     }
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (args[0] == "help-build")
-        return run_help_build(rest, out, err);
     err << "vlx: unknown command '" << args[0] << "'\n";
     print_usage(err);
     return kExitUsage;
