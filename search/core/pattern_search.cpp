@@ -1,0 +1,123 @@
+#include "search/core/pattern_search.h"
+
+#include <algorithm>
+
+namespace quillon {
+namespace {
+
+// match_tokens tries every occurrence of each literal, which is exponential
+// in the number of "*" for texts like "aaaa…"; remembering which (offset,
+// token) pairs failed keeps it to one try each without changing the result.
+class Matcher {
+  public:
+    Matcher(std::string_view text, const std::vector<PatternToken>& tokens)
+        : text_(text), tokens_(tokens), failed_((text.size() + 1) * (tokens.size() + 1), false) {}
+
+    bool match(std::size_t offset, std::size_t t) {
+        std::size_t literal = t;
+        while (literal < tokens_.size() && tokens_[literal].kind != PatternToken::Literal)
+            ++literal;
+        if (literal == tokens_.size())
+            return gap_fits(text_.size() - offset, tokens_, t, literal);
+        const std::size_t memo = offset * (tokens_.size() + 1) + t;
+        if (failed_[memo])
+            return false;
+        const std::string& l = tokens_[literal].text;
+        for (std::size_t at = text_.find(l, offset); at != std::string_view::npos;
+             at = text_.find(l, at + 1)) {
+            if (gap_fits(at - offset, tokens_, t, literal) && match(at + l.size(), literal + 1))
+                return true;
+        }
+        failed_[memo] = true;
+        return false;
+    }
+
+  private:
+    std::string_view text_;
+    const std::vector<PatternToken>& tokens_;
+    std::vector<bool> failed_;
+};
+
+}  // namespace
+
+std::vector<PatternToken> cut_pattern(std::string_view pattern) {
+    std::vector<PatternToken> tokens;
+    std::size_t pos = 0;
+    while (pos < pattern.size()) {
+        std::size_t end = std::min(pattern.find_first_of("*?", pos), pattern.size());
+        if (end > pos)
+            tokens.push_back({PatternToken::Literal, std::string(pattern.substr(pos, end - pos))});
+        pos = end;
+        if (pos < pattern.size() && pattern[pos] == '?') {
+            tokens.push_back({PatternToken::One, {}});
+            ++pos;
+        }
+        if (pos < pattern.size() && pattern[pos] == '*') {
+            tokens.push_back({PatternToken::Any, {}});
+            ++pos;
+        }
+    }
+    return tokens;
+}
+
+bool gap_fits(std::size_t g, const std::vector<PatternToken>& tokens, std::size_t first,
+              std::size_t last) {
+    std::size_t ones = 0;
+    bool any = false;
+    for (std::size_t t = first; t < last; ++t) {
+        ones += tokens[t].kind == PatternToken::One;
+        any = any || tokens[t].kind == PatternToken::Any;
+    }
+    return g >= ones && (g == ones || any);
+}
+
+bool match_tokens(std::string_view text, const std::vector<PatternToken>& tokens, std::size_t t) {
+    return Matcher(text, tokens).match(0, t);
+}
+
+PatternResult pattern_search(Index& index, std::string_view pattern,
+                             const PatternSearchCallbacks& callbacks) {
+    PatternResult result;
+    const std::vector<PatternToken> tokens = cut_pattern(pattern);
+    std::optional<std::string_view> candidate =
+        !tokens.empty() && tokens[0].kind == PatternToken::Literal
+            ? index.index_find_prefix(tokens[0].text)
+            : index.index_headword_at(0);
+    bool stop = false;
+    while (candidate && !stop) {
+        const auto hits = static_cast<std::int32_t>(result.hits.size());
+        if (callbacks.onCandidate && !callbacks.onCandidate(result.candidates, hits)) {
+            result.stopped = true;
+            stop = true;
+        }
+        ++result.candidates;
+        if (match_tokens(*candidate, tokens)) {
+            result.hits.push_back({std::string(*candidate), index.index_position()});
+            if (hits > kHitLimit) {
+                result.hitLimit = true;
+                stop = true;
+            }
+            if (callbacks.onHit)
+                callbacks.onHit(hits + 1);
+        }
+        candidate = index.index_next_match();
+    }
+    return result;
+}
+
+int progress_strip_x(std::int32_t candidate) {
+    // The tick counter runs 0..1200, drawing at each multiple of 300, and
+    // starts again at 1 after 1200.
+    if (candidate <= 0)
+        return -1;
+    std::int32_t tick = candidate <= 1200 ? candidate : (candidate - 1) % 1200 + 1;
+    if (tick % 300 != 0)
+        return -1;
+    return (tick / 300 - 1) * 4;
+}
+
+std::string hit_count_text(std::int32_t hits) {
+    return std::to_string(hits) + (hits == 1 ? " Hit" : " Hits");
+}
+
+}  // namespace quillon

@@ -1,0 +1,73 @@
+#pragma once
+// The wildcard search over a book's headwords, without windows: "?" stands
+// for one character, "*" for any number (none included); every other byte
+// for itself, compared exactly. A pattern matches the whole headword. The
+// progress window and the polling for Escape belong to the caller, which
+// gets a callback once per candidate.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bookdata/index.h"
+
+namespace quillon {
+
+// The search stops after the hit that follows more than this many.
+inline constexpr std::int32_t kHitLimit = 5000;
+
+struct PatternToken {
+    enum Kind { Literal, One, Any } kind = Literal;
+    std::string text;  // the bytes of a literal
+};
+
+// Cuts a pattern into maximal literal runs and single "?" and "*" tokens.
+std::vector<PatternToken> cut_pattern(std::string_view pattern);
+
+// Whether a gap of g characters fits the wildcards tokens[first..last): at
+// least one character per "?", and more only when there is a "*".
+bool gap_fits(std::size_t g, const std::vector<PatternToken>& tokens, std::size_t first,
+              std::size_t last);
+
+// Whether the whole of `text` matches tokens[t..].
+bool match_tokens(std::string_view text, const std::vector<PatternToken>& tokens,
+                  std::size_t t = 0);
+
+struct PatternHit {
+    std::string headword;  // display form, book code page
+    std::int32_t entry = -1;
+};
+
+struct PatternResult {
+    std::vector<PatternHit> hits;  // in index order
+    std::int32_t candidates = 0;   // headwords tested
+    bool hitLimit = false;         // stopped after more than kHitLimit hits
+    bool stopped = false;          // the caller asked to stop
+};
+
+struct PatternSearchCallbacks {
+    // Called before each candidate is tested, with the number tested so far
+    // and the hits so far; returning false stops the search after this
+    // candidate (Escape).
+    std::function<bool(std::int32_t candidates, std::int32_t hits)> onCandidate;
+    // Called after each hit with the new hit count.
+    std::function<void(std::int32_t hits)> onHit;
+};
+
+// Candidates: with a leading literal, the headwords whose primary part
+// begins with the literal's primary part; otherwise every headword. Leaves
+// the index positioned where the search ended.
+PatternResult pattern_search(Index& index, std::string_view pattern,
+                             const PatternSearchCallbacks& callbacks = {});
+
+// The moving bar of the progress window: the source x (0, 4, 8 or 12) of
+// the strip to draw before testing candidate number `candidate` (from 0),
+// or -1 when nothing is drawn. It moves every 300 candidates.
+int progress_strip_x(std::int32_t candidate);
+
+// "1 Hit", "2 Hits", ...
+std::string hit_count_text(std::int32_t hits);
+
+}  // namespace quillon

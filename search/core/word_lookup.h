@@ -1,0 +1,50 @@
+#pragma once
+// Turning a word into a headword, without windows: the matching strengths
+// and their order that type-ahead, Enter, the Search button, Find Selection
+// and `vlx find` share. All text is in the book code page (converted from
+// what the user typed before it comes here).
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "bookdata/index.h"
+
+namespace quillon {
+
+// A text with "*" or "?" is a wildcard pattern, searched only on Enter or
+// the Search button.
+bool is_pattern(std::string_view text);
+
+// Entry number of the headword whose primary part is exactly the primary
+// part of `text` (case, accents and punctuation ignored), or -1. Refuses a
+// text of M bytes or more.
+std::int32_t primary_match(Index& index, std::string_view text);
+
+// The nearest headword: the first that begins with the longest leading
+// part of `text` that begins any headword. -1 when not even the first
+// character does ("Nothing found").
+std::int32_t shortening_prefix_search(Index& index, std::string_view text);
+
+enum class MatchKind { None, Exact, Primary, Prefix };
+
+struct WordMatch {
+    MatchKind kind = MatchKind::None;
+    std::int32_t entry = -1;
+};
+
+// Enter and the Search button on a plain word: exact, then primary, then
+// the shortening prefix search.
+WordMatch find_word(Index& index, std::string_view text);
+// Find Selection: exact, then the shortening prefix search (no primary
+// match; "*" and "?" are ordinary characters).
+WordMatch find_selection(Index& index, std::string_view text);
+
+// Type-ahead after an edit of the search field: the entry number to show
+// at the top of the list. An exact match wins; otherwise a prefix match,
+// which also becomes `lastMatch`; otherwise `lastMatch` as it was. Nothing
+// (nullopt) for a pattern.
+std::optional<std::int32_t> type_ahead(Index& index, std::string_view text,
+                                       std::int32_t& lastMatch);
+
+}  // namespace quillon

@@ -1,0 +1,114 @@
+#include "search/core/pattern_search.h"
+
+#include <gtest/gtest.h>
+
+#include "index_books.h"
+
+namespace quillon {
+namespace {
+
+using testing::index_of;
+
+TEST(PatternSearch, CutsPatternsIntoLiteralsAndWildcards) {
+    auto tokens = cut_pattern("ab*?c??*");
+    std::string shape;
+    for (const auto& t : tokens)
+        shape += t.kind == PatternToken::Literal ? "[" + t.text + "]"
+                                                 : (t.kind == PatternToken::One ? "?" : "*");
+    EXPECT_EQ(shape, "[ab]*?[c]??*");
+}
+
+TEST(PatternSearch, MatchesTheWholeHeadword) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"c?t", "cat", true},     {"c?t", "cut", true},     {"c?t", "cart", false},
+             {"c?t", "ct", false},     {"c*t", "cat", true},     {"c*t", "cart", true},
+             {"c*t", "ct", true},      {"c*t", "cats", false},   {"??", "ab", true},
+             {"??", "a", false},       {"??", "abc", false},     {"?*", "a", true},
+             {"?*", "", false},        {"a*b*c", "abc", true},   {"a*b*c", "aXbYc", true},
+             {"a*b*c", "abcbc", true}, {"a*b*c", "abcb", false}, {"*ing", "ing", true},
+             {"*ing", "sing", true},   {"*ing", "singe", false}, {"*?", "", false},
+             {"ab*", "Abbey", false},  {"*", "", true},          {"x?y*z", "xAyz", true},
+         }) {
+        EXPECT_EQ(match_tokens(c.text, cut_pattern(c.pattern)), c.match)
+            << c.pattern << " / " << c.text;
+    }
+    // Many stars over a long run of one letter finish at once.
+    EXPECT_FALSE(match_tokens(std::string(60, 'a'), cut_pattern("*a*a*a*a*a*a*a*a*a*a*a*b")));
+    EXPECT_TRUE(gap_fits(0, cut_pattern("*"), 0, 1));
+    EXPECT_FALSE(gap_fits(2, cut_pattern("?"), 0, 1));
+}
+
+std::vector<std::string> words(const PatternResult& r) {
+    std::vector<std::string> out;
+    for (const auto& h : r.hits)
+        out.push_back(h.headword);
+    return out;
+}
+
+TEST(PatternSearch, CandidatesShareTheLeadingLiteralsPrimaryPart) {
+    std::vector<std::string> order;
+    auto ix =
+        index_of({"Abbey", "abbot", "able", "baking", "ing", "king", "sing", "singe"}, &order, 40);
+    ASSERT_TRUE(ix);
+    PatternResult ab = pattern_search(*ix, "ab*");
+    EXPECT_EQ(words(ab), (std::vector<std::string>{"abbot", "able"}));
+    EXPECT_EQ(ab.candidates, 3);  // Abbey is a candidate: the prefix ignores case
+    PatternResult ing = pattern_search(*ix, "*ing");
+    EXPECT_EQ(words(ing), (std::vector<std::string>{"baking", "ing", "king", "sing"}));
+    EXPECT_EQ(ing.candidates, ix->index_count());  // a leading wildcard reads everything
+    for (const auto& h : ing.hits)
+        EXPECT_EQ(order[static_cast<std::size_t>(h.entry)], h.headword);
+    PatternResult none = pattern_search(*ix, "zz*");
+    EXPECT_TRUE(none.hits.empty());
+    EXPECT_EQ(none.candidates, 0);
+}
+
+TEST(PatternSearch, StopsAfterTheHitPastTheLimitOrWhenAsked) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 6000; ++i)
+        many.push_back("w" + std::to_string(10000 + i));
+    auto ix = index_of(many, nullptr, 1024);
+    ASSERT_TRUE(ix);
+    std::int32_t lastHits = 0;
+    PatternSearchCallbacks counting;
+    counting.onHit = [&](std::int32_t hits) { lastHits = hits; };
+    PatternResult r = pattern_search(*ix, "w*", counting);
+    EXPECT_TRUE(r.hitLimit);
+    EXPECT_EQ(r.hits.size(), 5002u);
+    EXPECT_EQ(lastHits, 5002);
+    EXPECT_EQ(r.hits.back().entry, 5001);
+
+    PatternSearchCallbacks escape;
+    escape.onCandidate = [](std::int32_t candidates, std::int32_t) { return candidates < 3; };
+    PatternResult stopped = pattern_search(*ix, "*1", escape);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.candidates, 4);  // the candidate of the Escape is still tested
+}
+
+TEST(PatternSearch, ProgressBarAndHitText) {
+    struct Case {
+        std::int32_t candidate;
+        int x;
+    };
+    for (const Case& c : std::vector<Case>{{0, -1},
+                                           {299, -1},
+                                           {300, 0},
+                                           {600, 4},
+                                           {900, 8},
+                                           {1200, 12},
+                                           {1201, -1},
+                                           {1500, 0},
+                                           {2400, 12}})
+        EXPECT_EQ(progress_strip_x(c.candidate), c.x) << c.candidate;
+    EXPECT_EQ(hit_count_text(1), "1 Hit");
+    EXPECT_EQ(hit_count_text(2), "2 Hits");
+    EXPECT_EQ(hit_count_text(0), "0 Hits");
+}
+
+}  // namespace
+}  // namespace quillon
