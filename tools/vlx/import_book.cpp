@@ -1,6 +1,8 @@
 #include "tools/vlx/import_book.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <ctime>
 #include <ostream>
 
 #include "bookdata/key_encoding.h"
@@ -42,7 +44,9 @@ char fold_ascii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool begins_with_headword(std::string_view text, std::string_view headword) {
+}  // namespace
+
+bool text_begins_with_headword(std::string_view text, std::string_view headword) {
     if (headword.empty() || text.size() < headword.size())
         return false;
     for (std::size_t i = 0; i < headword.size(); ++i)
@@ -55,6 +59,8 @@ bool begins_with_headword(std::string_view text, std::string_view headword) {
     return !(std::isalnum(static_cast<unsigned char>(next)) ||
              static_cast<unsigned char>(next) >= 0x80);
 }
+
+namespace {
 
 std::string with_commas(std::uint64_t n) {
     std::string digits = std::to_string(n);
@@ -185,7 +191,7 @@ std::size_t append_shaped_text(std::string& entryText, std::string_view headword
 
     std::size_t lines = 0;
     std::size_t first = 0;
-    if (wrapped && !paragraphs.empty() && begins_with_headword(paragraphs[0].text, headword)) {
+    if (wrapped && !paragraphs.empty() && text_begins_with_headword(paragraphs[0].text, headword)) {
         std::string_view line = paragraphs[0].text;
         lines += append_headword_line(entryText, line.substr(0, headword.size()),
                                       line.substr(headword.size()));
@@ -203,15 +209,44 @@ std::size_t append_shaped_text(std::string& entryText, std::string_view headword
     return lines;
 }
 
-ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
-                                               const std::string& where) {
-    TextChanges changes;
+std::size_t append_see_line(std::string& entryText, std::string_view target) {
+    std::string line = "See {";
+    for (char c : target)
+        line.push_back(c == '{' ? '(' : c == '}' ? ')' : c);
+    line += "}.";
+    return append_entry_line(entryText, kTextStyle, line);
+}
+
+namespace {
+
+std::string display_of(std::string_view headword, TextChanges& changes) {
     std::string converted = to_cp850(headword, changes);
     for (char& c : converted)
         if (c == '\n')
             c = ' ';
-    std::string_view trimmed = trim(converted);
-    std::string display(trimmed);
+    return std::string(trim(converted));
+}
+
+bool can_store(const std::string& display) {
+    if (display.empty())
+        return false;
+    std::string key = encode_key_v1(display);
+    return !key.empty() && key.find('\n') == std::string::npos && decode_key_v1(key) == display;
+}
+
+}  // namespace
+
+std::string ImportCollector::display_form(std::string_view headword, bool& storable) {
+    TextChanges ignored;
+    std::string display = display_of(headword, ignored);
+    storable = can_store(display);
+    return display;
+}
+
+ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
+                                               const std::string& where) {
+    TextChanges changes;
+    std::string display = display_of(headword, changes);
     ++summary_.sourceEntries;
     auto found = byHeadword_.find(display);
     if (found != byHeadword_.end()) {
@@ -223,9 +258,7 @@ ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
     }
     // A headword the index cannot keep as written is left out of the book
     // rather than failing the whole import.
-    std::string key = encode_key_v1(display);
-    if (display.empty() || key.empty() || key.find('\n') != std::string::npos ||
-        decode_key_v1(key) != display) {
+    if (!can_store(display)) {
         ++summary_.skippedHeadwords;
         warn(where + ": headword '" + book_to_utf8(display) + "' cannot be stored; left out");
         return nullptr;
@@ -275,6 +308,14 @@ void ImportCollector::add_shaped(Entry& entry, std::string_view text, TextShape 
         return;
     }
     entry.lines += append_shaped_text(entry.book.text, entry.book.headword, text, shape);
+}
+
+void ImportCollector::add_see(Entry& entry, std::string_view target) {
+    if (entry.full)
+        return;
+    if (entry.lines == 0)
+        entry.lines += append_headword_line(entry.book.text, entry.book.headword, "");
+    entry.lines += append_see_line(entry.book.text, target);
 }
 
 std::vector<BookEntry> ImportCollector::take_entries() {
@@ -333,6 +374,13 @@ int finish_import(const std::string& command, ImportCollector& collector,
         return kExitDamaged;
     }
 
+    if (std::getenv("QUILLON_IMPORT_DEBUG")) {
+        std::size_t total = 0;
+        for (const BookEntry& e : entries)
+            total += e.text.size();
+        err << "DEBUG text bytes " << total << " entries " << entries.size() << " at "
+            << std::clock() / (CLOCKS_PER_SEC / 1000) << " ms\n";
+    }
     BookWriterOptions writerOptions;
     bool progress = is_terminal(err);
     if (progress)

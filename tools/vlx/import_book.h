@@ -42,6 +42,14 @@ std::size_t append_entry_line(std::string& entryText, int style, std::string_vie
 std::size_t append_headword_line(std::string& entryText, std::string_view headword,
                                  std::string_view rest);
 
+// Appends a line "See {TARGET}." that sends the reader to the entry of
+// another headword (code page 850).
+std::size_t append_see_line(std::string& entryText, std::string_view target);
+
+// Whether `text` begins with `headword`, ignoring ASCII case, at a word
+// boundary.
+bool text_begins_with_headword(std::string_view text, std::string_view headword);
+
 // Whether a paragraph starts with a sense number or a usage marker
 // ("1.", "2:", "3)", "(b)", "n 1:", "adj 2:", "Syn:", "Note:").
 bool starts_with_marker(std::string_view paragraph);
@@ -86,6 +94,10 @@ class ImportCollector {
     struct Entry;
     Entry* entry(std::string_view headword, const std::string& where);
 
+    // The headword as entry() stores it, and whether a book can store it;
+    // counts nothing.
+    static std::string display_form(std::string_view headword, bool& storable);
+
     // Converts source text to code page 850, counting the changes against
     // `entry`.
     std::string convert(Entry& entry, std::string_view text);
@@ -93,6 +105,9 @@ class ImportCollector {
     // Appends shaped text (append_shaped_text). Text of TextShape::Lines
     // merged into an entry keeps the one headword line, after an empty line.
     void add_shaped(Entry& entry, std::string_view text_cp850, TextShape shape);
+
+    // Appends append_see_line(target) to the entry.
+    void add_see(Entry& entry, std::string_view target);
 
     ImportSummary& summary() { return summary_; }
     std::vector<BookEntry> take_entries();

@@ -1,6 +1,7 @@
 #include "tools/vlx/import_dictd.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace quillon {
@@ -110,6 +111,33 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
             return Status::error(indexName + ":" + std::to_string(l.line) + ": " + s.message());
     }
 
+    // Several headwords often share one text (variant spellings, the words
+    // of a compound entry). The text is stored once, under the headword it
+    // begins with, or else the first one; the others point to it.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> holder;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const IndexLine& l = lines[i];
+        if (is_database_entry(l.headword))
+            continue;
+        bool storable = false;
+        std::string display = ImportCollector::display_form(l.headword, storable);
+        if (!storable)
+            continue;
+        auto [it, fresh] = holder.try_emplace({l.offset, l.length}, i);
+        if (fresh)
+            continue;
+        const std::string& text = texts[i];
+        auto begins = [&](std::size_t k) {
+            bool ignored;
+            std::string hw = ImportCollector::display_form(lines[k].headword, ignored);
+            TextChanges none;
+            std::string head = to_cp850(std::string_view(text).substr(0, 4 * hw.size() + 16), none);
+            return text_begins_with_headword(head, hw);
+        };
+        if (!begins(it->second) && begins(i))
+            it->second = i;
+    }
+
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const IndexLine& l = lines[i];
         if (is_database_entry(l.headword)) {
@@ -121,6 +149,15 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
             collector.entry(l.headword, indexName + ":" + std::to_string(l.line));
         if (!entry)
             continue;
+        auto found = holder.find({l.offset, l.length});
+        std::size_t owner = found == holder.end() ? i : found->second;
+        if (owner != i) {
+            bool ignored;
+            std::string target = ImportCollector::display_form(lines[owner].headword, ignored);
+            if (target != entry->book.headword)
+                collector.add_see(*entry, target);
+            continue;
+        }
         std::string text = collector.convert(*entry, texts[i]);
         collector.add_shaped(*entry, text, TextShape::Wrapped);
         std::string().swap(texts[i]);
