@@ -228,14 +228,16 @@ bool Index::page_goto(int k) {
     if (k < 0 || k >= pageCount_)
         return false;
     if (k != currentPage_) {
-        std::vector<std::uint8_t> fresh(static_cast<std::size_t>(pageSize_));
+        // Read into the spare buffer so that a failed read leaves the
+        // current page as it was.
+        spare_.resize(static_cast<std::size_t>(pageSize_));
         const std::uint64_t at =
             sectionOffset_ + (std::uint64_t(firstPage_) + std::uint64_t(k)) * pageSize_;
-        if (!source_->read(at, fresh)) {
+        if (!source_->read(at, spare_)) {
             report(kIndexBadFormat, "index page " + std::to_string(k) + ": read error");
             return false;
         }
-        page_.swap(fresh);
+        page_.swap(spare_);
         currentPage_ = k;
         entryCount_ = static_cast<int>(entries_through(k) - first_entry_of(k));
     }

@@ -150,6 +150,7 @@ class Index {
 
     // The current page and position in it.
     std::vector<std::uint8_t> page_;
+    std::vector<std::uint8_t> spare_;
     int currentPage_ = -1;
     int currentEntry_ = -1;
     int entryCount_ = 0;

@@ -38,7 +38,7 @@ namespace quillon {
 namespace {
 
 constexpr std::size_t kMaxTokenLength = 8;
-constexpr std::size_t kSampleLimit = 256 * 1024;
+constexpr std::size_t kSampleLimit = 64 * 1024;
 constexpr std::size_t kSampleChunk = 4096;
 constexpr std::uint16_t kMinimumM = 64;
 

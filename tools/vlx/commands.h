@@ -20,6 +20,16 @@ struct Command {
 
 extern const char* const kBuildUsage;
 int cmd_build(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kInfoUsage;
+int cmd_info(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kHeadwordsUsage;
+int cmd_headwords(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kPrefixUsage;
+int cmd_prefix(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kFindUsage;
+int cmd_find(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kSearchUsage;
+int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 extern const char* const kImportUsage;
 int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err);
