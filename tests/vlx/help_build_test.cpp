@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "bookdata/byte_source.h"
-#include "tools/vlx/vlx.h"
+#include "vlx_test_support.h"
 
 namespace quillon {
 namespace {
@@ -64,15 +62,12 @@ TEST(HelpSource, ErrorsNameFileAndLine) {
 }
 
 TEST(HelpBuild, CommandWritesAFileTheViewerReads) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "quillon_help_build_test";
-    fs::create_directories(dir);
-    { std::ofstream(dir / "h.help") << "@ One\nFirst topic.\n@ Two\nSecond.\n"; }
-    std::ostringstream out, err;
-    std::string hlp = (dir / "H.hlp").string();
-    ASSERT_EQ(run_vlx({"help-build", (dir / "h.help").string(), "-o", hlp}, out, err), 0)
-        << err.str();
-    EXPECT_NE(out.str().find("2 topics"), std::string::npos) << out.str();
+    test::ScratchDir dir;
+    std::string source = dir.write("h.help", "@ One\nFirst topic.\n@ Two\nSecond.\n");
+    std::string hlp = dir.file("H.hlp");
+    auto run = test::vlx({"help-build", source, "-o", hlp});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("2 topics"), std::string::npos) << run.out;
     auto file = open_file_source(hlp);
     ASSERT_TRUE(file);
     EXPECT_TRUE(is_help_file(*file));
@@ -82,18 +77,24 @@ TEST(HelpBuild, CommandWritesAFileTheViewerReads) {
     ASSERT_TRUE(two);
     EXPECT_EQ(two->lines, std::vector<std::string>{"Second."});
 
-    EXPECT_EQ(run_vlx({"help-build", (dir / "h.help").string()}, out, err), 2);
-    EXPECT_EQ(run_vlx({"help-build", (dir / "missing.help").string(), "-o", hlp}, out, err), 1);
-    fs::remove_all(dir);
+    EXPECT_EQ(test::vlx({"help-build", source}).code, 2);
+    EXPECT_EQ(test::vlx({"help-build", dir.file("missing.help"), "-o", hlp}).code, 1);
+    std::string broken = dir.write("b.help", "text first\n");
+    auto failed = test::vlx({"help-build", broken, "-o", dir.file("B.hlp")});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find(broken + ":1: text before the first topic"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("B.hlp")));
 }
 
-// The program's own help file is built with the program.
-TEST(HelpBuild, ProgramHelpFileIsBuilt) {
+// The program's own help file is built with the program; every topic has
+// text.
+TEST(BundledFiles, ProgramHelpFile) {
     auto file = open_file_source(std::string(QUILLON_BINARY_DIR) + "/VELRD.hlp");
     ASSERT_TRUE(file);
+    EXPECT_TRUE(is_help_file(*file));
     auto topics = read_help_topics(*file);
     ASSERT_TRUE(topics) << topics.status().message();
-    EXPECT_GE(topics->size(), 10u);
+    EXPECT_GE(topics->size(), 15u);
     for (const HelpTopic& t : *topics) {
         auto text = read_help_topic(*file, t.offset);
         ASSERT_TRUE(text) << t.title;

@@ -1,8 +1,6 @@
 #include "tools/vlx/import_book.h"
 
 #include <cctype>
-#include <cstdlib>
-#include <ctime>
 #include <ostream>
 
 #include "bookdata/key_encoding.h"
@@ -71,6 +69,10 @@ std::string with_commas(std::uint64_t n) {
         out.push_back(digits[i]);
     }
     return out;
+}
+
+std::string counted(std::uint64_t n, const char* noun) {
+    return with_commas(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -374,13 +376,6 @@ int finish_import(const std::string& command, ImportCollector& collector,
         return kExitDamaged;
     }
 
-    if (std::getenv("QUILLON_IMPORT_DEBUG")) {
-        std::size_t total = 0;
-        for (const BookEntry& e : entries)
-            total += e.text.size();
-        err << "DEBUG text bytes " << total << " entries " << entries.size() << " at "
-            << std::clock() / (CLOCKS_PER_SEC / 1000) << " ms\n";
-    }
     BookWriterOptions writerOptions;
     bool progress = is_terminal(err);
     if (progress)
@@ -403,11 +398,11 @@ int finish_import(const std::string& command, ImportCollector& collector,
     out << options.output << ": " << with_commas(summary.sourceEntries) << " entries, "
         << with_commas(stats.headwords) << " headwords, " << with_commas(summary.bytesIn)
         << " bytes in, " << with_commas(stats.bookBytes) << " bytes; "
-        << with_commas(summary.changes.transliterated) << " characters transliterated, "
+        << counted(summary.changes.transliterated, "character") << " transliterated, "
         << with_commas(summary.changes.lost) << " lost, in "
-        << with_commas(summary.headwordsAffected) << " headwords";
+        << counted(summary.headwordsAffected, "headword");
     if (summary.skippedHeadwords > 0)
-        out << "; " << with_commas(summary.skippedHeadwords) << " headwords left out";
+        out << "; " << counted(summary.skippedHeadwords, "headword") << " left out";
     out << "\n";
     return kExitOk;
 }
