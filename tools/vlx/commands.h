@@ -28,6 +28,8 @@ extern const char* const kPrefixUsage;
 int cmd_prefix(const CommandArgs& args, std::ostream& out, std::ostream& err);
 extern const char* const kFindUsage;
 int cmd_find(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kEntryUsage;
+int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err);
 extern const char* const kSearchUsage;
 int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
