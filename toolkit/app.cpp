@@ -90,11 +90,8 @@ Win focus_window() {
     if (QApplication::activeModalWidget() != nullptr) {
         return nullptr;
     }
-    QWidget* active = QApplication::activeWindow();
-    if (active == nullptr || active == s.mainWindow) {
-        return s.mainWin;
-    }
-    return nullptr;
+    // No focus while another application is active.
+    return QApplication::activeWindow() == s.mainWindow ? s.mainWin : nullptr;
 }
 
 void focus_changed() {
@@ -472,6 +469,8 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
     QObject::connect(qApp, &QApplication::focusChanged, s.mainWindow,
                      [](QWidget*, QWidget*) { focus_changed(); });
     s.mainWindow->show();
+    s.mainWindow->activateWindow();
+    QApplication::setActiveWindow(s.mainWindow);
     s.mainWin->fit_image();
     s.target = s.mainWin;
     s.workspace->viewport()->setFocus();

@@ -528,8 +528,8 @@ void deliver_pending_update(Win w) {
         return;
     }
     w->updatePosted = false;
-    if (w->invalid.isEmpty() || !s.started || s.polling || w->inUpdate) {
-        return;  // kept for later: start-up, a key poll or an update in progress
+    if (w->invalid.isEmpty() || !s.started || s.polling || s.printing || w->inUpdate) {
+        return;  // kept for later: start-up, a key poll, a print job or an update in progress
     }
     w->inUpdate = true;
     w->updateClip = w->invalid;
@@ -705,7 +705,7 @@ void capture_mouse(Win w) {
         s.captureTimer->setInterval(50);
         QObject::connect(s.captureTimer, &QTimer::timeout, s.captureTimer, [] {
             ToolkitState& st = state();
-            if (!alive(st.capture) || !st.buttonHeld) {
+            if (!alive(st.capture) || !st.buttonHeld || st.printing || st.polling) {
                 return;
             }
             Event e;

@@ -162,3 +162,35 @@ TEST_F(ToolkitTest, ScrollBarActionsReportWithoutMovingTheThumb) {
 
 }  // namespace
 }  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(ToolkitTest, CancelInTheAbortDialogStopsThePrintJob) {
+    auto file = std::filesystem::temp_directory_path() / "quillon-print-abort.pdf";
+    tk::PrintRecord record;
+    record.pdfFile = file.string();
+    std::string shownTitle;
+    int bands = 0;
+    int result = tk::run_print_job(record, [&] {
+        EXPECT_TRUE(tk::print_start_document("Velmor Orvane"));
+        EXPECT_TRUE(tk::print_start_page());
+        tk::DialogSnapshot snap;
+        EXPECT_TRUE(tk::topmost_dialog(snap));
+        shownTitle = snap.title;
+        tk::schedule(0, [] { tk::dialog_push("Cancel"); });
+        tk::Rect band;
+        while (tk::print_next_band(band)) {
+            ++bands;
+        }
+        tk::print_end_page();
+        tk::print_end_document();
+        return 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(bands, 0);
+    EXPECT_EQ(shownTitle, "Printing");
+}
+
+}  // namespace
+}  // namespace quillon::testing
