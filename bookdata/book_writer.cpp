@@ -30,16 +30,6 @@
 
 namespace quillon {
 
-// TEMPORARY: weak references to the section writers and the collation, so
-// that vlx links before their implementations land; removed once they do.
-Result<std::vector<std::uint8_t>> write_index_section(const std::vector<std::string>& storedKeys,
-                                                      const IndexWriterOptions& options)
-    __attribute__((weak));
-Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::string>& entryTexts,
-                                                     const TextWriterOptions& options)
-    __attribute__((weak));
-const CollationTables& latin_collation() __attribute__((weak));
-
 namespace {
 
 constexpr std::size_t kHeaderSize = 16;
@@ -51,7 +41,12 @@ constexpr std::uint8_t kSingleRule = 0xB3;
 constexpr std::uint8_t kDoubleRule = 0xBA;
 
 std::string quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    // Built around the copy: GCC 12 at -O3 warns falsely (-Wrestrict) about
+    // prepending a literal to a string.
+    std::string out(s);
+    out.insert(out.begin(), '\'');
+    out.push_back('\'');
+    return out;
 }
 
 bool cut_by_reader(std::uint8_t c) {
@@ -196,9 +191,6 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     if (indexOptions.version != 1 && indexOptions.version != 2)
         return Status::error("index version " + std::to_string(indexOptions.version) +
                              ": must be 1 or 2");
-    if (!&write_index_section || !&write_text_section ||
-        (indexOptions.version == 2 && !indexOptions.collation && !&latin_collation))
-        return Status::error("the section writers are not built into this program yet");
     if (indexOptions.version == 2 && !indexOptions.collation)
         indexOptions.collation = &latin_collation();
 

@@ -1,6 +1,11 @@
 // Lookups and stepping on an open index: by entry number, by stored key, by
 // word and by prefix. Each lookup by key binary-searches the page first keys
 // held in memory and decodes at most two pages.
+//
+// Beyond the current position the index keeps no decoded keys but the page
+// first keys. Display forms are decoded with the tolerant decoders of
+// key_encoding.h, so a stored key whose secondary codes do not match its
+// primary bytes (outside the format) gives what it can, never more.
 #include <algorithm>
 
 #include "bookdata/index.h"

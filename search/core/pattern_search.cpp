@@ -1,6 +1,7 @@
 #include "search/core/pattern_search.h"
 
 #include <algorithm>
+#include <new>
 
 namespace quillon {
 namespace {
@@ -92,7 +93,14 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
         }
         ++result.candidates;
         if (match_tokens(*candidate, tokens)) {
-            result.hits.push_back({std::string(*candidate), index.index_position()});
+            try {
+                result.hits.push_back({std::string(*candidate), index.index_position()});
+            } catch (const std::bad_alloc&) {
+                PatternResult failed;
+                failed.candidates = result.candidates;
+                failed.outOfMemory = true;
+                return failed;
+            }
             if (hits > kHitLimit) {
                 result.hitLimit = true;
                 stop = true;
@@ -114,6 +122,11 @@ int progress_strip_x(std::int32_t candidate) {
     if (tick % 300 != 0)
         return -1;
     return (tick / 300 - 1) * 4;
+}
+
+std::string hit_limit_message() {
+    return "There are more then =" + std::to_string(kHitLimit) +
+           " items matching the wild card pattern.\nPlease try to be more specific.";
 }
 
 std::string hit_count_text(std::int32_t hits) {

@@ -45,6 +45,9 @@ struct PatternResult {
     std::int32_t candidates = 0;   // headwords tested
     bool hitLimit = false;         // stopped after more than kHitLimit hits
     bool stopped = false;          // the caller asked to stop
+    // A hit could not be kept; the hits are dropped and the caller reports
+    // "No words matched the pattern." (message 135).
+    bool outOfMemory = false;
 };
 
 struct PatternSearchCallbacks {
@@ -66,6 +69,9 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
 // the strip to draw before testing candidate number `candidate` (from 0),
 // or -1 when nothing is drawn. It moves every 300 candidates.
 int progress_strip_x(std::int32_t candidate);
+
+// Message 136 with the hit limit filled in, for a search that hitLimit ended.
+std::string hit_limit_message();
 
 // "1 Hit", "2 Hits", ...
 std::string hit_count_text(std::int32_t hits);

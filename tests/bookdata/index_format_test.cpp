@@ -1,8 +1,10 @@
 // Hand-made index sections for the corners of the format, and damaged ones.
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "bookdata/latin_collation.h"
 #include "index_fixture.h"
 
 namespace quillon {
@@ -189,10 +191,12 @@ TEST_P(IndexDamage, FailsWithTheCodeOfTheFault) {
         return;
     }
     ASSERT_TRUE(ix) << why.message();
+    EXPECT_FALSE(ix->damaged());
     bool failed = false;
     for (std::int32_t n = 0; n < ix->index_count(); ++n)
         failed = !ix->index_key_at(n) || failed;
     EXPECT_TRUE(failed);
+    EXPECT_TRUE(ix->damaged());
     ASSERT_FALSE(log.codes.empty());
     EXPECT_EQ(log.codes.front(), d.pageCode) << ix->last_problem();
 }
@@ -260,31 +264,50 @@ TEST(IndexDamage, EveryTruncationFailsToOpen) {
     }
 }
 
-TEST(IndexDamage, BitFlipsNeverCrashOrHang) {
-    auto image = two_pages().build();
-    int opened = 0;
-    for (std::size_t at = 0; at < image.size(); ++at) {
-        for (std::uint8_t mask : {0x01, 0x10, 0x80, 0xFF}) {
-            auto flipped = image;
-            flipped[at] ^= mask;
-            auto ix = open_image(flipped);
-            if (!ix)
-                continue;
-            ++opened;
-            for (std::int32_t n = 0; n < ix->index_count(); ++n)
-                ix->index_headword_at(n);
-            ix->index_seek_key(std::nullopt);
-            for (int steps = 0; steps <= ix->index_count() && ix->index_next_key(); ++steps) {
+// Opens a damaged image and, when it opens, runs every kind of lookup.
+int exercise(const std::vector<std::uint8_t>& image) {
+    auto ix = open_image(image);
+    if (!ix)
+        return 0;
+    for (std::int32_t n = 0; n < ix->index_count(); ++n)
+        ix->index_headword_at(n);
+    ix->index_seek_key(std::nullopt);
+    for (int steps = 0; steps <= ix->index_count() && ix->index_next_key(); ++steps) {
+    }
+    for (const char* w : {"a", "apt", "aptly", "z", "Apple", "\x91"}) {
+        ix->index_find_exact(w);
+        if (ix->index_find_prefix(w))
+            while (ix->index_next_match()) {
             }
-            for (const char* w : {"a", "apt", "aptly", "z", "Apple"}) {
-                ix->index_find_exact(w);
-                if (ix->index_find_prefix(w))
-                    while (ix->index_next_match()) {
-                    }
+    }
+    return 1;
+}
+
+TEST(IndexDamage, BitFlipsNeverCrashOrHang) {
+    IndexWriterOptions v2;
+    v2.version = 2;
+    v2.collation = &latin_collation();
+    v2.pageSize = 64;
+    std::vector<std::string> keys;
+    for (const char* w : {"apple", "Apple", "apt", "\x91ther",
+                          "ca\x87"
+                          "a",
+                          "co-op", "zebra"})
+        keys.push_back(encode_key_v2(latin_collation(), w));
+    std::sort(keys.begin(), keys.end());
+    auto written = write_index_section(keys, v2);
+    ASSERT_TRUE(written);
+    for (const auto& image : {two_pages().build(), *written}) {
+        int opened = 0;
+        for (std::size_t at = 0; at < image.size(); ++at) {
+            for (std::uint8_t mask : {0x01, 0x10, 0x80, 0xFF}) {
+                auto flipped = image;
+                flipped[at] ^= mask;
+                opened += exercise(flipped);
             }
         }
+        EXPECT_GT(opened, 0);
     }
-    EXPECT_GT(opened, 0);
 }
 
 }  // namespace

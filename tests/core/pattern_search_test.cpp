@@ -108,6 +108,7 @@ TEST(PatternSearch, ProgressBarAndHitText) {
     EXPECT_EQ(hit_count_text(1), "1 Hit");
     EXPECT_EQ(hit_count_text(2), "2 Hits");
     EXPECT_EQ(hit_count_text(0), "0 Hits");
+    EXPECT_NE(hit_limit_message().find("=5000 items"), std::string::npos);
 }
 
 }  // namespace

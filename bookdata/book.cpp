@@ -1,0 +1,47 @@
+#include "bookdata/book.h"
+
+namespace quillon {
+
+Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCallback onIndexError,
+                                         BookOpenStage* stage) {
+    auto failed = [&](BookOpenStage at, Status status) {
+        if (stage)
+            *stage = at;
+        return status;
+    };
+    std::unique_ptr<ByteSource> source = open_file_source(path);
+    if (!source)
+        return failed(BookOpenStage::File, Status::error(kCannotOpenMessage, -3));
+    Result<BookHeader> header = read_book_header(*source);
+    if (!header)
+        return failed(BookOpenStage::Header, header.status());
+
+    auto book = std::make_unique<Book>(OpenKey{});
+    book->path_ = path;
+    book->header_ = std::move(header.value());
+
+    Status why;
+    book->index_ =
+        index_open(std::move(source), book->header_.indexOffset, std::move(onIndexError), &why);
+    if (!book->index_)
+        return failed(
+            BookOpenStage::Index,
+            Status::error("index error " + std::to_string(why.code()) + ": " + why.message(),
+                          why.code()));
+
+    Result<std::unique_ptr<EntryReader>> text =
+        text_open(path, book->header_.textOffset, book->header_.swapped);
+    if (!text)
+        return failed(BookOpenStage::Text, Status::error(std::string(kNotABookMessage) + " (" +
+                                                             text.status().message() + ")",
+                                                         text.status().code()));
+    book->text_ = std::move(text.value());
+
+    Result<InfoBlock> info = info_load(path, book->header_.infoOffset, book->header_.swapped);
+    if (!info)
+        return failed(BookOpenStage::Info, info.status());
+    book->info_ = std::move(info.value());
+    return book;
+}
+
+}  // namespace quillon

@@ -1,0 +1,91 @@
+// The index writer refuses what the format cannot hold, naming the limit.
+#include <gtest/gtest.h>
+
+#include "bookdata/index_section_writer.h"
+#include "bookdata/latin_collation.h"
+
+namespace quillon {
+namespace {
+
+std::vector<std::string> numbered(int count, int width = 6) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) {
+        std::string k = std::to_string(i);
+        keys.push_back(std::string(static_cast<std::size_t>(width) - k.size(), '0') + k);
+    }
+    return keys;
+}
+
+std::vector<std::string> two_byte_keys(int count) {
+    std::vector<std::string> keys;
+    for (int a = 0x21; a < 0x100 && static_cast<int>(keys.size()) < count; ++a)
+        for (int b = 0x21; b < 0x100 && static_cast<int>(keys.size()) < count; ++b)
+            keys.push_back({static_cast<char>(a), static_cast<char>(b)});
+    return keys;
+}
+
+TEST(IndexWriter, RefusesWhatTheFormatCannotHold) {
+    CollationTables heavy = latin_collation();
+    heavy.weightPairs[2 * 'a'] = 0xE0;
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        IndexWriterOptions options;
+        const char* says;
+    };
+    auto with = [](auto change) {
+        IndexWriterOptions o;
+        change(o);
+        return o;
+    };
+    std::vector<Case> cases = {
+        {"NoKeys", {}, {}, "no headwords"},
+        {"OutOfOrder", {"b", "a"}, {}, "ascending"},
+        {"Duplicate", {"a", "a"}, {}, "ascending"},
+        {"LineFeed", {"a\nb"}, {}, "line feed"},
+        {"PageTooSmall", {"a"}, with([](auto& o) { o.pageSize = 1; }), "page size"},
+        {"PageTooLarge", {"a"}, with([](auto& o) { o.pageSize = 32768; }), "page size"},
+        {"KeyLongerThanM", {"abcdef"}, with([](auto& o) { o.maxKeyLength = 6; }), "M = 6"},
+        {"KeyDoesNotFitAPage",
+         {std::string(40, 'a') + "bcdefghijklmnopqrstuvwxyz"},
+         with([](auto& o) { o.pageSize = 16; }),
+         "does not fit a page"},
+        {"TooManyPages", numbered(50000), with([](auto& o) { o.pageSize = 2; }),
+         "more than 32767 pages"},
+        {"DeviationBeyond16Bits", numbered(40000), with([](auto& o) { o.entriesPerPage = 1; }),
+         "signed 16-bit"},
+        {"PageKeyPoolTooLarge", numbered(10000, 10), with([](auto& o) { o.pageSize = 2; }),
+         "more than 65535"},
+        {"HeaderBeyondFirstPageLimit", two_byte_keys(20000), with([](auto& o) { o.pageSize = 2; }),
+         "more than 32767"},
+        {"Version2WithoutTables", {"a"}, with([](auto& o) { o.version = 2; }), "collation"},
+        {"WeightAbove0xDF",
+         {"a"},
+         with([&](auto& o) {
+             o.version = 2;
+             o.collation = &heavy;
+         }),
+         "0xDF"},
+    };
+    for (const Case& c : cases) {
+        auto r = write_index_section(c.keys, c.options);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_NE(r.status().message().find(c.says), std::string::npos)
+            << c.name << ": " << r.status().message();
+    }
+}
+
+TEST(IndexWriter, ChoosesMWithRoomAboveTheLongestKey) {
+    // M keeps room for typed words whose punctuation folds away; a given M
+    // just large enough is taken as it is.
+    auto image = write_index_section({"a", std::string(100, 'b')}, {});
+    ASSERT_TRUE(image);
+    EXPECT_EQ((*image)[8] | ((*image)[9] << 8), 101);
+    EXPECT_EQ(write_index_section({"a"}, {}).value()[8], 64);
+    IndexWriterOptions exact;
+    exact.maxKeyLength = 2;
+    EXPECT_TRUE(write_index_section({"a", "b"}, exact));
+}
+
+}  // namespace
+}  // namespace quillon

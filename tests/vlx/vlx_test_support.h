@@ -1,0 +1,57 @@
+#pragma once
+// Running vlx in-process on files in a scratch directory.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/vlx/vlx.h"
+
+namespace quillon::test {
+
+struct VlxRun {
+    int code = 0;
+    std::string out;
+    std::string err;
+};
+
+inline VlxRun vlx(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    VlxRun r;
+    r.code = run_vlx(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+// A directory removed with everything in it at the end of the test.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillon-vlx-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string write(const std::string& name, const std::string& contents) const {
+        std::ofstream(file(name), std::ios::binary) << contents;
+        return file(name);
+    }
+
+  private:
+    std::string path_;
+};
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace quillon::test

@@ -1,0 +1,41 @@
+// vlx search: the wildcard search's result list.
+
+#include <ostream>
+
+#include "search/core/pattern_search.h"
+#include "tools/vlx/cli.h"
+#include "tools/vlx/commands.h"
+#include "tools/vlx/open_book.h"
+
+namespace quillon {
+
+const char* const kSearchUsage =
+    "usage: vlx search BOOK PATTERN\n"
+    "Prints 'N<TAB>HEADWORD' for every headword that the whole PATTERN matches,\n"
+    "in index order: '?' stands for one character, '*' for any number; other\n"
+    "characters match exactly. The search stops after 5000 hits and says so on\n"
+    "standard error. Exit code 1 when nothing matches.\n";
+
+int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err) {
+    CommandLine cl(args, {}, {});
+    if (!cl.ok())
+        return usage_error(err, "search", cl.error());
+    if (cl.positional().size() != 2)
+        return usage_error(err, "search", "expected BOOK and PATTERN");
+    OpenBook book("search", cl.positional()[0], err);
+    if (!book.ok())
+        return book.finish(kExitDamaged);
+    PatternResult result = pattern_search(book.index(), argument_to_book(cl.positional()[1]), {});
+    for (const PatternHit& hit : result.hits)
+        out << hit.entry << '\t' << book_to_utf8(hit.headword) << '\n';
+    if (result.hitLimit)
+        err << "There are more then =" << kHitLimit
+            << " items matching the wild card pattern.\nPlease try to be more specific.\n";
+    if (result.hits.empty()) {
+        err << "No words matched the pattern\n";
+        return book.finish(kExitNotFound);
+    }
+    return book.finish(kExitOk);
+}
+
+}  // namespace quillon

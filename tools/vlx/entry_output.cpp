@@ -1,0 +1,76 @@
+#include "tools/vlx/entry_output.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "bookdata/codepage.h"
+#include "tools/vlx/cli.h"
+
+namespace quillon {
+
+std::string json_string(std::string_view utf8) {
+    std::string out = "\"";
+    for (char ch : utf8) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out.push_back(ch);
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+namespace {
+
+const char* terminal_colour(int colour) {
+    if (colour & 1)
+        return "\x1b[31m";
+    if (colour & 2)
+        return "\x1b[34m";
+    if (colour & 4)
+        return "\x1b[35m";
+    return nullptr;
+}
+
+}  // namespace
+
+void print_entry_text(std::ostream& out, const PrintedEntry& entry, bool colour) {
+    for (const PrintedLine& line : entry.lines) {
+        out << cp1252_to_utf8(line.label) << '\t';
+        for (const PrintedRun& run : line.runs) {
+            const char* start = colour ? terminal_colour(run.colour) : nullptr;
+            if (start)
+                out << start;
+            out << cp1252_to_utf8(run.text);
+            if (start)
+                out << "\x1b[0m";
+        }
+        out << '\n';
+    }
+}
+
+void print_entry_json(std::ostream& out, const PrintedEntry& entry) {
+    out << "{\"entry\":" << entry.entry
+        << ",\"headword\":" << json_string(book_to_utf8(entry.headword)) << ",\"lines\":[";
+    for (std::size_t i = 0; i < entry.lines.size(); ++i) {
+        const PrintedLine& line = entry.lines[i];
+        out << (i ? "," : "") << "{\"style\":" << line.style
+            << ",\"label\":" << json_string(cp1252_to_utf8(line.label)) << ",\"runs\":[";
+        for (std::size_t j = 0; j < line.runs.size(); ++j) {
+            const PrintedRun& run = line.runs[j];
+            out << (j ? "," : "") << "{\"text\":" << json_string(cp1252_to_utf8(run.text))
+                << ",\"colour\":" << run.colour << "}";
+        }
+        out << "]}";
+    }
+    out << "]}\n";
+}
+
+}  // namespace quillon
