@@ -47,10 +47,15 @@ TEST_F(VlxCommands, FindTriesExactThenPrimaryThenShorterPrefixes) {
         int code;
     };
     const Case cases[] = {
-        {"lake", "exact\t3\tlake\n", 0},     {"Lake", "primary\t3\tlake\n", 0},
-        {"LAKE", "primary\t3\tlake\n", 0},   {"Hous\xC3\xA9", "exact\t1\tHous\xC3\xA9\n", 0},
+        {"lake", "exact\t3\tlake\n", 0},
+        {"Lake", "primary\t3\tlake\n", 0},
+        {"LAKE", "primary\t3\tlake\n", 0},
+        {"Hous\xC3\xA9", "exact\t1\tHous\xC3\xA9\n", 0},
         {"houze", "prefix\t0\thouse\n", 0},  // 'houz' begins nothing, 'hou' does
-        {"zebras", "prefix\t4\tzebra\n", 0}, {"qqq", "none\n", 1},
+        {"zebras", "prefix\t4\tzebra\n", 0},
+        {"qqq", "none\n", 1},
+        // A word with a leading hyphen is a word, not an option.
+        {"-house", "primary\t0\thouse\n", 0},
     };
     for (const Case& c : cases) {
         VlxRun r = vlx({"find", book_, c.word});
