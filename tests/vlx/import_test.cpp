@@ -4,6 +4,7 @@
 #include <random>
 
 #include "bookdata/byte_writer.h"
+#include "bookdata/codepage.h"
 #include "tools/vlx/dict_data.h"
 #include "tools/vlx/import_book.h"
 #include "tools/vlx/import_dictd.h"
@@ -77,6 +78,33 @@ TEST(Transliterate, CloseFormsAndLosses) {
         EXPECT_EQ(changes.transliterated, c.transliterated) << c.in;
         EXPECT_EQ(changes.lost, c.lost) << c.in;
     }
+}
+
+// Whatever comes in, only bytes the book shows as text come out: printable
+// ASCII, line feeds, and code page 850 letters and signs with a display form
+// (never the shading bytes that entry text reads as colour codes).
+TEST(Transliterate, EveryCodePointGivesShowableBytes) {
+    std::size_t closeForms = 0, lost = 0;
+    for (char32_t c = 1; c < 0x30000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        std::string utf8 = "a";
+        append_utf8(utf8, c);
+        TextChanges changes;
+        std::string out = to_cp850(utf8, changes);
+        for (char ch : out) {
+            auto b = static_cast<unsigned char>(ch);
+            bool ok =
+                (b >= 0x20 && b < 0x7F) || b == '\n' ||
+                (b >= 0x80 && b != 0xB1 && b != 0xB2 && (oem_high_to_ansi(b) != 0x80 || b == 0x80));
+            ASSERT_TRUE(ok) << "U+" << std::hex << static_cast<std::uint32_t>(c) << " gave byte "
+                            << int(b);
+        }
+        closeForms += changes.transliterated;
+        lost += changes.lost;
+    }
+    EXPECT_GT(closeForms, 1000u);
+    EXPECT_GT(lost, 1000u);
 }
 
 // ---- Shaping dictd text -----------------------------------------------------
