@@ -547,3 +547,69 @@ TEST(Jsonl, ParseErrorsNameLineAndColumn) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Random damage to every input of every importer ends in an error or in
+// some book entries, never in a crash or a read outside the input.
+TEST(ImportDamage, MutatedInputsFailSoftly) {
+    std::mt19937 rng(2024);
+    auto mutate = [&](std::string s) {
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits && !s.empty(); ++e) {
+            std::size_t at = rng() % s.size();
+            switch (rng() % 3) {
+                case 0:
+                    s[at] = static_cast<char>(rng());
+                    break;
+                case 1:
+                    s.erase(at, 1 + rng() % 8);
+                    break;
+                default:
+                    s.resize(at);
+            }
+        }
+        return s;
+    };
+
+    DictdFixture d;
+    d.add("apple", "Apple\n   1. A fruit.\n");
+    d.add("pear", "Pear\n   A fruit \xE2\x80\x94 sweet.\n");
+    StardictFixture sd;
+    sd.add("fig", std::string("mA fruit.\0", 10) + std::string("h<b>Soft</b>\0", 13));
+    const std::string ifo = "StarDict's dict ifo file\nbookname=F\nwordcount=1\n";
+    const std::string jsonl =
+        "{\"headword\": \"a\\u00e9\", \"text\": \"b\\nc\", \"x\": [1, {\"y\": null}]}\n";
+    for (int round = 0; round < 500; ++round) {
+        {
+            std::string dict = mutate(d.dict);
+            auto data =
+                open_dict_data(std::vector<std::uint8_t>(dict.begin(), dict.end()), "t.dict");
+            ASSERT_TRUE(data);
+            ImportCollector c;
+            std::string name;
+            (void)import_dictd(mutate(d.index), "t.index", **data, c, name);
+            (void)c.take_entries();
+        }
+        {
+            auto info = parse_stardict_ifo(mutate(ifo), "t.ifo");
+            std::string idx(sd.idx.begin(), sd.idx.end());
+            idx = mutate(idx);
+            std::string dict = mutate(sd.dict);
+            auto data =
+                open_dict_data(std::vector<std::uint8_t>(dict.begin(), dict.end()), "t.dict");
+            ImportCollector c;
+            if (info && data)
+                (void)import_stardict(*info, std::vector<std::uint8_t>(idx.begin(), idx.end()),
+                                      "t.idx", **data, c);
+        }
+        {
+            ImportCollector c;
+            (void)import_jsonl(mutate(jsonl), "t.jsonl", c);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillon
