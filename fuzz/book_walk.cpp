@@ -279,9 +279,11 @@ WalkReport walk_book(std::span<const std::uint8_t> image, const WalkLimits& limi
             r.broken = "info load failed with code " + std::to_string(r.openCode);
         return r;
     }
-    for (const std::string& label : info->labels)
-        if (label.size() >= kLabelSlot) {
-            r.broken = "a label is longer than its slot";
+    // Labels 0 to 7 are kept as stored, up to a whole slot; the others lose
+    // at least the slot's last byte.
+    for (int i = 0; i < kLabelCount; ++i)
+        if (info->labels[i].size() > (i < 8 ? kLabelSlot : kLabelSlot - 1)) {
+            r.broken = "label " + std::to_string(i) + " is longer than its slot";
             return r;
         }
     r.stage = WalkStage::Opened;
