@@ -488,6 +488,21 @@ Rect client_rect(Win w) {
     return Rect{0, 0, w->surface->height(), w->surface->width()};
 }
 
+Rect client_rect_in_main(Win w) {
+    ToolkitState& s = state();
+    if (!alive(w) || s.workspace == nullptr) {
+        return {};
+    }
+    QWidget* viewport = s.workspace->viewport();
+    QPoint topLeft = w->kind == WindowKind::Main ? QPoint(0, 0)
+                                                 : w->surface->mapTo(s.mainWindow, QPoint(0, 0));
+    if (w->kind != WindowKind::Main) {
+        topLeft = viewport->mapFrom(s.mainWindow, topLeft);
+    }
+    return Rect{topLeft.y(), topLeft.x(), topLeft.y() + w->surface->height(),
+                topLeft.x() + w->surface->width()};
+}
+
 Win parent(Win w) {
     return alive(w) ? w->parentWin : nullptr;
 }
@@ -736,6 +751,16 @@ void set_cursor(Win w, Cursor c) {
                             : c == Cursor::Wait ? Qt::WaitCursor
                                                 : Qt::ArrowCursor;
     w->surface->setCursor(shape);
+}
+
+SystemMetrics system_metrics() {
+    ToolkitState& s = state();
+    QStyle* st = s.workspace != nullptr ? s.workspace->style() : QApplication::style();
+    SystemMetrics m;
+    m.captionHeight = st->pixelMetric(QStyle::PM_TitleBarHeight);
+    m.frameWidth = st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    m.frameHeight = m.frameWidth;
+    return m;
 }
 
 void caret_on(Win w, int x, int y, int height) {
