@@ -172,14 +172,16 @@ void on_char(tk::Win list, int key, bool, bool, void* state) {
             select_row(list, sel == INT32_MAX ? sel : sel + 1, false);
             break;
         case 305:  // Page Up
-            select_row(list, static_cast<std::int32_t>(std::max<std::int64_t>(
-                                 std::int64_t{sel} - r, INT32_MIN)),
-                       false);
+            select_row(
+                list,
+                static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{sel} - r, INT32_MIN)),
+                false);
             break;
         case 306:  // Page Down
-            select_row(list, static_cast<std::int32_t>(std::min<std::int64_t>(
-                                 std::int64_t{sel} + r, INT32_MAX)),
-                       false);
+            select_row(
+                list,
+                static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{sel} + r, INT32_MAX)),
+                false);
             break;
         case 309:  // Ctrl+Home
             select_row(list, 0, false);

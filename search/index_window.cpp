@@ -407,8 +407,8 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
     data->searchFieldHost = host;
 
     tk::Win list = create_headword_list(tk::Rect{4 * h, 10, 14 * h, c.right - 25}, w, choose_row,
-                                        row_text, search_text, shell().initialHeadwordPosition,
-                                        &v, v.index ? v.index->index_count() : 0);
+                                        row_text, search_text, shell().initialHeadwordPosition, &v,
+                                        v.index ? v.index->index_count() : 0);
     if (list == nullptr) {
         tk::destroy_window(w);
         return nullptr;

@@ -15,8 +15,8 @@ namespace quillon {
 
 namespace {
 
-constexpr int kNothingFound = 1;       // 129
-constexpr int kNoPatternMatch = 2;     // 130
+constexpr int kNothingFound = 1;    // 129
+constexpr int kNoPatternMatch = 2;  // 130
 
 void drop_results(BookView& view) {
     view.results.reset();

@@ -26,10 +26,10 @@ namespace quillon {
 
 namespace {
 
-constexpr int kCannotOpen = 3;     // 131
-constexpr int kTooManyBooks = 5;   // 133
-constexpr int kNotABook = 6;       // 134
-constexpr int kOutOfMemory = 1;    // 385
+constexpr int kCannotOpen = 3;    // 131
+constexpr int kTooManyBooks = 5;  // 133
+constexpr int kNotABook = 6;      // 134
+constexpr int kOutOfMemory = 1;   // 385
 
 std::vector<int>& pending_index_errors() {
     static std::vector<int> pending;
@@ -156,8 +156,7 @@ void book_open_dialog() {
     tk::set_current_directory(spec.dir);
     Result<BookHeader> h = read_book_header(spec.path());
     if (!h) {
-        show_message(kMessageBase,
-                     h.status().code() == kIndexCannotOpen ? kCannotOpen : kNotABook);
+        show_message(kMessageBase, h.status().code() == kIndexCannotOpen ? kCannotOpen : kNotABook);
         return;
     }
     auto book = std::make_unique<BookRecord>();

@@ -38,8 +38,9 @@ std::string books_json() {
         }
         out += first ? "" : ",";
         first = false;
-        out += "{\"slot\":" + std::to_string(book->slot) + ",\"title\":" +
-               display_json(book->title) + ",\"file\":" + json_string(book->fileName) +
+        out += "{\"slot\":" + std::to_string(book->slot) +
+               ",\"title\":" + display_json(book->title) +
+               ",\"file\":" + json_string(book->fileName) +
                ",\"dir\":" + json_string(book->directory) + "}";
     }
     return out + "]";
@@ -78,8 +79,8 @@ std::string indexes_json() {
         int selStart = 0;
         int selEnd = 0;
         tk::field_selection(field, selStart, selEnd);
-        out += "{\"slot\":" + std::to_string(slot) + ",\"field\":{\"text\":" +
-               json_string(cp1252_to_utf8(tk::field_text(field))) +
+        out += "{\"slot\":" + std::to_string(slot) +
+               ",\"field\":{\"text\":" + json_string(cp1252_to_utf8(tk::field_text(field))) +
                ",\"selStart\":" + std::to_string(selStart) +
                ",\"selEnd\":" + std::to_string(selEnd) + "},\"revert\":" +
                (tk::control_enabled(v->indexWindow, kRevertButton) ? "true" : "false") +

@@ -439,6 +439,10 @@ void move_window(Win w, const Rect& rect) {
         return;
     }
     if (w->sub != nullptr) {
+        // A window the user cannot resize can still be resized by the program.
+        if (w->sub->minimumSize() == w->sub->maximumSize()) {
+            w->sub->setFixedSize(rect.width(), rect.height());
+        }
         w->sub->setGeometry(to_qrect(rect));
         if (w->sub->layout() != nullptr) {
             w->sub->layout()->activate();
@@ -494,8 +498,8 @@ Rect client_rect_in_main(Win w) {
         return {};
     }
     QWidget* viewport = s.workspace->viewport();
-    QPoint topLeft = w->kind == WindowKind::Main ? QPoint(0, 0)
-                                                 : w->surface->mapTo(s.mainWindow, QPoint(0, 0));
+    QPoint topLeft =
+        w->kind == WindowKind::Main ? QPoint(0, 0) : w->surface->mapTo(s.mainWindow, QPoint(0, 0));
     if (w->kind != WindowKind::Main) {
         topLeft = viewport->mapFrom(s.mainWindow, topLeft);
     }
