@@ -90,11 +90,8 @@ Win focus_window() {
     if (QApplication::activeModalWidget() != nullptr) {
         return nullptr;
     }
-    QWidget* active = QApplication::activeWindow();
-    if (active == nullptr || active == s.mainWindow) {
-        return s.mainWin;
-    }
-    return nullptr;
+    // No focus while another application is active.
+    return QApplication::activeWindow() == s.mainWindow ? s.mainWin : nullptr;
 }
 
 void focus_changed() {
@@ -268,6 +265,7 @@ namespace {
 // windows, and holds input back while a long loop polls for keys.
 class AppFilter : public QObject {
   public:
+    explicit AppFilter(QObject* parent) : QObject(parent) {}
     bool bypass = false;
 
   protected:
@@ -326,7 +324,7 @@ class AppFilter : public QObject {
 };
 
 AppFilter* app_filter() {
-    static AppFilter* filter = new AppFilter;
+    static AppFilter* filter = new AppFilter(qApp);
     return filter;
 }
 
@@ -455,7 +453,8 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
     s.accelerators = config.accelerators;
     s.menuTree = config.menuBar;
 
-    s.mainWindow = new MainWindow;
+    s.ownedMainWindow = std::make_unique<MainWindow>();
+    s.mainWindow = s.ownedMainWindow.get();
     s.mainWindow->setObjectName(to_qt(config.appName));
     s.mainWindow->setWindowTitle(to_qt(config.title));
     s.workspace = new Workspace(s.mainWindow);
@@ -472,6 +471,8 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
     QObject::connect(qApp, &QApplication::focusChanged, s.mainWindow,
                      [](QWidget*, QWidget*) { focus_changed(); });
     s.mainWindow->show();
+    s.mainWindow->activateWindow();
+    QApplication::setActiveWindow(s.mainWindow);
     s.mainWin->fit_image();
     s.target = s.mainWin;
     s.workspace->viewport()->setFocus();
@@ -495,10 +496,25 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
 
 int run_application(const AppConfig& config, AppHooks hooks, std::vector<std::string> fileArgs) {
     if (!open_application(config, std::move(hooks), std::move(fileArgs))) {
+        close_application();
         return state().quitting ? state().exitCode : 1;
     }
     int code = QApplication::exec();
+    close_application();
     return state().quitting ? state().exitCode : code;
+}
+
+void close_application() {
+    ToolkitState& s = state();
+    s.live.clear();
+    s.documents.clear();
+    s.mainWin = nullptr;
+    s.workspace = nullptr;
+    s.menuBar = nullptr;
+    s.actions.clear();
+    s.captureTimer = nullptr;
+    s.mainWindow = nullptr;
+    s.ownedMainWindow.reset();
 }
 
 }  // namespace quillon::tk

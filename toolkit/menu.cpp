@@ -154,12 +154,12 @@ bool set_menu_items(int popupId, const std::vector<MenuItem>& items) {
     if (popup == nullptr) {
         return false;
     }
+    for (const MenuItem& old : popup->children) {
+        s.actions.erase(old.id);
+    }
     popup->children = items;
     auto it = gPopups.find(popupId);
     if (it != gPopups.end()) {
-        for (const MenuItem& old : items) {
-            s.actions.erase(old.id);
-        }
         fill_menu(it->second, items);
     }
     return true;

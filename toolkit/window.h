@@ -6,8 +6,8 @@
 //
 // Rectangles given to and returned for document windows are their outer
 // frames in the coordinates of the main window's client area; for child
-// windows they are in the parent's client coordinates. Client rectangles
-// start at (0, 0).
+// windows they are in the parent's client coordinates; for the main window
+// they are its place on the screen. Client rectangles start at (0, 0).
 
 #include <string>
 #include <vector>
