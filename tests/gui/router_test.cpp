@@ -400,6 +400,9 @@ TEST_F(RouterTest, DestroyingTellsTheParentFirstAndKillsTheHandles) {
             tk::destroy_window(self);
         }
     };
+    // The click gives the child the focus; it has it already.
+    tk::set_focus(child.win);
+    pump();
     sequence().clear();
     tk::send_mouse(child.win, tk::MouseAction::Click, 3, 3, false, false);
     pump();
