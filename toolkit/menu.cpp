@@ -170,6 +170,16 @@ bool set_menu_items(int popupId, const std::vector<MenuItem>& items) {
     return true;
 }
 
+bool open_menu(int popupId) {
+    ToolkitState& s = state();
+    auto it = gPopups.find(popupId);
+    if (s.menuBar == nullptr || it == gPopups.end() || !menu_item_enabled(popupId)) {
+        return false;
+    }
+    s.menuBar->setActiveAction(it->second->menuAction());
+    return true;
+}
+
 bool choose_menu_command(int id) {
     const MenuItem* m = find_menu_item(state().menuTree, id);
     if (m == nullptr || is_popup(*m) || !menu_item_enabled(id)) {
