@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "bookdata/book_file.h"
 #include "bookdata/byte_writer.h"
 #include "bookdata/latin_collation.h"
 
@@ -32,16 +33,18 @@ namespace quillon {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 16;
-constexpr std::size_t kInfoSize = 1512;
-constexpr std::size_t kLabelSlot = 20;
 constexpr int kMax16 = 32767;  // the reader's line, run and offset counts are signed 16-bit
 
 constexpr std::uint8_t kSingleRule = 0xB3;
 constexpr std::uint8_t kDoubleRule = 0xBA;
 
 std::string quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    // Built around the copy: GCC 12 at -O3 warns falsely (-Wrestrict) about
+    // prepending a literal to a string.
+    std::string out(s);
+    out.insert(out.begin(), '\'');
+    out.push_back('\'');
+    return out;
 }
 
 bool cut_by_reader(std::uint8_t c) {
@@ -250,7 +253,7 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     if (!text)
         return Status::error("text section: " + text.status().message());
 
-    std::uint64_t indexOffset = kHeaderSize + kInfoSize;
+    std::uint64_t indexOffset = kBookHeaderSize + kInfoSectionSize;
     std::uint64_t textOffset = indexOffset + index->size();
     std::uint64_t total = textOffset + text->size();
     if (total > 0xFFFFFFFFu)
@@ -259,7 +262,7 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
 
     ByteWriter w;
     w.bytes().reserve(total);
-    w.u32le(kHeaderSize);
+    w.u32le(kBookHeaderSize);
     w.u32le(static_cast<std::uint32_t>(indexOffset));
     w.u32le(static_cast<std::uint32_t>(textOffset));
     w.u32le(0);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/book_record.h"
+#include "shell/menu_state.h"
 #include "toolkit/files.h"
 #include "toolkit/print.h"
 #include "toolkit/types.h"
@@ -43,8 +44,11 @@ struct ShellParts {
     std::function<void()> restoreSession;
     // Builds the Book menu from the book shelf.
     std::function<void()> buildBookMenu;
-    // Enables and disables the menu items for the focus window.
-    std::function<void(bool redraw)> updateMenuStates;
+    // Enables and disables the menu items for the focus window
+    // (run_menu_state_update unless replaced).
+    std::function<void(bool redraw)> updateMenuStates = run_menu_state_update;
+    // What an entry window holds that the menu states follow.
+    std::function<EntryMenuFacts(tk::Win entryWindow)> entryMenuFacts;
     // The command dispatcher: command number, shift, control.
     std::function<void(int command, bool shift, bool control)> dispatchCommand;
     // The Window menu rebuild after a book opened (true) or closed (false).

@@ -44,6 +44,20 @@ void route(Win w, Event& e) {
     if (w != nullptr && !alive(w)) {
         return;
     }
+    if (s.polling && e.type != kDestroy) {
+        // A long loop is polling for keys: no handler may run under it. What
+        // must not be lost waits for the loop to end.
+        if (e.type == kCloseRequest || e.type == kQuit || e.type == kSize || e.type == kCommand ||
+            e.type == kControl || e.type == kFontChosen) {
+            Event later = e;
+            QTimer::singleShot(0, [w, later]() mutable {
+                if (w == nullptr || alive(w)) {
+                    route(w, later);
+                }
+            });
+        }
+        return;
+    }
     s.hooks.router(w, e);
 }
 
@@ -90,16 +104,17 @@ Win focus_window() {
     if (QApplication::activeModalWidget() != nullptr) {
         return nullptr;
     }
-    QWidget* active = QApplication::activeWindow();
-    if (active == nullptr || active == s.mainWindow) {
-        return s.mainWin;
-    }
-    return nullptr;
+    // No focus while another application is active.
+    return QApplication::activeWindow() == s.mainWindow ? s.mainWin : nullptr;
 }
 
 void focus_changed() {
     ToolkitState& s = state();
     if (!s.started) {
+        return;
+    }
+    if (s.polling) {
+        QTimer::singleShot(0, [] { focus_changed(); });
         return;
     }
     Win now = focus_window();
@@ -148,6 +163,10 @@ namespace {
 
 void dispatch_command(int id) {
     ToolkitState& s = state();
+    if (s.polling) {
+        QTimer::singleShot(0, [id] { dispatch_command(id); });
+        return;
+    }
     if (id >= 5120 && id <= 5375) {
         FontDesc f = s.fontMenuFont;
         int change = 0;
@@ -195,7 +214,9 @@ KeyInfo key_info(const QKeyEvent* e) {
     } else if (!text.isEmpty()) {
         char32_t c = text.toUcs4().value(0);
         int b = unicode_to_cp1252(c);
-        k.raw = b < 0 ? '?' : b;
+        // 0x80 is the display byte for "no equivalent", so the euro sign,
+        // which Windows-1252 puts there, arrives as '?' like others it lacks.
+        k.raw = b < 0 || b == 0x80 ? '?' : b;
     } else if (k.vk != 0) {
         k.raw = 256 + k.vk;
     }
@@ -268,6 +289,7 @@ namespace {
 // windows, and holds input back while a long loop polls for keys.
 class AppFilter : public QObject {
   public:
+    explicit AppFilter(QObject* parent) : QObject(parent) {}
     bool bypass = false;
 
   protected:
@@ -326,7 +348,7 @@ class AppFilter : public QObject {
 };
 
 AppFilter* app_filter() {
-    static AppFilter* filter = new AppFilter;
+    static AppFilter* filter = new AppFilter(qApp);
     return filter;
 }
 
@@ -455,7 +477,8 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
     s.accelerators = config.accelerators;
     s.menuTree = config.menuBar;
 
-    s.mainWindow = new MainWindow;
+    s.ownedMainWindow = std::make_unique<MainWindow>();
+    s.mainWindow = s.ownedMainWindow.get();
     s.mainWindow->setObjectName(to_qt(config.appName));
     s.mainWindow->setWindowTitle(to_qt(config.title));
     s.workspace = new Workspace(s.mainWindow);
@@ -472,6 +495,8 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
     QObject::connect(qApp, &QApplication::focusChanged, s.mainWindow,
                      [](QWidget*, QWidget*) { focus_changed(); });
     s.mainWindow->show();
+    s.mainWindow->activateWindow();
+    QApplication::setActiveWindow(s.mainWindow);
     s.mainWin->fit_image();
     s.target = s.mainWin;
     s.workspace->viewport()->setFocus();
@@ -495,10 +520,25 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
 
 int run_application(const AppConfig& config, AppHooks hooks, std::vector<std::string> fileArgs) {
     if (!open_application(config, std::move(hooks), std::move(fileArgs))) {
+        close_application();
         return state().quitting ? state().exitCode : 1;
     }
     int code = QApplication::exec();
+    close_application();
     return state().quitting ? state().exitCode : code;
+}
+
+void close_application() {
+    ToolkitState& s = state();
+    s.live.clear();
+    s.documents.clear();
+    s.mainWin = nullptr;
+    s.workspace = nullptr;
+    s.menuBar = nullptr;
+    s.actions.clear();
+    s.captureTimer = nullptr;
+    s.mainWindow = nullptr;
+    s.ownedMainWindow.reset();
 }
 
 }  // namespace quillon::tk

@@ -127,8 +127,8 @@ Dialog* build_dialog(int id, DialogHandler handler, long appValue) {
             }
             case kListBox: {
                 auto* l = new QListWidget(d);
-                QObject::connect(l, &QListWidget::currentRowChanged, d,
-                                 [d, cid](int) { d->control_event(cid, kListBox); });
+                QObject::connect(l, &QListWidget::itemSelectionChanged, d,
+                                 [d, cid] { d->control_event(cid, kListBox); });
                 QObject::connect(l, &QListWidget::itemDoubleClicked, d, [d, cid](QListWidgetItem*) {
                     d->control_event(cid, kListBox, true);
                 });
@@ -380,14 +380,16 @@ void show_box(BoxKind kind, const std::string& text) {
         gObserver.answer(kind, text);
         return;
     }
-    // A box over a box is shown system-modal, titled with the module name.
-    std::string title = gBoxDepth > 0 ? std::string("VELRD") : box_title();
+    // An error box over a box is shown system-modal, titled with the module
+    // name.
+    bool stacked = gBoxDepth > 0 && kind == BoxKind::Error;
+    std::string title = stacked ? std::string("VELRD") : box_title();
     if (kind == BoxKind::Fatal) {
         title = "System Error";
     }
     QMessageBox box(kind == BoxKind::Notice ? QMessageBox::Information : QMessageBox::Critical,
                     to_qt(title), to_qt(text), QMessageBox::Ok, state().mainWindow);
-    if (gBoxDepth > 0 || kind == BoxKind::Fatal) {
+    if (stacked || kind == BoxKind::Fatal) {
         box.setWindowModality(Qt::ApplicationModal);
     }
     ++gBoxDepth;
@@ -420,7 +422,7 @@ void fatal_box(const std::string& text) {
     if (state().mainWindow != nullptr) {
         state().mainWindow->hide();
     }
-    std::exit(1);
+    std::_Exit(1);  // nothing more runs: no handler, no destructor
 }
 
 // --- the script mode's view ---------------------------------------------------------------

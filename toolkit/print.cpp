@@ -1,8 +1,12 @@
 #include "toolkit/print.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <memory>
@@ -20,7 +24,36 @@ struct Job {
     DrawState draw;
     bool started = false;
     bool bandGiven = false;
+    bool aborted = false;
+    int page = 0;
+    std::string title;
+    QPointer<QDialog> abortDialog;
+    QLabel* abortText = nullptr;
 };
+
+// The abort dialog: application-modal while the job runs, so the only input
+// the program takes meanwhile is its Cancel button.
+void show_abort_dialog(Job& job) {
+    auto* d = new QDialog(state().mainWindow);
+    d->setWindowTitle(QStringLiteral("Printing"));
+    d->setFixedSize(300, 100);
+    job.abortText = new QLabel(d);
+    job.abortText->setGeometry(12, 12, 276, 40);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), d);
+    cancel->setGeometry(208, 62, 80, 28);
+    Job* j = &job;
+    QObject::connect(cancel, &QPushButton::clicked, d, [j] { j->aborted = true; });
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+    job.abortDialog = d;
+}
+
+void set_abort_text(Job& job) {
+    if (job.abortText != nullptr) {
+        job.abortText->setText(
+            QStringLiteral("Printing \"%1\", page %2").arg(to_qt(job.title)).arg(job.page));
+    }
+}
 
 Job* gJob = nullptr;
 
@@ -80,10 +113,20 @@ int run_print_job(const PrintRecord& record, const std::function<int()>& routine
     }
     s.printing = false;
     gJob = nullptr;
+    if (job.abortDialog) {
+        job.abortDialog->hide();
+        job.abortDialog->deleteLater();
+        reactivate_main_window();
+    }
     if (alive(savedTarget)) {
         s.target = savedTarget;
     }
-    return result;
+    for (Win w : s.live) {
+        if (!w->invalid.isEmpty()) {
+            post_update(w);
+        }
+    }
+    return job.aborted ? 0 : result;
 }
 
 bool print_start_document(const std::string& title) {
@@ -97,6 +140,9 @@ bool print_start_document(const std::string& title) {
         return false;
     }
     gJob->started = true;
+    gJob->title = title;
+    show_abort_dialog(*gJob);
+    set_abort_text(*gJob);
     return true;
 }
 
@@ -114,15 +160,23 @@ PageInfo print_page_info() {
 }
 
 bool print_start_page() {
-    if (gJob == nullptr || !gJob->started) {
+    if (gJob == nullptr || !gJob->started || gJob->aborted) {
         return false;
     }
     gJob->bandGiven = false;
+    ++gJob->page;
+    set_abort_text(*gJob);
     return true;
 }
 
 bool print_next_band(Rect& band) {
     if (gJob == nullptr || !gJob->started || gJob->bandGiven) {
+        return false;
+    }
+    // Between bands the user may press Cancel.
+    QCoreApplication::processEvents();
+    if (gJob->aborted) {
+        gJob->printer->abort();
         return false;
     }
     gJob->bandGiven = true;

@@ -184,6 +184,16 @@ TextField* active_field() {
 }
 
 TextField* focus_active_field() {
+    // A field the user clicked into is the active one.
+    QWidget* fw = QApplication::focusWidget();
+    if (fw != nullptr && (gActive == nullptr || gActive->edit != fw)) {
+        for (auto& [raw, field] : gFields) {
+            if (field->edit == fw && alive(field->host)) {
+                gActive = raw;
+                break;
+            }
+        }
+    }
     TextField* f = active_field();
     if (f == nullptr) {
         return nullptr;

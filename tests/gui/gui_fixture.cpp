@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "resources/resources.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -10,7 +11,6 @@
 #include "toolkit/dialog.h"
 #include "toolkit/text_field.h"
 #include "toolkit/window.h"
-#include "resources/resources.h"
 
 namespace quillon::testing {
 
@@ -41,19 +41,18 @@ void note(void* state, const std::string& entry) {
 void fill_logging_slots(WindowRecord& r) {
     r.mouse = [](tk::Win, int type, int v, int h, bool shift, bool, int, void* s) {
         note(s, "mouse " + std::to_string(type) + " " + std::to_string(v) + "," +
-                                   std::to_string(h) + (shift ? " shift" : ""));
+                    std::to_string(h) + (shift ? " shift" : ""));
     };
     r.character = [](tk::Win, int key, bool shift, bool control, void* s) {
-        note(s, "char " + std::to_string(key) + (shift ? " shift" : "") +
-                                   (control ? " ctrl" : ""));
+        note(s, "char " + std::to_string(key) + (shift ? " shift" : "") + (control ? " ctrl" : ""));
     };
     r.update = [](tk::Win, void* s) { note(s, "update"); };
     r.focus = [](tk::Win, bool gained, void* s) {
         note(s, gained ? "focus gained" : "focus lost");
     };
     r.scroll = [](tk::Win, int type, int action, int pos, void* s) {
-        note(s, "scroll " + std::to_string(type) + " " + std::to_string(action) +
-                                   " " + std::to_string(pos));
+        note(s, "scroll " + std::to_string(type) + " " + std::to_string(action) + " " +
+                    std::to_string(pos));
     };
     r.font = [](tk::Win, const tk::FontDesc& f, int change, void* s) {
         note(s, "font " + std::to_string(f.style) + " " + std::to_string(change));

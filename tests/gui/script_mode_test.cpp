@@ -3,8 +3,8 @@
 
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,14 +25,15 @@ std::string read_file(const std::filesystem::path& p) {
     return s.str();
 }
 
-ScriptRun run_script(const std::string& name, const std::string& script, const std::string& extra = "") {
+ScriptRun run_script(const std::string& name, const std::string& script,
+                     const std::string& extra = "") {
     auto dir = std::filesystem::temp_directory_path() / ("quillon-script-" + name);
     std::filesystem::create_directories(dir);
     auto scriptFile = dir / "script.txt";
     std::ofstream(scriptFile) << script;
-    std::string cmd = "cd " + dir.string() + " && QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
-                      "/quillon --script " + scriptFile.string() + " " + extra + " 2>" +
-                      (dir / "err.txt").string();
+    std::string cmd = "cd " + dir.string() +
+                      " && QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR "/quillon --script " +
+                      scriptFile.string() + " " + extra + " 2>" + (dir / "err.txt").string();
     ScriptRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) {
@@ -49,7 +50,9 @@ ScriptRun run_script(const std::string& name, const std::string& script, const s
     return r;
 }
 
-bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+bool has(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
 
 TEST(ScriptMode, StartsWithTheMenuBarAndNoBooks) {
     ScriptRun r = run_script("startup", "# the state right after start-up\ndump\n", "notes.txt");
@@ -67,12 +70,12 @@ TEST(ScriptMode, StartsWithTheMenuBarAndNoBooks) {
 
 TEST(ScriptMode, CommandsThatCannotActAreReportedAndTheScriptGoesOn) {
     ScriptRun r = run_script("cannot-act",
-                       "click index:0 5 5\n"
-                       "dialog OK\n"
-                       "menu 513\n"
-                       "button main Search\n"
-                       "shot main shot.png\n"
-                       "dump\n");
+                             "click index:0 5 5\n"
+                             "dialog OK\n"
+                             "menu 513\n"
+                             "button main Search\n"
+                             "shot main shot.png\n"
+                             "dump\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(has(r.err, "script line 1")) << r.err;
     EXPECT_TRUE(has(r.err, "script line 2"));

@@ -21,25 +21,24 @@ struct KeyCase {
 
 TEST(KeyTranslation, TableRows) {
     const KeyCase cases[] = {
-        {256 + 46, true, false, 127},   // Shift+Delete
-        {256 + 46, false, false, 317},  // Delete
-        {256 + 38, true, false, 301},   // Shift+Up falls back to Up
-        {256 + 38, false, true, 301},   // Ctrl+Up likewise
-        {256 + 36, false, true, 309},   // Ctrl+Home
-        {256 + 35, false, true, 310},   // Ctrl+End
-        {256 + 36, true, false, 307},   // Shift+Home is Home
-        {256 + 37, false, true, 313},   // Ctrl+Left
-        {256 + 39, false, true, 314},   // Ctrl+Right
-        {256 + 9, true, false, 315},    // Shift+Tab
-        {256 + 112, false, false, 331}, // F1
-        {256 + 126, false, false, 345}, // F15
-        {256 + 127, false, false, -1},  // F16 has no row
-        {256 + 65, false, true, -1},    // Ctrl+A as a key-down
-        {256 + 27, false, false, 27},   // Escape
-        {256 + 47, false, false, 316},  // Help
-        {'a', false, false, 'a'},       // typed characters pass
-        {9, false, false, 9},
-        {0xE9, true, true, 0xE9},
+        {256 + 46, true, false, 127},    // Shift+Delete
+        {256 + 46, false, false, 317},   // Delete
+        {256 + 38, true, false, 301},    // Shift+Up falls back to Up
+        {256 + 38, false, true, 301},    // Ctrl+Up likewise
+        {256 + 36, false, true, 309},    // Ctrl+Home
+        {256 + 35, false, true, 310},    // Ctrl+End
+        {256 + 36, true, false, 307},    // Shift+Home is Home
+        {256 + 37, false, true, 313},    // Ctrl+Left
+        {256 + 39, false, true, 314},    // Ctrl+Right
+        {256 + 9, true, false, 315},     // Shift+Tab
+        {256 + 112, false, false, 331},  // F1
+        {256 + 126, false, false, 345},  // F15
+        {256 + 127, false, false, -1},   // F16 has no row
+        {256 + 65, false, true, -1},     // Ctrl+A as a key-down
+        {256 + 27, false, false, 27},    // Escape
+        {256 + 47, false, false, 316},   // Help
+        {'a', false, false, 'a'},        // typed characters pass
+        {9, false, false, 9},           {0xE9, true, true, 0xE9},
     };
     for (const KeyCase& c : cases) {
         auto code = translate_key_code(c.raw, c.shift, c.control);
@@ -91,7 +90,7 @@ TEST(Accelerators, Table9001) {
     auto find = [&](int key, bool shift, bool ctrl, bool alt) {
         return tk::find_accelerator(t, key, shift, ctrl, alt).value_or(-1);
     };
-    EXPECT_EQ(find(8, false, false, true), 513);  // Alt+Backspace
+    EXPECT_EQ(find(8, false, false, true), 513);   // Alt+Backspace
     EXPECT_EQ(find(46, true, false, false), 515);  // Shift+Delete
     EXPECT_EQ(find(45, false, true, false), 516);  // Ctrl+Insert
     EXPECT_EQ(find(45, true, false, false), 517);  // Shift+Insert
@@ -163,15 +162,36 @@ TEST(Messages, TextsFallbackAndPlaceholders) {
 
 TEST(ScriptParser, AcceptsEveryCommand) {
     const char* good[] = {
-        "key a",          "key Up shift",         "key F16",        "key Delete shift ctrl alt",
-        "key ;",          "type hello world",     "type ",          "menu 257",
-        "click index:0 10 20 shift ctrl",         "dblclick list:3 1 2",
-        "press entry:15 0 0", "move main -5 900", "release focus 1 1",
-        "button index:0 Search",                  "dialog &Yes",    "dialog-select 2",
-        "dialog-double 0", "dialog-check Fresh Window", "answer-file /tmp/a b.vlx",
-        "answer-file cancel", "resize main 640 480", "scroll list:0 5 100", "scroll entry:0 2",
-        "wait 100",       "quit",                 "shot main out.png", "dump",
-        "# a comment",    "   ",                  "",
+        "key a",
+        "key Up shift",
+        "key F16",
+        "key Delete shift ctrl alt",
+        "key ;",
+        "type hello world",
+        "type ",
+        "menu 257",
+        "click index:0 10 20 shift ctrl",
+        "dblclick list:3 1 2",
+        "press entry:15 0 0",
+        "move main -5 900",
+        "release focus 1 1",
+        "button index:0 Search",
+        "dialog &Yes",
+        "dialog-select 2",
+        "dialog-double 0",
+        "dialog-check Fresh Window",
+        "answer-file /tmp/a b.vlx",
+        "answer-file cancel",
+        "resize main 640 480",
+        "scroll list:0 5 100",
+        "scroll entry:0 2",
+        "wait 100",
+        "quit",
+        "shot main out.png",
+        "dump",
+        "# a comment",
+        "   ",
+        "",
     };
     for (const char* line : good) {
         ScriptCommand c;
@@ -188,11 +208,28 @@ TEST(ScriptParser, AcceptsEveryCommand) {
 
 TEST(ScriptParser, RejectsMalformedLines) {
     const char* bad[] = {
-        "jump 3",         "key",           "key Nowhere",     "key a meta",   "menu",
-        "menu open",      "click index:0 1", "click index:16 1 2", "click book:0 1 2",
-        "dblclick main 1 2 shift", "dialog",  "dialog-select x", "resize main 10",
-        "scroll list:0 7", "scroll list:0", "wait",            "wait -1",      "quit now",
-        "dump all",       "shot main",     "button main",     "answer-file",
+        "jump 3",
+        "key",
+        "key Nowhere",
+        "key a meta",
+        "menu",
+        "menu open",
+        "click index:0 1",
+        "click index:16 1 2",
+        "click book:0 1 2",
+        "dblclick main 1 2 shift",
+        "dialog",
+        "dialog-select x",
+        "resize main 10",
+        "scroll list:0 7",
+        "scroll list:0",
+        "wait",
+        "wait -1",
+        "quit now",
+        "dump all",
+        "shot main",
+        "button main",
+        "answer-file",
     };
     for (const char* line : bad) {
         ScriptCommand c;

@@ -7,8 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev
   fonts-dejavu-core
   poppler-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -33,4 +33,10 @@ int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err);
 extern const char* const kSearchUsage;
 int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
+extern const char* const kImportUsage;
+int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
+extern const char* const kHelpBuildUsage;
+int cmd_help_build(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
 }  // namespace quillon
