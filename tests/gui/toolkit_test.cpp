@@ -2,7 +2,9 @@
 // clipboard, modeless dialogs, the open-file seam and scroll bars.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
@@ -157,6 +159,22 @@ TEST_F(ToolkitTest, ScrollBarActionsReportWithoutMovingTheThumb) {
     bar->triggerAction(QAbstractSlider::SliderPageStepSub);
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(w.log, (std::vector<std::string>{"scroll 8 2 11", "scroll 8 3 0", "scroll 8 5 100"}));
+    EXPECT_EQ(tk::scroll_position(w.win, true), 10);
+
+    // The wheel scrolls three lines a notch, over the client area and the bar.
+    w.log.clear();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w.win->surface, &wheel);
+    EXPECT_EQ(w.log, (std::vector<std::string>(3, "scroll 8 2 0")));
+    w.log.clear();
+    QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(bar, &up);
+    EXPECT_FALSE(w.log.empty());
+    for (const std::string& entry : w.log) {
+        EXPECT_EQ(entry, "scroll 8 1 0");
+    }
     EXPECT_EQ(tk::scroll_position(w.win, true), 10);
 }
 
