@@ -274,6 +274,16 @@ void set_dialog_app_value(Dialog* d, long value) {
     }
 }
 
+void set_dialog_title(Dialog* d, const std::string& title) {
+    if (is_dialog(d)) {
+        d->setWindowTitle(to_qt(title));
+    }
+}
+
+std::string dialog_title(Dialog* d) {
+    return is_dialog(d) ? from_qt(d->windowTitle()) : std::string();
+}
+
 void set_control_text(Dialog* d, int id, const std::string& text) {
     if (auto* l = control<QLabel>(d, id)) {
         l->setText(to_qt(text));
