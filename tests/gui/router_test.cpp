@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <QMdiSubWindow>
 #include "gui_fixture.h"
 #include "shell/messages.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
+
+#include "toolkit/internal.h"
 #include "toolkit/toolkit.h"
 
 namespace quillon::testing {
@@ -372,6 +375,49 @@ TEST_F(RouterTest, DocumentWindowsKeepTheirRectanglesAndClientSizes) {
     pump();
     EXPECT_EQ(tk::client_rect(w.win), (tk::Rect{0, 0, 120, 250}));
     EXPECT_TRUE(std::find(w.log.begin(), w.log.end(), "update") != w.log.end());
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(RouterTest, DestroyingTellsTheParentFirstAndKillsTheHandles) {
+    Probe& doc = make_document(kIndexWindow, "doc");
+    Probe& child = make_child(doc, kHeadwordList, "child");
+    // A window may destroy itself from inside its own mouse handler.
+    static tk::Win self = nullptr;
+    self = doc.win;
+    child.record.mouse = [](tk::Win, int type, int, int, bool, bool, int, void*) {
+        if (type == tk::kMouseDown) {
+            tk::destroy_window(self);
+        }
+    };
+    sequence().clear();
+    tk::send_mouse(child.win, tk::MouseAction::Click, 3, 3, false, false);
+    pump();
+    EXPECT_EQ(sequence(), (std::vector<std::string>{"doc: destroy", "child: destroy"}));
+    EXPECT_FALSE(tk::is_window(doc.win));
+    EXPECT_FALSE(tk::is_window(child.win));
+    // Operations on dead handles do nothing.
+    tk::invalidate(doc.win);
+    tk::set_title(doc.win, "gone");
+    EXPECT_EQ(tk::client_rect(child.win), tk::Rect{});
+    pump();
+}
+
+TEST_F(RouterTest, TheCloseBoxSendsACloseRequest) {
+    Probe& doc = make_document(kEntryWindow, "doc");
+    doc.closeResult = 0;
+    pump();
+    doc.log.clear();
+    ASSERT_NE(doc.win->sub, nullptr);
+    doc.win->sub->close();
+    pump();
+    EXPECT_EQ(doc.log, (std::vector<std::string>{"close"}));
+    EXPECT_TRUE(tk::is_window(doc.win));  // the handler decides; the window stays
+    EXPECT_TRUE(tk::is_visible(doc.win));
 }
 
 }  // namespace
