@@ -231,10 +231,13 @@ void close_dialog(Dialog* d) {
     if (!is_dialog(d) || d->closing) {
         return;
     }
-    DialogEvent e;
-    e.type = kDialogDestroy;
-    d->send(e);
+    // The destroy event's result is not asked: the dialog is closing anyway.
     d->closing = true;
+    if (d->handler) {
+        DialogEvent e;
+        e.type = kDialogDestroy;
+        d->handler(d, e);
+    }
     gDialogs.erase(d);
     gOrder.erase(std::remove(gOrder.begin(), gOrder.end(), d), gOrder.end());
     if (d->modal && d->isVisible()) {
