@@ -91,6 +91,7 @@ class Surface : public QWidget {
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
     bool focusNextPrevChild(bool) override { return false; }
     bool event(QEvent*) override;
 };

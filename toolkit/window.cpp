@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -87,6 +88,13 @@ int to_action(int qtAction) {
     }
 }
 
+// Line scroll events, as the wheel gives them: negative lines scroll up.
+void scroll_lines(Win w, bool vertical, int lines) {
+    for (int i = 0; i < std::abs(lines) && alive(w); ++i) {
+        send_scroll(w, vertical, lines < 0 ? kLineUp : kLineDown, 0);
+    }
+}
+
 QScrollBar* make_bar(Win w, Qt::Orientation o, QWidget* parent) {
     auto* bar = new QScrollBar(o, parent);
     bar->setFocusPolicy(Qt::NoFocus);
@@ -100,6 +108,13 @@ QScrollBar* make_bar(Win w, Qt::Orientation o, QWidget* parent) {
             return;
         }
         int pos = bar->sliderPosition();
+        if (action == kThumbDragged && !bar->isSliderDown()) {
+            // The wheel over the bar: lines, as over the client area.
+            int lines = pos - bar->value();
+            bar->setSliderPosition(bar->value());
+            scroll_lines(w, vertical, lines);
+            return;
+        }
         if (action != kThumbDragged) {
             bar->setSliderPosition(bar->value());
         }
@@ -216,6 +231,23 @@ void Surface::mouseMoveEvent(QMouseEvent* e) {
 void Surface::mouseDoubleClickEvent(QMouseEvent* e) {
     deliver_mouse(win, kMouseDouble, e);
 }
+void Surface::wheelEvent(QWheelEvent* e) {
+    if (win == nullptr || !alive(win)) {
+        return;
+    }
+    // Three lines a notch, on the bar the window has.
+    int notches = e->angleDelta().y() / 120;
+    bool vertical = win->vbar != nullptr;
+    if (win->vbar == nullptr && win->hbar == nullptr) {
+        e->ignore();
+        return;
+    }
+    if (!vertical) {
+        notches = (e->angleDelta().x() != 0 ? e->angleDelta().x() : e->angleDelta().y()) / 120;
+    }
+    scroll_lines(win, vertical, -3 * notches);
+}
+
 bool Surface::event(QEvent* e) {
     return QWidget::event(e);
 }
@@ -440,6 +472,10 @@ void move_window(Win w, const Rect& rect) {
         return;
     }
     if (w->sub != nullptr) {
+        // A window the user cannot resize can still be resized by the program.
+        if (w->sub->minimumSize() == w->sub->maximumSize()) {
+            w->sub->setFixedSize(rect.width(), rect.height());
+        }
         w->sub->setGeometry(to_qrect(rect));
         if (w->sub->layout() != nullptr) {
             w->sub->layout()->activate();
@@ -487,6 +523,31 @@ Rect client_rect(Win w) {
         return {};
     }
     return Rect{0, 0, w->surface->height(), w->surface->width()};
+}
+
+Rect client_rect_in_main(Win w) {
+    ToolkitState& s = state();
+    if (!alive(w) || s.workspace == nullptr) {
+        return {};
+    }
+    QWidget* viewport = s.workspace->viewport();
+    QPoint topLeft = w->kind == WindowKind::Main ? QPoint(0, 0)
+                                                 : w->surface->mapTo(s.mainWindow, QPoint(0, 0));
+    if (w->kind != WindowKind::Main) {
+        topLeft = viewport->mapFrom(s.mainWindow, topLeft);
+    }
+    return Rect{topLeft.y(), topLeft.x(), topLeft.y() + w->surface->height(),
+                topLeft.x() + w->surface->width()};
+}
+
+SystemMetrics system_metrics() {
+    ToolkitState& s = state();
+    QStyle* st = s.workspace != nullptr ? s.workspace->style() : QApplication::style();
+    SystemMetrics m;
+    m.captionHeight = st->pixelMetric(QStyle::PM_TitleBarHeight);
+    m.frameWidth = st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    m.frameHeight = m.frameWidth;
+    return m;
 }
 
 Win parent(Win w) {
