@@ -2,6 +2,8 @@
 // dialogs, and closing them with the file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,8 +12,8 @@
 #include "help/help_viewer.h"
 #include "resources/resources.h"
 #include "shell/shell_state.h"
-#include "toolkit/dialog.h"
 #include "toolkit/automation.h"
+#include "toolkit/dialog.h"
 #include "toolkit/files.h"
 #include "toolkit/keys.h"
 #include "toolkit/menu.h"
@@ -25,7 +27,10 @@ class HelpViewerTest : public GuiTest {
   protected:
     void SetUp() override {
         GuiTest::SetUp();
-        root = fs::temp_directory_path() / "quillon-help-test";
+        // ctest runs tests side by side: each gets its own folder.
+        root = fs::temp_directory_path() /
+               ("quillon-help-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "empty");
         fs::create_directories(root / "other");
@@ -41,6 +46,7 @@ class HelpViewerTest : public GuiTest {
         help_reset();
         pump();
         tk::set_current_directory(cwd);
+        fs::remove_all(root);
         GuiTest::TearDown();
     }
 
@@ -99,8 +105,7 @@ TEST_F(HelpViewerTest, LocatingTheFileIsSilentFirstThenSaysItCannotOpenIt) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"Can't open \"VELRD.hlp\""}));
     ASSERT_EQ(help_dialogs().size(), 1u);
     EXPECT_EQ(help_dialogs()[0].title, "Help Topics");
-    EXPECT_EQ(help_dialogs()[0].lines,
-              (std::vector<std::string>{"Index", "      Tabs", "Last"}));
+    EXPECT_EQ(help_dialogs()[0].lines, (std::vector<std::string>{"Index", "      Tabs", "Last"}));
     EXPECT_EQ(tk::current_directory(), (root / "other").string());
 
     // Cancelling the locate dialog stops quietly, back in the same directory.
@@ -135,8 +140,7 @@ TEST_F(HelpViewerTest, TopicTextsWithNextAndPrev) {
 
     ASSERT_TRUE(tk::dialog_push("&Next"));
     EXPECT_EQ(help_dialogs()[1].title, "Tabs");
-    EXPECT_EQ(help_dialogs()[1].lines,
-              (std::vector<std::string>{"            indented", "plain"}));
+    EXPECT_EQ(help_dialogs()[1].lines, (std::vector<std::string>{"            indented", "plain"}));
     EXPECT_TRUE(control(6).enabled);
     ASSERT_TRUE(tk::dialog_push("&Next"));
     EXPECT_EQ(help_dialogs()[1].title, "Last topic");
