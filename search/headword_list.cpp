@@ -10,6 +10,7 @@
 #include "shell/shell_state.h"
 #include "shell/window_record.h"
 #include "toolkit/draw.h"
+#include "toolkit/menu.h"
 #include "toolkit/text_field.h"
 #include "toolkit/window.h"
 
@@ -150,6 +151,7 @@ void on_focus(tk::Win list, bool gained, void* state) {
         return;
     }
     if (gained) {
+        tk::set_font_menu_font(shell().listFont);
         tk::set_scroll_position(list, true, s.rows.scroll_position());
         show_highlight(list, s, s.rows.selected_row());
         s.client->flags |= kListActive;
