@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "books_fixture.h"
+#include "settings_fixture.h"
 #include "shell/core/private_profile.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -18,41 +18,6 @@
 
 namespace quillon::testing {
 namespace {
-
-class SettingsTest : public BooksTest {
-  protected:
-    void SetUp() override {
-        BooksTest::SetUp();
-        // ctest runs tests side by side: each gets its own settings folder.
-        config = fs::temp_directory_path() /
-                 ("quillon-settings-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(config);
-        fs::create_directories(config);
-        setenv("QUILLON_CONFIG_DIR", config.c_str(), 1);
-        ini = (config / "velmor.ini").string();
-        cwd = tk::current_directory();
-    }
-    void TearDown() override {
-        BooksTest::TearDown();
-        tk::set_current_directory(cwd);
-        fs::remove_all(config);
-    }
-    void write_ini(const std::string& text) { std::ofstream(ini, std::ios::binary) << text; }
-    std::string read_ini() {
-        std::ifstream in(ini, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::optional<std::string> key(const std::string& section, const std::string& k) {
-        return load_profile(ini).get(section, k);
-    }
-
-    fs::path config;
-    std::string ini;
-    std::string cwd;
-};
 
 std::string open_book_sections_text() {
     std::string text = "[Book Shelf]\nNumber of Books=1\n";
@@ -146,14 +111,14 @@ TEST_F(SettingsTest, StartUpWithTwoBooksAndASessionFileOpensTheSavedBooksAfterTh
               "[Open Book 5]\npath=" +
               shelf().dir.string() + "\nFileName=small.vlx\nStory=0\n");
     std::ofstream(shelf().dir / "last.vlxp") << "";
-    tk::set_startup_files(
-        {shelf().small.string(), shelf().rows100k.string(), (shelf().dir / "last.vlxp").string()});
+    tk::set_startup_files({shelf().small.string(), shelf().words30k().string(),
+                           (shelf().dir / "last.vlxp").string()});
     shell_parts().updateMenuStates = [](bool) {};
     ASSERT_TRUE(startup_routine());
     tk::set_startup_files({});
     ASSERT_TRUE(shell().books[3]);
     EXPECT_EQ(shell().books[0]->fileName, "small.vlx");
-    EXPECT_EQ(shell().books[1]->fileName, "rows100k.vlx");
+    EXPECT_EQ(shell().books[1]->fileName, "words30k.vlx");
     EXPECT_EQ(shell().books[2]->fileName, "words30k.vlx");
     EXPECT_EQ(shell().books[3]->fileName, "small.vlx");
     EXPECT_EQ(view(2).pendingEntry, 1200);
