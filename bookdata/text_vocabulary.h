@@ -20,8 +20,10 @@ struct TokenizedTexts {
 };
 
 // `tokenBudget` and `byteBudget` bound the number of tokens and their bytes
-// (the single bytes included).
+// (the single bytes included). Large inputs are cut by several threads
+// (`threads`, or 0 to choose by the input's size); the result is the same
+// for any number.
 TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t tokenBudget,
-                              std::size_t byteBudget);
+                              std::size_t byteBudget, unsigned threads = 0);
 
 }  // namespace quillon
