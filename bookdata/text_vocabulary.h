@@ -3,9 +3,10 @@
 // cuts the texts into tokens. The text section writer uses it.
 //
 // Tokens 0 to 255 are the single bytes, so any text can be encoded; the
-// others are the words (with their trailing space) and punctuation runs that
-// save the most bits per byte of token characters, within the limits of the
-// token table (token count and token bytes at most 65,535).
+// others are the words (with their trailing space), punctuation runs and
+// phrases of neighbouring tokens that save the most bits per byte of token
+// characters, within the limits of the token table (token count and token
+// bytes at most 65,535).
 
 #include <cstdint>
 #include <string>
