@@ -29,6 +29,12 @@ int count(const Log& log, const std::string& entry) {
 
 using RouterTest = GuiTest;
 
+std::unique_ptr<BookRecord> book_with(tk::Win indexWindow) {
+    auto b = std::make_unique<BookRecord>();
+    b->indexWindow = indexWindow;
+    return b;
+}
+
 TEST_F(RouterTest, UpdatesComeFromTheQueueOnceAndUpdateNowAtOnce) {
     Probe& w = make_document(kEntryWindow);
     pump();
@@ -162,8 +168,8 @@ TEST_F(RouterTest, TheLoserHearsOfTheFocusChangeFirst) {
 TEST_F(RouterTest, TheMainWindowPassesTheFocusToAnIndexWindow) {
     Probe& first = make_document(kIndexWindow, "slot2");
     Probe& second = make_document(kIndexWindow, "slot5");
-    shell().books[2] = std::make_unique<BookRecord>(BookRecord{first.win});
-    shell().books[5] = std::make_unique<BookRecord>(BookRecord{second.win});
+    shell().books[2] = book_with(first.win);
+    shell().books[5] = book_with(second.win);
     tk::set_focus(tk::main_window());
     pump();
     EXPECT_EQ(tk::focus_window(), first.win);
@@ -230,8 +236,8 @@ TEST_F(RouterTest, AnyEventOfAHeadwordListEnablesCopy) {
 TEST_F(RouterTest, CloseAllAndQuitCloseEveryBookInSlotOrder) {
     Probe& a = make_document(kIndexWindow, "slot0");
     Probe& b = make_document(kIndexWindow, "slot3");
-    shell().books[0] = std::make_unique<BookRecord>(BookRecord{a.win});
-    shell().books[3] = std::make_unique<BookRecord>(BookRecord{b.win});
+    shell().books[0] = book_with(a.win);
+    shell().books[3] = book_with(b.win);
     static Log flagsSeen;
     flagsSeen.clear();
     auto close = [](tk::Win, void* s) -> short {
@@ -394,6 +400,9 @@ TEST_F(RouterTest, DestroyingTellsTheParentFirstAndKillsTheHandles) {
             tk::destroy_window(self);
         }
     };
+    // The click gives the child the focus; it has it already.
+    tk::set_focus(child.win);
+    pump();
     sequence().clear();
     tk::send_mouse(child.win, tk::MouseAction::Click, 3, 3, false, false);
     pump();

@@ -2,6 +2,7 @@
 // clipboard, modeless dialogs, the open-file seam and scroll bars.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "gui_fixture.h"
+#include "shell/shell_state.h"
 #include "toolkit/internal.h"
 #include "toolkit/toolkit.h"
 
@@ -208,6 +210,66 @@ TEST_F(ToolkitTest, CancelInTheAbortDialogStopsThePrintJob) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(bands, 0);
     EXPECT_EQ(shownTitle, "Printing");
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(ToolkitTest, AMenuCommandMayRebuildItsOwnMenu) {
+    auto original = tk::menu_bar()->at(3).children;
+    std::vector<int> seen;
+    shell_parts().dispatchCommand = [&](int command, bool, bool) {
+        seen.push_back(command);
+        tk::MenuItem only;
+        only.id = 1026;
+        only.text = "&Save Settings";
+        tk::set_menu_items(1024, {only});
+    };
+    tk::enable_menu_item(1025, true);
+    QAction* closeAll = tk::state().actions.at(1025);
+    closeAll->trigger();
+    pump();
+    EXPECT_EQ(seen, (std::vector<int>{1025}));
+    EXPECT_EQ(tk::find_menu_item(*tk::menu_bar(), 1025), nullptr);
+    tk::set_menu_items(1024, original);
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(ToolkitTest, NoHandlerRunsUnderAKeyPoll) {
+    Probe& w = make_document(kEntryWindow, "w");
+    Probe& other = make_document(kEntryWindow, "other");
+    tk::bring_to_front(w.win);
+    pump();
+    sequence().clear();
+    // Things that happen while a long loop polls: a close request, a focus
+    // change and a menu command.
+    tk::schedule(0, [&] {
+        tk::request_close(w.win);
+        tk::bring_to_front(other.win);
+    });
+    std::vector<std::string> commands;
+    shell_parts().dispatchCommand = [&](int c, bool, bool) {
+        commands.push_back(std::to_string(c));
+    };
+    tk::schedule(0, [] { tk::choose_menu_command(257); });
+    for (int i = 0; i < 5; ++i) {
+        tk::take_pending_key();
+    }
+    EXPECT_TRUE(sequence().empty());
+    EXPECT_TRUE(commands.empty());
+    // They reach their handlers once the program waits for input again.
+    pump();
+    EXPECT_EQ(sequence(),
+              (std::vector<std::string>{"w: close", "w: focus lost", "other: focus gained"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"257"}));
 }
 
 }  // namespace
