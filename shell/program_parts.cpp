@@ -10,6 +10,7 @@
 #include "shell/books.h"
 #include "shell/commands.h"
 #include "shell/script.h"
+#include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "toolkit/text_field.h"
 #include "toolkit/window.h"
@@ -105,6 +106,7 @@ void install_program_parts() {
     parts.openBookFile = [](const tk::FileSpec& spec) { book_open_file(spec.name); };
     parts.dispatchCommand = dispatch_command;
     parts.rebuildWindowMenu = rebuild_window_menu;
+    install_session_parts();
 
     register_script_target("index", [](int slot) -> tk::Win {
         return slot >= 0 && slot < kBookSlots && shell().books[slot]
