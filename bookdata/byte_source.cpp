@@ -1,5 +1,7 @@
 #include "bookdata/byte_source.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +38,13 @@ std::unique_ptr<ByteSource> open_file_source(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return nullptr;
+    // A directory opens for reading on Linux and reports a size near 2^63;
+    // only regular files have a size to check offsets against.
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
     if (std::fseek(f, 0, SEEK_END) != 0) {
         std::fclose(f);
         return nullptr;

@@ -56,6 +56,7 @@ void Index::report(int code, std::string problem) {
 
 bool Index::corrupt(const char* what) {
     currentEntry_ = entryCount_;
+    damaged_ = true;
     report(kIndexCorruptPage, "index page " + std::to_string(currentPage_) + ": " + what);
     return false;
 }
@@ -155,7 +156,9 @@ Status Index::load(std::uint32_t sectionOffset) {
         key.resize(key.find('\0') == std::string::npos ? key.size() : key.find('\0'));
         if (key.size() >= static_cast<std::size_t>(maxKeyLength_))
             return bad("first key of page " + std::to_string(k) + " is not shorter than M");
-        if (k > 0 && !(pageFirstKeys_[k - 1] < key))
+        // Equal neighbours are left alone: only a descent would mislead the
+        // binary search over the pages.
+        if (k > 0 && key < pageFirstKeys_[k - 1])
             return bad("first key of page " + std::to_string(k) + " is out of order");
         pageFirstKeys_[k] = std::move(key);
         pos = end + 1;
@@ -234,6 +237,7 @@ bool Index::page_goto(int k) {
         const std::uint64_t at =
             sectionOffset_ + (std::uint64_t(firstPage_) + std::uint64_t(k)) * pageSize_;
         if (!source_->read(at, spare_)) {
+            damaged_ = true;
             report(kIndexBadFormat, "index page " + std::to_string(k) + ": read error");
             return false;
         }

@@ -112,6 +112,9 @@ class Index {
     const CollationTables& collation() const { return collation_; }
 
     int last_error() const { return lastError_; }
+    // Set once a page could not be read or decoded, and kept: the book is
+    // damaged even though other pages still serve their lookups.
+    bool damaged() const { return damaged_; }
     // What the last error was about ("index page 17: key runs past the page").
     const std::string& last_problem() const { return lastProblem_; }
 
@@ -131,6 +134,7 @@ class Index {
     std::unique_ptr<ByteSource> source_;
     IndexErrorCallback callback_;
     int lastError_ = 0;
+    bool damaged_ = false;
     std::string lastProblem_;
 
     int version_ = 1;

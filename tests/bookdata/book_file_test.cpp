@@ -181,6 +181,8 @@ TEST(BookFile, MissingFileCannotBeOpened) {
     EXPECT_EQ(h.status().code(), -3);
     EXPECT_EQ(h.status().message(), kCannotOpenMessage);
     EXPECT_EQ(info_load("/nonexistent/book.vlx", 16, false).status().code(), -3);
+    // Nor a directory, which the system would open with a size near 2^63.
+    EXPECT_EQ(read_book_header(QUILLON_SOURCE_DIR).status().code(), -3);
 }
 
 }  // namespace

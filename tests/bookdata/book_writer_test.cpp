@@ -1,6 +1,12 @@
 #include "bookdata/book_writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "bookdata/book.h"
 
 namespace quillon {
 namespace {
@@ -84,8 +90,7 @@ TEST(BookWriter, RefusesWhatTheFormatCannotHold) {
 TEST(BookWriter, CountsLinesAndRunsLikeTheEntryModel) {
     BookInfo info;
     info.title = "T";
-    // Exactly at the limits: accepted as far as the entry checks go, so any
-    // failure is the section writers' and names their section.
+    // Exactly at the limits: the book is written.
     const std::vector<std::string> atLimit = {
         "\033A" + repeat("x", 32767),
         "\033Ax" + repeat("\033A", 32766),
@@ -98,12 +103,132 @@ TEST(BookWriter, CountsLinesAndRunsLikeTheEntryModel) {
     };
     for (const std::string& text : atLimit) {
         Result<std::vector<std::uint8_t>> book = write_book(info, {{"w", text}}, {});
-        if (!book) {
-            EXPECT_TRUE(book.status().message().starts_with("index section") ||
-                        book.status().message().starts_with("text section") ||
-                        book.status().message().find("not built") != std::string::npos)
-                << book.status().message();
+        EXPECT_TRUE(book) << book.status().message();
+    }
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+class BookFileOnDisk {
+  public:
+    explicit BookFileOnDisk(const std::vector<std::uint8_t>& bytes) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillon-book-XXXXXX").string();
+        int fd = mkstemp(pattern.data());
+        path_ = pattern;
+        if (fd >= 0) {
+            if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+                path_.clear();
+            close(fd);
         }
+    }
+    ~BookFileOnDisk() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+std::string entry_bytes(EntryReader& reader, std::int32_t n) {
+    std::string out;
+    for (std::int32_t rec = text_seek_entry(reader, n); rec >= 0; rec = text_next_record(reader)) {
+        std::span<const std::uint8_t> bytes = reader.record_bytes(rec);
+        out.append(bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+TEST(BookWriter, WritesABookTheReadersOpen) {
+    BookInfo info;
+    info.title = "1234567890123456789";
+    info.wordA = 0xA1A2;
+    info.wordB = 0xB1B2;
+    info.fields = {"one", "two", "three"};
+    info.labels[0] = "Zero ";  // labels 0 to 7 keep their trailing spaces
+    info.labels[8] = "Def.";
+    info.labels[9] = "Ex.";
+    info.doubleRule = true;
+    std::vector<BookEntry> entries = {
+        {"zebra", "\033Aan animal"}, {"Lake", "\033Awater"}, {"abbey", ""},
+        {"Lake", "\033Bmore water"},  // merged after the first "Lake"
+        {"lake", "\033Clower case"},  // a stored key of its own
+    };
+    for (int version : {1, 2}) {
+        BookWriterOptions options;
+        options.index.version = version;
+        BookStats stats;
+        Result<std::vector<std::uint8_t>> bytes = write_book(info, entries, options, &stats);
+        ASSERT_TRUE(bytes) << bytes.status().message();
+        EXPECT_EQ(stats.entries, 5u);
+        EXPECT_EQ(stats.headwords, 4u);
+        EXPECT_EQ(stats.bookBytes, bytes->size());
+
+        BookFileOnDisk file(*bytes);
+        Result<std::unique_ptr<Book>> book = Book::open(file.path());
+        ASSERT_TRUE(book) << book.status().message();
+        const BookHeader& h = (*book)->header();
+        EXPECT_EQ(h.infoOffset, 16u);
+        EXPECT_EQ(h.indexOffset, 16u + 1512u);
+        EXPECT_EQ(h.wordA, 0xA1A2);
+        EXPECT_EQ(h.wordB, 0xB1B2);
+        EXPECT_EQ(h.title, info.title);
+        const InfoBlock& block = (*book)->info();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.field3.data())), "three");
+        EXPECT_EQ(block.labels[0], "Zero ");
+        EXPECT_EQ(block.labels[8], "Def.");  // the rule mark was cut off again
+        EXPECT_EQ(block.labels[9], "Ex.");
+        EXPECT_TRUE(block.doubleRule);
+
+        Index& index = (*book)->index();
+        EXPECT_EQ(index.version(), version);
+        ASSERT_EQ(index.index_count(), 4);
+        std::vector<std::string> headwords;
+        for (std::int32_t n = 0; n < 4; ++n)
+            headwords.emplace_back(index.index_headword_at(n).value_or("?"));
+        std::int32_t lake = index.index_find_exact("Lake");
+        ASSERT_GE(lake, 0);
+        EXPECT_EQ(entry_bytes((*book)->text(), lake), "\033Awater\033Bmore water") << version;
+        EXPECT_EQ(entry_bytes((*book)->text(), index.index_find_exact("lake")), "\033Clower case");
+        EXPECT_EQ(entry_bytes((*book)->text(), index.index_find_exact("abbey")), "");
+        EXPECT_EQ(headwords.front(), "abbey");
+        EXPECT_EQ(headwords.back(), "zebra");
+    }
+}
+
+TEST(BookWriter, DoubleRuleMarkGoesWhereThereIsRoom) {
+    struct Case {
+        bool doubleRule;
+        std::string label8;
+        std::string label9;
+        std::string shown8;
+        std::string shown9;
+        bool flag;
+    };
+    const Case cases[] = {
+        {false, "Def.", "", "Def.", "", false},
+        {true, "", "", "", "", true},  // an empty label takes it
+        {true, std::string(19, 'x'), "Ex.", std::string(19, 'x'), "Ex.", true},  // 8 is full
+        {true, "See \xBA", "Ex.", "See", "Ex.", true},                           // already there
+        {false, "See \xB3", "", "See", "", true},  // the label gives it
+    };
+    for (const Case& c : cases) {
+        BookInfo info;
+        info.title = "T";
+        info.labels[8] = c.label8;
+        info.labels[9] = c.label9;
+        info.doubleRule = c.doubleRule;
+        Result<std::vector<std::uint8_t>> bytes = write_book(info, {{"w", ""}}, {});
+        ASSERT_TRUE(bytes) << bytes.status().message();
+        MemorySource source(*bytes);
+        Result<InfoBlock> block = info_load(source, 16, false);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block->labels[8], c.shown8) << c.label8;
+        EXPECT_EQ(block->labels[9], c.shown9) << c.label8;
+        EXPECT_EQ(block->doubleRule, c.flag) << c.label8;
     }
 }
 

@@ -191,10 +191,12 @@ TEST_P(IndexDamage, FailsWithTheCodeOfTheFault) {
         return;
     }
     ASSERT_TRUE(ix) << why.message();
+    EXPECT_FALSE(ix->damaged());
     bool failed = false;
     for (std::int32_t n = 0; n < ix->index_count(); ++n)
         failed = !ix->index_key_at(n) || failed;
     EXPECT_TRUE(failed);
+    EXPECT_TRUE(ix->damaged());
     ASSERT_FALSE(log.codes.empty());
     EXPECT_EQ(log.codes.front(), d.pageCode) << ix->last_problem();
 }

@@ -13,7 +13,7 @@ Result<BookSource> parse(const std::string& text, bool lossy = false) {
 
 TEST(BookSource, HeaderSettingsAndEntries) {
     Result<BookSource> r = parse(
-        "# comment\n"
+        "\xEF\xBB\xBF# comment\n"
         "title: Caf\xC3\xA9 Terms  \n"
         "word-a: 0x1234\n"
         "word-b: 7\n"

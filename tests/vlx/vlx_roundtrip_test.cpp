@@ -208,8 +208,8 @@ std::string json(const std::string& utf8) {
 
 // The colour runs of an entry, cut from its display text as the entry view
 // cuts them; the colour state carries from line to line.
-[[maybe_unused]] std::string expected_runs_json(const std::vector<std::string>& displayLines,
-                                                const std::vector<int>& styles) {
+std::string expected_runs_json(const std::vector<std::string>& displayLines,
+                               const std::vector<int>& styles) {
     auto label = [](int style) -> std::string {
         switch (style) {
             case 0:
@@ -334,6 +334,26 @@ TEST_P(RoundTrip, EveryCommandReadsTheSourceBack) {
     VlxRun middle = vlx({"headwords", book, "--start", "17", "--count", "3"});
     EXPECT_EQ(middle.out, "17\t" + shown(x.headwords[17]) + "\n18\t" + shown(x.headwords[18]) +
                               "\n19\t" + shown(x.headwords[19]) + "\n");
+
+    // Every entry's lines, styles, labels and runs.
+    for (std::size_t n = 0; n < x.headwords.size(); ++n) {
+        std::vector<std::string> display;
+        std::vector<int> styles;
+        for (const Line& line : x.lines[n]) {
+            display.push_back(strdupcnv(line.stored));
+            styles.push_back(line.style);
+        }
+        if (display.empty()) {  // no text reads as one empty line of style 0
+            display.push_back("");
+            styles.push_back(0);
+        }
+        std::string expected = "{\"entry\":" + std::to_string(n) +
+                               ",\"headword\":" + json(shown(x.headwords[n])) + ",\"lines\":[" +
+                               expected_runs_json(display, styles) + "]}\n";
+        VlxRun entry = vlx({"entry", book, std::to_string(n), "--json"});
+        ASSERT_EQ(entry.code, 0) << n << entry.err;
+        ASSERT_EQ(entry.out, expected) << n;
+    }
 
     // Every headword is found exactly, in one batch.
     std::string words, found;

@@ -290,6 +290,8 @@ Status Parser::finish_entry() {
 
 Result<BookSource> Parser::run() {
     std::size_t pos = 0;
+    if (text_.starts_with("\xEF\xBB\xBF"))  // a byte-order mark some editors write
+        pos = 3;
     while (pos < text_.size()) {
         std::size_t end = text_.find('\n', pos);
         if (end == std::string_view::npos)

@@ -18,7 +18,9 @@ CommandLine::CommandLine(const std::vector<std::string>& args, std::vector<std::
     bool onlyPositional = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (onlyPositional || arg.size() < 2 || arg[0] != '-') {
+        // Only "--name" and "-o" are options, so that a word such as "-ism"
+        // can be looked up as it is.
+        if (onlyPositional || (!arg.starts_with("--") && arg != "-o")) {
             positional_.push_back(arg);
             continue;
         }
@@ -26,7 +28,7 @@ CommandLine::CommandLine(const std::vector<std::string>& args, std::vector<std::
             onlyPositional = true;
             continue;
         }
-        std::string name = arg == "-o" ? "output" : arg.starts_with("--") ? arg.substr(2) : "";
+        std::string name = arg == "-o" ? "output" : arg.substr(2);
         std::optional<std::string> inlineValue;
         if (std::size_t eq = name.find('='); eq != std::string::npos) {
             inlineValue = name.substr(eq + 1);

@@ -17,7 +17,8 @@ inline constexpr int kExitUsage = 2;     // a wrong command line
 inline constexpr int kExitDamaged = 3;   // not a book, or a damaged one
 
 // Parses a command's arguments: options are "--name VALUE", "--name=VALUE"
-// or flags "--name"; "-o" is "--output". Everything else is positional.
+// or flags "--name"; "-o" is "--output". Everything else is positional, as
+// is everything after "--".
 class CommandLine {
   public:
     // `valued` and `flags` list the option names without their dashes.

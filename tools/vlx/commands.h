@@ -28,7 +28,15 @@ extern const char* const kPrefixUsage;
 int cmd_prefix(const CommandArgs& args, std::ostream& out, std::ostream& err);
 extern const char* const kFindUsage;
 int cmd_find(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kEntryUsage;
+int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err);
 extern const char* const kSearchUsage;
 int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
+extern const char* const kImportUsage;
+int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
+extern const char* const kHelpBuildUsage;
+int cmd_help_build(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace quillon

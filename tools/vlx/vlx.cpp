@@ -15,9 +15,13 @@ const Command kCommands[] = {
     {"build", "compile a book source into a book", kBuildUsage, cmd_build},
     {"info", "what a book says about itself", kInfoUsage, cmd_info},
     {"headwords", "list the headwords in index order", kHeadwordsUsage, cmd_headwords},
+    {"entry", "print an entry's lines, labels and colours", kEntryUsage, cmd_entry},
     {"find", "look a word up as Enter does", kFindUsage, cmd_find},
     {"prefix", "list the headwords that begin with a word", kPrefixUsage, cmd_prefix},
     {"search", "search the headwords for a wildcard pattern", kSearchUsage, cmd_search},
+    {"import", "turn a dictd, StarDict or JSON-lines dictionary into a book", kImportUsage,
+     cmd_import},
+    {"help-build", "compile a help source into a help file", kHelpBuildUsage, cmd_help_build},
 };
 
 void print_usage(std::ostream& out) {

@@ -1,0 +1,105 @@
+#include "resources/resources.h"
+
+namespace quillon {
+
+namespace {
+
+tk::ControlResource control(int id, int kind, const char* caption, int top, int left, int bottom,
+                            int right, bool isDefault = false) {
+    tk::ControlResource c;
+    c.id = id;
+    c.kind = kind;
+    c.caption = caption;
+    c.rect = tk::Rect{top, left, bottom, right};
+    c.isDefault = isDefault;
+    return c;
+}
+
+}  // namespace
+
+std::vector<tk::DialogResource> dialog_resources() {
+    using namespace tk;
+    std::vector<DialogResource> d;
+
+    // About: the product, what the data is, and who to contact.
+    d.push_back(
+        {9050,
+         "Velmor Orvane",
+         460,
+         300,
+         {
+             control(100, kIcon, "", 12, 12, 44, 44),
+             control(101, kStaticText, "Velmor Orvane Version 1.0", 16, 60, 36, 440),
+             control(102, kStaticText, "A reader for electronic dictionaries.", 44, 60, 62, 440),
+             control(103, kStaticText, "The dictionary data of each book belongs to its publisher.",
+                     62, 60, 80, 440),
+             control(104, kStaticText, "Books are built with the vlx tool from dictionary sources.",
+                     80, 60, 98, 440),
+             control(105, kStaticText, "This program reads them; it does not change them.", 98, 60,
+                     116, 440),
+             control(106, kGroupRule, "", 126, 12, 130, 448),
+             control(107, kStaticText, "Program\nThe Quillon project\nquillon@example.org", 140, 12,
+                     210, 152),
+             control(108, kStaticText, "Dictionary data\nSee each book's\ntitle page", 140, 162,
+                     210, 302),
+             control(109, kStaticText, "Support\nThe Quillon project\nsupport@example.org", 140,
+                     312, 210, 452),
+             control(2, kPushButton, "OK", 250, 270, 280, 350, true),
+             control(1, kPushButton, "Help", 250, 360, 280, 440),
+         }});
+    d.push_back({1967,
+                 "History List",
+                 300,
+                 260,
+                 {
+                     control(9083, kListBox, "", 12, 12, 200, 288),
+                     control(1, kPushButton, "Goto", 214, 120, 244, 200, true),
+                     control(2, kPushButton, "Cancel", 214, 208, 244, 288),
+                 }});
+    d.push_back({1974,
+                 "Modify Book Menu",
+                 380,
+                 240,
+                 {
+                     control(9083, kListBox, "", 12, 12, 228, 270),
+                     control(3, kPushButton, "&Add...", 12, 282, 40, 368),
+                     control(4, kPushButton, "&Remove...", 48, 282, 76, 368),
+                     control(1, kPushButton, "OK", 164, 282, 192, 368, true),
+                     control(2, kPushButton, "Cancel", 200, 282, 228, 368),
+                 }});
+    d.push_back({1976,
+                 "Velmor Orvane",
+                 360,
+                 150,
+                 {
+                     control(100, kIcon, "", 16, 12, 48, 44),
+                     control(5, kStaticText, "", 16, 56, 96, 348),
+                     control(1, kPushButton, "&Yes", 108, 180, 136, 260),
+                     control(4, kPushButton, "&No", 108, 268, 136, 348, true),
+                 }});
+    d.push_back({9057,
+                 "Help Topics",
+                 320,
+                 300,
+                 {
+                     control(3, kStaticText, "Select help topic...", 10, 12, 28, 308),
+                     control(4, kListBox, "", 32, 12, 220, 308),
+                     control(6, kCheckBox, "Fresh Window", 228, 12, 250, 160),
+                     control(1, kPushButton, "&Help", 260, 140, 288, 220, true),
+                     control(2, kPushButton, "Cancel", 260, 228, 288, 308),
+                 }});
+    d.push_back({9058,
+                 "Help Text",
+                 440,
+                 340,
+                 {
+                     control(4, kListBox, "", 12, 12, 290, 428),
+                     control(1, kPushButton, "&Topics", 302, 12, 330, 92, true),
+                     control(6, kPushButton, "&Prev", 302, 168, 330, 248),
+                     control(5, kPushButton, "&Next", 302, 256, 330, 336),
+                     control(2, kPushButton, "Cancel", 302, 348, 330, 428),
+                 }});
+    return d;
+}
+
+}  // namespace quillon

@@ -1,0 +1,35 @@
+#pragma once
+// The program's resources as data: menu bar and accelerator table 9001, the
+// string table, the dialog tables and the bitmaps.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/dialog.h"
+#include "toolkit/draw.h"
+#include "toolkit/menu.h"
+
+namespace quillon {
+
+// Numbers of the popup menus (low byte 0 names a whole popup).
+constexpr int kMenuFile = 256;
+constexpr int kMenuEdit = 512;
+constexpr int kMenuSearch = 768;
+constexpr int kMenuWindow = 1024;
+constexpr int kMenuBook = 1280;
+constexpr int kMenuFont = 5120;
+constexpr int kMenuHelp = 1536;
+
+std::vector<tk::MenuItem> menu_bar_9001();
+std::vector<tk::Accelerator> accelerators_9001();
+
+// The string table: the text of `number`, or empty when it has none.
+std::string_view resource_string(int number);
+
+std::vector<tk::DialogResource> dialog_resources();
+
+// A bitmap resource by name ("progress1"), or none.
+std::unique_ptr<tk::Bitmap> load_bitmap(std::string_view name);
+
+}  // namespace quillon

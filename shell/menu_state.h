@@ -1,0 +1,42 @@
+#pragma once
+// The menu-state update: the items that act on the focus window are enabled
+// to match it. menu_state_changes is the rule alone, without windows.
+
+#include <utility>
+#include <vector>
+
+namespace quillon {
+
+// What an entry window holds that the menus follow.
+struct EntryMenuFacts {
+    bool selectionNotEmpty = false;  // anchor and end differ
+    int historyCount = 0;
+    bool canStepNext = false;
+    bool canStepPrevious = false;
+};
+
+struct MenuStateInput {
+    bool quitting = false;
+    bool creatingWindow = false;
+    bool restoringSession = false;
+    bool closingAll = false;
+    bool focusExists = false;
+    bool focusIsMain = false;
+    int recordKind = 0;  // 0: the focus window has no record
+    EntryMenuFacts entry;
+    int openBookCount = 0;
+    bool hasPrinter = false;
+    bool redraw = false;
+};
+
+struct MenuStateChanges {
+    std::vector<std::pair<int, bool>> items;  // item (or popup) number, enabled
+    bool redrawMenuBar = false;
+};
+
+MenuStateChanges menu_state_changes(const MenuStateInput& in);
+
+// Runs the update on the focus window and applies it to the menus.
+void run_menu_state_update(bool redraw);
+
+}  // namespace quillon

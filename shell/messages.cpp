@@ -1,0 +1,80 @@
+#include "shell/messages.h"
+
+#include "resources/resources.h"
+#include "toolkit/app.h"
+#include "toolkit/dialog.h"
+
+namespace quillon {
+
+std::string load_string(int number) {
+    std::string_view s = resource_string(number);
+    return std::string(s.substr(0, 255));
+}
+
+std::string message_text(int base, int index) {
+    std::string text = load_string(base + index);
+    return text.empty() ? std::string(kFallbackMessage) : text;
+}
+
+std::string fill_placeholder(std::string_view text, std::string_view value) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%') {
+            continue;
+        }
+        std::size_t len = 0;
+        if (text[i + 1] == 's' || text[i + 1] == 'd') {
+            len = 2;
+        } else if (text.substr(i + 1, 2) == "ld") {
+            len = 3;
+        } else if (text[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        if (len != 0) {
+            std::string out(text.substr(0, i));
+            out += value;
+            out += text.substr(i + len);
+            return out;
+        }
+    }
+    return std::string(text);
+}
+
+void show_message(int base, int index) {
+    tk::notice_box(message_text(base, index));
+}
+
+void show_message_with(int base, int index, std::string_view value) {
+    std::string text = load_string(base + index);
+    tk::notice_box(text.empty() ? std::string(kFallbackMessage) : fill_placeholder(text, value));
+}
+
+void show_message_with(int base, int index, long value) {
+    show_message_with(base, index, std::to_string(value));
+}
+
+bool ask_remove_question(std::string_view title) {
+    constexpr int kYes = 1;
+    constexpr int kNo = 4;
+    constexpr int kText = 5;
+    bool yes = false;
+    std::string text = fill_placeholder(load_string(1024), title);
+    bool shown = tk::run_modal_dialog(1976, [&](tk::Dialog* d, const tk::DialogEvent& e) {
+        if (e.type == tk::kDialogCreated) {
+            tk::set_control_text(d, kText, text);
+            return true;
+        }
+        if (e.type == tk::kDialogControl && e.control.id == kYes) {
+            yes = true;
+            return false;
+        }
+        return !(e.type == tk::kDialogControl && e.control.id == kNo);
+    });
+    if (!shown) {
+        tk::notice_box(fill_placeholder("Dialog Error %d", std::to_string(tk::last_error())));
+        return false;
+    }
+    return yes;
+}
+
+}  // namespace quillon

@@ -1,0 +1,18 @@
+// The test program's main: one QApplication and one running toolkit for all
+// tests, as the program has them; each test cleans up its own windows.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "gui_fixture.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Test discovery runs this program at build time, without a display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    quillon::testing::open_program();
+    return RUN_ALL_TESTS();
+}

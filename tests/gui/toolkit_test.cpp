@@ -1,0 +1,196 @@
+// Toolkit services the windows rely on: key polling, print jobs, the
+// clipboard, modeless dialogs, the open-file seam and scroll bars.
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+
+#include <filesystem>
+#include <fstream>
+
+#include "gui_fixture.h"
+#include "toolkit/internal.h"
+#include "toolkit/toolkit.h"
+
+namespace quillon::testing {
+namespace {
+
+using ToolkitTest = GuiTest;
+
+TEST_F(ToolkitTest, PollingTakesPendingKeysWithoutRunningHandlers) {
+    Probe& w = make_document(kEntryWindow);
+    tk::bring_to_front(w.win);
+    pump();
+    w.log.clear();
+    EXPECT_EQ(tk::take_pending_key(), -1);
+    // A key the user presses while a long loop runs.
+    tk::schedule(0, [] { tk::send_key(tk::kVkEscape, false, false, false); });
+    int code = -1;
+    for (int i = 0; i < 50 && code == -1; ++i) {
+        code = tk::take_pending_key();
+    }
+    EXPECT_EQ(code, 27);
+    EXPECT_TRUE(w.log.empty());
+    // Updates that arrived meanwhile are delivered afterwards.
+    tk::invalidate(w.win);
+    tk::take_pending_key();
+    EXPECT_TRUE(w.log.empty());
+    pump();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"update"}));
+}
+
+TEST_F(ToolkitTest, PrintJobsDrawIntoAPdfAndRestoreTheTarget) {
+    Probe& w = make_document(kEntryWindow);
+    tk::set_draw_target(w.win);
+    auto file = std::filesystem::temp_directory_path() / "quillon-print-test.pdf";
+    std::filesystem::remove(file);
+    tk::PrintRecord record;
+    record.pdfFile = file.string();
+    int result = tk::run_print_job(record, [] {
+        if (!tk::print_start_document("Velmor Orvane")) {
+            return 0;
+        }
+        tk::PageInfo page = tk::print_page_info();
+        EXPECT_GT(page.width, 1000);
+        EXPECT_GT(page.dpiX, 96);
+        tk::set_font(tk::FontDesc{});
+        tk::FontMetrics m = tk::font_metrics();
+        EXPECT_GT(m.ascent, 20);  // printer pixels, not screen pixels
+        EXPECT_TRUE(tk::print_start_page());
+        tk::Rect band;
+        int bands = 0;
+        while (tk::print_next_band(band)) {
+            ++bands;
+            tk::draw_text(100, 100 + m.ascent, "abandon");
+        }
+        EXPECT_EQ(bands, 1);
+        tk::print_end_page();
+        tk::print_end_document();
+        return 1;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(tk::draw_target(), w.win);
+    std::ifstream in(file);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF");
+    EXPECT_EQ(tk::run_print_job(tk::PrintRecord{}, [] { return 1; }), 0);
+}
+
+TEST_F(ToolkitTest, DefaultPrinterComesFromTheEnvironment) {
+    setenv("PRINTER", "pdf:/tmp/out.pdf", 1);
+    tk::PrintRecord r = tk::default_print_record();
+    EXPECT_EQ(r.pdfFile, "/tmp/out.pdf");
+    EXPECT_EQ(tk::default_printer_name(), "pdf:/tmp/out.pdf");
+    setenv("PRINTER", "laser", 1);
+    EXPECT_EQ(tk::default_print_record().printer, "laser");
+    unsetenv("PRINTER");
+}
+
+TEST_F(ToolkitTest, ClipboardCarriesDisplayBytes) {
+    ASSERT_TRUE(tk::clipboard_put_text("caf\xe9\r\nna\xefve"));
+    EXPECT_EQ(tk::clipboard_text().value_or("?"), "caf\xe9\r\nna\xefve");
+}
+
+TEST_F(ToolkitTest, ModelessDialogsReportTheirEventsAndClose) {
+    std::vector<std::string> events;
+    tk::Dialog* d = tk::run_modeless_dialog(
+        9058,
+        [&](tk::Dialog* dlg, const tk::DialogEvent& e) {
+            if (e.type == tk::kDialogCreated) {
+                tk::list_add(dlg, 4, "first line");
+                tk::list_add(dlg, 4, "second line");
+            }
+            if (e.type == tk::kDialogControl) {
+                events.push_back("control " + std::to_string(e.control.id) +
+                                 (e.control.doubleClick ? " double" : ""));
+                return e.control.id != 2;
+            }
+            if (e.type == tk::kDialogDestroy) {
+                events.push_back("destroy");
+            }
+            if (e.type >= tk::kDialogUser) {
+                events.push_back("user " + std::to_string(e.type));
+            }
+            return true;
+        },
+        7);
+    ASSERT_NE(d, nullptr);
+    pump();
+    EXPECT_EQ(tk::dialog_app_value(d), 7);
+    EXPECT_EQ(tk::list_count(d, 4), 2);
+    EXPECT_EQ(tk::list_selected(d, 4), -1);
+    tk::DialogSnapshot snap;
+    ASSERT_TRUE(tk::topmost_dialog(snap));
+    EXPECT_EQ(snap.title, "Help Text");
+    EXPECT_TRUE(tk::dialog_select(1, true));
+    EXPECT_EQ(tk::list_selected(d, 4), 1);
+    EXPECT_EQ(tk::list_text(d, 4, 1), "second line");
+    tk::send_dialog_event(d, tk::DialogEvent{tk::kDialogUser + 1, {}});
+    EXPECT_TRUE(tk::dialog_push("&Next"));
+    EXPECT_TRUE(tk::dialog_push("Cancel"));
+    EXPECT_FALSE(tk::is_dialog(d));
+    EXPECT_EQ(events, (std::vector<std::string>{"control 4", "control 4 double", "user 101",
+                                                "control 5", "control 2", "destroy"}));
+    EXPECT_FALSE(
+        tk::run_modal_dialog(4242, [](tk::Dialog*, const tk::DialogEvent&) { return false; }));
+}
+
+TEST_F(ToolkitTest, OpenFileDialogAnswersComeFromTheSeam) {
+    tk::answer_next_file_dialog(std::string("/books/oxford.vlx"));
+    tk::answer_next_file_dialog(std::nullopt);
+    tk::FileSpec spec;
+    EXPECT_EQ(tk::open_file_dialog(spec, "VLX", ""), tk::FileDialogResult::Ok);
+    EXPECT_EQ(spec.dir, "/books");
+    EXPECT_EQ(spec.name, "oxford.vlx");
+    EXPECT_EQ(spec.type, "VLX");
+    EXPECT_EQ(tk::open_file_dialog(spec, "VLX", ""), tk::FileDialogResult::Cancel);
+}
+
+TEST_F(ToolkitTest, ScrollBarActionsReportWithoutMovingTheThumb) {
+    Probe& w = make_document(kEntryWindow);
+    tk::set_scroll_range(w.win, true, 0, 100);
+    tk::set_scroll_position(w.win, true, 10);
+    QScrollBar* bar = w.win->vbar;
+    ASSERT_NE(bar, nullptr);
+    w.log.clear();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"scroll 8 2 11", "scroll 8 3 0", "scroll 8 5 100"}));
+    EXPECT_EQ(tk::scroll_position(w.win, true), 10);
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(ToolkitTest, CancelInTheAbortDialogStopsThePrintJob) {
+    auto file = std::filesystem::temp_directory_path() / "quillon-print-abort.pdf";
+    tk::PrintRecord record;
+    record.pdfFile = file.string();
+    std::string shownTitle;
+    int bands = 0;
+    int result = tk::run_print_job(record, [&] {
+        EXPECT_TRUE(tk::print_start_document("Velmor Orvane"));
+        EXPECT_TRUE(tk::print_start_page());
+        tk::DialogSnapshot snap;
+        EXPECT_TRUE(tk::topmost_dialog(snap));
+        shownTitle = snap.title;
+        tk::schedule(0, [] { tk::dialog_push("Cancel"); });
+        tk::Rect band;
+        while (tk::print_next_band(band)) {
+            ++bands;
+        }
+        tk::print_end_page();
+        tk::print_end_document();
+        return 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(bands, 0);
+    EXPECT_EQ(shownTitle, "Printing");
+}
+
+}  // namespace
+}  // namespace quillon::testing

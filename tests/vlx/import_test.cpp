@@ -1,0 +1,521 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "bookdata/byte_writer.h"
+#include "tools/vlx/dict_data.h"
+#include "tools/vlx/import_book.h"
+#include "tools/vlx/import_dictd.h"
+#include "tools/vlx/import_jsonl.h"
+#include "tools/vlx/import_stardict.h"
+#include "tools/vlx/transliterate.h"
+
+namespace quillon {
+namespace {
+
+struct Line {
+    int style;
+    std::string text;
+    bool operator==(const Line&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Line& l) {
+    return os << l.style << ":'" << l.text << "'";
+}
+
+// Splits stored entry text at its escape pairs.
+std::vector<Line> lines_of(const std::string& stored) {
+    std::vector<Line> lines;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] == 0x1B && i + 1 < stored.size()) {
+            lines.push_back({stored[i + 1] - '9', ""});
+            ++i;
+        } else if (!lines.empty()) {
+            lines.back().text.push_back(stored[i]);
+        }
+    }
+    return lines;
+}
+
+const std::string kRed =
+    "\x02"
+    "1";
+
+// ---- Transliteration --------------------------------------------------------
+
+TEST(Transliterate, CloseFormsAndLosses) {
+    struct Case {
+        const char* in;
+        const char* out;
+        std::size_t transliterated, lost;
+    } cases[] = {
+        {"caf\xC3\xA9 na\xC3\xAFve", "caf\x82 na\x8Bve", 0, 0},
+        {"\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 dash", "\"quoted\" -- dash", 3, 0},
+        {"\xEF\xAC\x81ne \xC5\x93uvre", "fine oeuvre", 2, 0},
+        {"\xC5\x81\xC3\xB3\x64\xC5\xBA",
+         "L\xA2"
+         "dz",
+         2, 0},
+        {"Erd\xC5\x91s", "Erd\x94s", 1, 0},         // double acute as diaeresis
+        {"e\xCC\x81t\xC3\xA9", "\x82t\x82", 1, 0},  // combining acute composed
+        {"q\xCC\x81", "q", 1, 0},                   // no such letter: mark dropped
+        {"\xE4\xB8\xAD\xE6\x96\x87", "??", 0, 2},
+        {"caf\xE9", "caf\x82", 0, 0},  // not UTF-8: Latin-1
+        {"a\x1B"
+         "b\x02"
+         "c\x7F",
+         "abc", 0, 0},  // controls never reach the book
+        {"one\r\ntwo\rthree\tfour", "one\ntwo\nthree four", 0, 0},
+        {"\xE2\x96\x92x\xE2\x96\x93", "#x#", 2, 0},  // shading is a colour code in books
+        {"{ref}", "{ref}", 0, 0},
+        {"\xC3\x97 \xC4\xB1", "x i", 2, 0},  // in 850 but not displayable
+    };
+    for (const Case& c : cases) {
+        TextChanges changes;
+        EXPECT_EQ(to_cp850(c.in, changes), c.out) << c.in;
+        EXPECT_EQ(changes.transliterated, c.transliterated) << c.in;
+        EXPECT_EQ(changes.lost, c.lost) << c.in;
+    }
+}
+
+// ---- Shaping dictd text -----------------------------------------------------
+
+TEST(ShapeText, WrappedDictdTextBecomesParagraphs) {
+    const std::string text =
+        "Apple \\Ap\"ple\\, n. [OE. appel, eppel, AS. [ae]ppel, akin to Fris.\n"
+        "   appel.]\n"
+        "   1. The fleshy pome or fruit of a rosaceous tree (Pyrus malus)\n"
+        "      cultivated in numberless varieties in the temperate zones.\n"
+        "      [1913 Webster]\n"
+        "   2. (Bot.) Any tree of the genus Pyrus.\n"
+        "\n"
+        "   Note: See {Pome}.\n";
+    std::string stored;
+    append_shaped_text(stored, "apple", text, TextShape::Wrapped);
+    EXPECT_EQ(lines_of(stored),
+              (std::vector<Line>{
+                  {kHeadwordStyle, kRed + "Apple} \\Ap\"ple\\, n. [OE. appel, eppel, AS. "
+                                          "[ae]ppel, akin to Fris. appel.]"},
+                  {kSenseStyle,
+                   "1. The fleshy pome or fruit of a rosaceous tree (Pyrus malus) "
+                   "cultivated in numberless varieties in the temperate zones. "
+                   "[1913 Webster]"},
+                  {kSenseStyle, "2. (Bot.) Any tree of the genus Pyrus."},
+                  {kTextStyle, ""},
+                  {kTextStyle, "Note: See {Pome}."},
+              }));
+}
+
+TEST(ShapeText, WordNetSensesShortLinesAndMissingHeadwordLine) {
+    const std::string wordnet =
+        "apple\n"
+        "     n 1: fruit with red or yellow or green skin and sweet to tart\n"
+        "          crisp whitish flesh\n"
+        "     2: native Eurasian tree [syn: {orchard apple tree}]\n";
+    std::string stored;
+    append_shaped_text(stored, "apple", wordnet, TextShape::Wrapped);
+    EXPECT_EQ(lines_of(stored),
+              (std::vector<Line>{
+                  {kHeadwordStyle, kRed + "apple}"},
+                  {kSenseStyle,
+                   "n 1: fruit with red or yellow or green skin and sweet to tart crisp "
+                   "whitish flesh"},
+                  {kSenseStyle, "2: native Eurasian tree [syn: {orchard apple tree}]"},
+              }));
+
+    // Short lines stay lines; text that does not start with the headword
+    // gets a headword line of its own.
+    stored.clear();
+    append_shaped_text(stored, "Haus", "house\nbuilding\n", TextShape::Wrapped);
+    EXPECT_EQ(lines_of(stored), (std::vector<Line>{{kHeadwordStyle, kRed + "Haus}"},
+                                                   {kTextStyle, "house"},
+                                                   {kTextStyle, "building"}}));
+}
+
+TEST(ShapeText, LongParagraphsAreCutAtSpaces) {
+    std::string word = "abcdefghi ";  // 10 bytes
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += word;
+    std::string stored;
+    append_entry_line(stored, kTextStyle, text);
+    std::vector<Line> lines = lines_of(stored);
+    ASSERT_EQ(lines.size(), 3u);
+    std::string joined;
+    for (const Line& l : lines) {
+        EXPECT_LE(l.text.size(), kMaxImportedLine);
+        joined += l.text + " ";
+    }
+    EXPECT_EQ(joined.substr(0, text.size() - 1), text.substr(0, text.size() - 1));
+}
+
+// ---- dictd -------------------------------------------------------------------
+
+TEST(Dictd, Base64Numbers) {
+    struct Case {
+        const char* digits;
+        bool ok;
+        std::uint64_t value;
+    } cases[] = {{"A", true, 0},  {"B", true, 1},   {"BA", true, 64},
+                 {"/", true, 63}, {"+", true, 62},  {"9", true, 61},
+                 {"", false, 0},  {"A=", false, 0}, {"BAAAAAAAAAA", false, 0}};
+    for (const Case& c : cases) {
+        std::uint64_t v = 99;
+        EXPECT_EQ(decode_dictd_number(c.digits, v), c.ok) << c.digits;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.digits;
+        }
+    }
+}
+
+// A dictd index line for the text at [offset, offset + length).
+std::string b64(std::uint64_t v) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    do {
+        out.insert(out.begin(), digits[v % 64]);
+        v /= 64;
+    } while (v);
+    return out;
+}
+
+struct DictdFixture {
+    std::string index, dict;
+    void add(const std::string& headword, const std::string& text) {
+        index += headword + "\t" + b64(dict.size()) + "\t" + b64(text.size()) + "\n";
+        dict += text;
+    }
+};
+
+TEST(Dictd, ImportMergesHeadwordsAndReadsTheShortName) {
+    DictdFixture f;
+    f.add("00-database-short", "00-database-short\n     Tiny Test Dictionary\n");
+    f.add("apple", "Apple\n   A fruit.\n");
+    f.add("caf\xC3\xA9", "Caf\xC3\xA9\n   A place for coffee \xE2\x80\x93 and cake.\n");
+    f.add("apple", "Apple\n   The tree.\n");
+    auto data = open_dict_data(std::vector<std::uint8_t>(f.dict.begin(), f.dict.end()), "t.dict");
+    ASSERT_TRUE(data);
+    ImportCollector collector;
+    std::string shortName;
+    Status s = import_dictd(f.index, "t.index", **data, collector, shortName);
+    ASSERT_TRUE(s) << s.message();
+    EXPECT_EQ(shortName, "Tiny Test Dictionary");
+    std::vector<BookEntry> entries = collector.take_entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].headword, "apple");
+    EXPECT_EQ(lines_of(entries[0].text), (std::vector<Line>{{kHeadwordStyle, kRed + "Apple}"},
+                                                            {kTextStyle, "A fruit."},
+                                                            {kHeadwordStyle, kRed + "Apple}"},
+                                                            {kTextStyle, "The tree."}}));
+    EXPECT_EQ(entries[1].headword, "caf\x82");
+    EXPECT_EQ(collector.summary().sourceEntries, 3u);
+    EXPECT_EQ(collector.summary().changes.transliterated, 1u);
+    EXPECT_EQ(collector.summary().headwordsAffected, 1u);
+}
+
+TEST(Dictd, DamagedInputsNameFileAndLine) {
+    struct Case {
+        std::string index;
+        const char* message;
+    } cases[] = {
+        {"apple\tA\tF\nbroken line\n", "t.index:2: expected headword, offset and length"},
+        {"apple\tA\t*\n", "t.index:1: offset or length is not a dictd base64 number"},
+        {"apple\tA\tF\npear\tB\tBA\n", "t.index:2: t.dict: entry at offset 1, length 64 runs past"},
+    };
+    for (const Case& c : cases) {
+        std::string dict = "Apple.";
+        auto data = open_dict_data(std::vector<std::uint8_t>(dict.begin(), dict.end()), "t.dict");
+        ASSERT_TRUE(data);
+        ImportCollector collector;
+        std::string shortName;
+        Status s = import_dictd(c.index, "t.index", **data, collector, shortName);
+        ASSERT_FALSE(s) << c.index;
+        EXPECT_EQ(s.message().rfind(c.message, 0), 0u) << s.message();
+    }
+}
+
+// ---- dictzip ---------------------------------------------------------------
+
+// Compresses `text` as dictzip with chunks of `chunkLength` bytes.
+std::vector<std::uint8_t> make_dictzip(const std::string& text, std::uint16_t chunkLength) {
+    std::vector<std::vector<std::uint8_t>> chunks;
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    for (std::size_t at = 0; at < text.size(); at += chunkLength) {
+        std::size_t n = std::min<std::size_t>(chunkLength, text.size() - at);
+        std::vector<std::uint8_t> out(deflateBound(&z, n) + 16);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + at));
+        z.avail_in = static_cast<uInt>(n);
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        bool last = at + n >= text.size();
+        EXPECT_NE(deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH), Z_STREAM_ERROR);
+        out.resize(out.size() - z.avail_out);
+        chunks.push_back(out);
+    }
+    deflateEnd(&z);
+    ByteWriter w;
+    w.raw(std::string("\x1F\x8B\x08\x0C", 4));  // FEXTRA and FNAME
+    w.u32le(0);
+    w.u8(2);
+    w.u8(3);
+    w.u16le(static_cast<std::uint16_t>(10 + 2 * chunks.size()));
+    w.raw("RA");
+    w.u16le(static_cast<std::uint16_t>(6 + 2 * chunks.size()));
+    w.u16le(1);
+    w.u16le(chunkLength);
+    w.u16le(static_cast<std::uint16_t>(chunks.size()));
+    for (const auto& c : chunks)
+        w.u16le(static_cast<std::uint16_t>(c.size()));
+    w.raw(std::string("t.dict", 7));
+    for (const auto& c : chunks)
+        w.raw(c);
+    uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+    w.u32le(static_cast<std::uint32_t>(crc));
+    w.u32le(static_cast<std::uint32_t>(text.size()));
+    return w.bytes();
+}
+
+std::string sample_text(std::size_t n) {
+    std::mt19937 rng(7);
+    std::string s;
+    const char* words[] = {"apple ", "pear ", "quince\n", "medlar ", "sorb, "};
+    while (s.size() < n)
+        s += words[rng() % 5];
+    s.resize(n);
+    return s;
+}
+
+TEST(Dictzip, RandomAccessAcrossChunkBoundaries) {
+    const std::string text = sample_text(1000);
+    auto data = open_dict_data(make_dictzip(text, 64), "t.dict.dz");
+    ASSERT_TRUE(data) << data.status().message();
+    std::mt19937 rng(3);
+    for (int i = 0; i < 300; ++i) {
+        std::size_t offset = rng() % text.size();
+        std::size_t length = rng() % (text.size() - offset + 1);
+        std::string got;
+        ASSERT_TRUE((*data)->read(offset, length, got)) << offset << "+" << length;
+        ASSERT_EQ(got, text.substr(offset, length)) << offset << "+" << length;
+    }
+    std::string got;
+    EXPECT_FALSE((*data)->read(990, 11, got));
+    EXPECT_FALSE((*data)->read(1001, 0, got));
+
+    // A plain gzip file without a chunk table is read whole.
+    std::vector<std::uint8_t> plain = make_dictzip(text, 64);
+    auto whole = gunzip(plain, "t.gz");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(*whole, text);
+}
+
+TEST(Dictzip, DamagedFilesFailWithoutCrashing) {
+    const std::string text = sample_text(700);
+    const std::vector<std::uint8_t> good = make_dictzip(text, 100);
+    auto read_all = [&](std::vector<std::uint8_t> bytes) {
+        auto data = open_dict_data(std::move(bytes), "t.dict.dz");
+        if (!data)
+            return false;
+        std::string got;
+        return (*data)->read(0, text.size(), got) && got == text;
+    };
+    ASSERT_TRUE(read_all(good));
+    for (std::size_t n = 0; n + 8 < good.size(); ++n)
+        EXPECT_FALSE(read_all(std::vector<std::uint8_t>(good.begin(), good.begin() + n))) << n;
+    std::mt19937 rng(11);
+    for (int i = 0; i < 400; ++i) {
+        std::vector<std::uint8_t> bad = good;
+        bad[rng() % bad.size()] ^= static_cast<std::uint8_t>(1 << (rng() % 8));
+        (void)read_all(bad);  // must not crash; the result may be either
+    }
+    // A chunk table that promises more than the file holds.
+    std::vector<std::uint8_t> lying = good;
+    lying[10 + 2 + 4 + 6] = 0xFF;
+    lying[10 + 2 + 4 + 7] = 0x7F;
+    auto opened = open_dict_data(lying, "t.dict.dz");
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.status().message().find("runs past the end of the file"), std::string::npos);
+}
+
+// ---- StarDict --------------------------------------------------------------
+
+TEST(Stardict, HtmlReducedToText) {
+    struct Case {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<b>bold</b> text", "bold text"},
+        {"one<br>two<BR/>three", "one\ntwo\nthree"},
+        {"<p>para one</p><p>para   two</p>", "para one\npara two"},
+        {"a &amp; b &lt;c&gt; &eacute;&#233;&#x00E9; &bogus; &",
+         "a & b <c> \xC3\xA9\xC3\xA9\xC3\xA9 &bogus; &"},
+        {"<style>p{}</style><script>x<y</script>kept<!-- gone -->", "kept"},
+        {"unclosed <tag", "unclosed"},
+        {"<ul><li>first</li><li>second</li></ul>", "first\nsecond"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(html_to_text(c.html), c.text) << c.html;
+}
+
+struct StardictFixture {
+    std::string ifo;
+    std::vector<std::uint8_t> idx;
+    std::string dict;
+    bool wide = false;
+    void add(const std::string& word, const std::string& data) {
+        idx.insert(idx.end(), word.begin(), word.end());
+        idx.push_back(0);
+        ByteWriter w;
+        if (wide)
+            w.u32be(0);
+        w.u32be(static_cast<std::uint32_t>(dict.size()));
+        w.u32be(static_cast<std::uint32_t>(data.size()));
+        idx.insert(idx.end(), w.bytes().begin(), w.bytes().end());
+        dict += data;
+    }
+};
+
+TEST(Stardict, TypedFieldsAndSameTypeSequence) {
+    // Without sametypesequence: each field led by its type; a binary field
+    // (upper case) with its size is skipped.
+    StardictFixture f;
+    f.wide = true;
+    f.ifo =
+        "StarDict's dict ifo file\nversion=3.0.0\nbookname=Fruit\nwordcount=2\n"
+        "idxoffsetbits=64\n";
+    f.add("pear", std::string("tpe\xC9\x99r\0", 7) + std::string("W\0\0\0\3abc", 8) +
+                      std::string("h<i>A</i> fruit.<br>Sweet.\0", 27));
+    f.add("Pear", std::string("mAnother sense.\0", 16));
+    auto info = parse_stardict_ifo(f.ifo, "t.ifo");
+    ASSERT_TRUE(info) << info.status().message();
+    EXPECT_EQ(info->bookname, "Fruit");
+    auto data = open_dict_data(std::vector<std::uint8_t>(f.dict.begin(), f.dict.end()), "t.dict");
+    ASSERT_TRUE(data);
+    ImportCollector collector;
+    Status s = import_stardict(*info, f.idx, "t.idx", **data, collector);
+    ASSERT_TRUE(s) << s.message();
+    std::vector<BookEntry> entries = collector.take_entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(lines_of(entries[0].text), (std::vector<Line>{{kHeadwordStyle, kRed + "pear}"},
+                                                            {kTextStyle, "[peer]"},
+                                                            {kTextStyle, "A fruit."},
+                                                            {kTextStyle, "Sweet."}}));
+    EXPECT_EQ(collector.summary().changes.transliterated, 1u);
+
+    // With sametypesequence=m the last field runs to the end of the entry;
+    // the same headword twice is one entry with one headword line.
+    StardictFixture g;
+    g.ifo = "StarDict's dict ifo file\nbookname=Plain\nsametypesequence=m\n";
+    g.add("fig", "A soft fruit.");
+    g.add("fig", "A small tree.");
+    info = parse_stardict_ifo(g.ifo, "t.ifo");
+    ASSERT_TRUE(info);
+    data = open_dict_data(std::vector<std::uint8_t>(g.dict.begin(), g.dict.end()), "t.dict");
+    ImportCollector plain;
+    ASSERT_TRUE(import_stardict(*info, g.idx, "t.idx", **data, plain));
+    entries = plain.take_entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(lines_of(entries[0].text), (std::vector<Line>{{kHeadwordStyle, kRed + "fig}"},
+                                                            {kTextStyle, "A soft fruit."},
+                                                            {kTextStyle, ""},
+                                                            {kTextStyle, "A small tree."}}));
+}
+
+TEST(Stardict, DamagedFilesNameTheOffset) {
+    auto info =
+        parse_stardict_ifo("StarDict's dict ifo file\nwordcount=1\nsametypesequence=m\n", "t.ifo");
+    ASSERT_TRUE(info);
+    StardictFixture f;
+    f.add("fig", "A fruit.");
+    std::string dict = f.dict;
+    struct Case {
+        std::vector<std::uint8_t> idx;
+        const char* message;
+    } cases[] = {
+        {std::vector<std::uint8_t>(f.idx.begin(), f.idx.end() - 1),
+         "t.idx: entry at offset 0 runs past the end of the file"},
+        {[&] {
+             auto v = f.idx;
+             v.back() = 0x7F;
+             return v;
+         }(),
+         "t.idx: entry at offset 0: t.dict: entry at offset 0, length 127 runs past"},
+        {[&] {
+             auto v = f.idx;
+             v.insert(v.end(), f.idx.begin(), f.idx.end());
+             return v;
+         }(),
+         "t.idx: holds 2 entries, the .ifo says 1"},
+    };
+    for (const Case& c : cases) {
+        auto data = open_dict_data(std::vector<std::uint8_t>(dict.begin(), dict.end()), "t.dict");
+        ImportCollector collector;
+        Status s = import_stardict(*info, c.idx, "t.idx", **data, collector);
+        ASSERT_FALSE(s) << c.message;
+        EXPECT_EQ(s.message().rfind(c.message, 0), 0u) << s.message();
+    }
+    EXPECT_FALSE(parse_stardict_ifo("not an ifo\n", "t.ifo"));
+    EXPECT_FALSE(parse_stardict_ifo("StarDict's dict ifo file\nidxoffsetbits=48\n", "t.ifo"));
+}
+
+// ---- JSON lines -------------------------------------------------------------
+
+TEST(Jsonl, RecordsMergeAndKeepTheirLines) {
+    const std::string file =
+        "{\"headword\": \"caf\\u00e9\", \"text\": \"A small restaurant.\\nSee also bistro.\"}\n"
+        "\n"
+        "{\"id\": 7, \"tags\": [\"x\", {\"y\": null}], \"text\": \"Coffee.\", "
+        "\"headword\": \"caf\xC3\xA9\"}\n"
+        "{\"headword\": \"smile \\ud83d\\ude00\", \"text\": \"\"}\n";
+    ImportCollector collector;
+    Status s = import_jsonl(file, "t.jsonl", collector);
+    ASSERT_TRUE(s) << s.message();
+    std::vector<BookEntry> entries = collector.take_entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].headword, "caf\x82");
+    EXPECT_EQ(lines_of(entries[0].text), (std::vector<Line>{{kHeadwordStyle, kRed + "caf\x82}"},
+                                                            {kTextStyle, "A small restaurant."},
+                                                            {kTextStyle, "See also bistro."},
+                                                            {kTextStyle, ""},
+                                                            {kTextStyle, "Coffee."}}));
+    EXPECT_EQ(entries[1].headword, "smile ?");
+    EXPECT_EQ(collector.summary().changes.lost, 1u);
+    EXPECT_EQ(collector.summary().headwordsAffected, 1u);
+}
+
+TEST(Jsonl, ParseErrorsNameLineAndColumn) {
+    struct Case {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"[1]", "t.jsonl:2: column 1: expected '{'"},
+        {"{\"headword\": \"a\"}", "t.jsonl:2: no \"text\""},
+        {"{\"text\": \"a\"}", "t.jsonl:2: no \"headword\""},
+        {"{\"headword\": 5, \"text\": \"a\"}",
+         "t.jsonl:2: column 14: \"headword\" must be a string"},
+        {"{\"headword\": \"a\" \"text\": \"b\"}", "t.jsonl:2: column 18: expected ',' or '}'"},
+        {"{\"headword\": \"a\\q\", \"text\": \"b\"}", "t.jsonl:2: column 17: unknown escape \\q"},
+        {"{\"headword\": \"a\\ud800\", \"text\": \"b\"}",
+         "t.jsonl:2: column 22: unpaired surrogate"},
+        {"{\"headword\": \"unclosed", "t.jsonl:2: column 23: string is not closed"},
+        {"{\"headword\": \"a\", \"text\": \"b\"} x", "t.jsonl:2: column 32: more after the object"},
+        {"{\"headword\": \"a\", \"text\": \"b\", \"n\": tru}",
+         "t.jsonl:2: column 37: expected a value"},
+    };
+    for (const Case& c : cases) {
+        std::string file = "{\"headword\": \"ok\", \"text\": \"fine\"}\n" + std::string(c.line);
+        ImportCollector collector;
+        Status s = import_jsonl(file, "t.jsonl", collector);
+        ASSERT_FALSE(s) << c.line;
+        EXPECT_EQ(s.message().rfind(c.message, 0), 0u) << s.message();
+    }
+    // Deep nesting is refused, not recursed into without end.
+    std::string deep = "{\"headword\": \"a\", \"text\": \"b\", \"n\": " + std::string(10000, '[');
+    ImportCollector collector;
+    EXPECT_FALSE(import_jsonl(deep, "t.jsonl", collector));
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,72 @@
+#pragma once
+// Drawing. All drawing goes to the current drawing target: a window's backing
+// image (shown by its widget) or, inside a print job, the printer page. Draw
+// operations take effect at once, inside or outside update events; during an
+// update event they are clipped to the region being updated.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "toolkit/types.h"
+
+namespace quillon::tk {
+
+enum class DrawMode { Copy, Xor };
+enum class PenStyle { Solid, Hollow };
+enum class BrushStyle { Solid, Hollow };
+
+struct Pen {
+    unsigned color = 0x000000;  // 0xRRGGBB
+    int width = 1;
+    PenStyle style = PenStyle::Solid;
+};
+struct Brush {
+    unsigned color = 0xFFFFFF;
+    BrushStyle style = BrushStyle::Solid;
+};
+
+struct FontMetrics {
+    int leading = 0;
+    int ascent = 0;
+    int descent = 0;
+};
+
+// Makes `w` the drawing target. The pen, brush, mode, text colour and font
+// belong to the target and keep their values between calls.
+void set_draw_target(Win w);
+Win draw_target();
+
+void set_pen(const Pen& p);
+void set_brush(const Brush& b);
+void set_draw_mode(DrawMode m);
+void set_text_color(unsigned rgb);
+void set_font(const FontDesc& f);
+FontDesc current_font();
+
+// Metrics and widths of the current font on the current target. Text is in
+// display bytes (Windows-1252).
+FontMetrics font_metrics();
+int text_width(std::string_view bytes);
+
+// Text with its left edge at x and its baseline at y.
+void draw_text(int x, int y, std::string_view bytes);
+// Outline with the pen and fill with the brush; in Xor mode the brush
+// inverts what it covers (a white brush inverts every pixel).
+void draw_rect(const Rect& r);
+void draw_line(Point from, Point to);
+
+// A bitmap: an image in memory that can be copied to the target.
+class Bitmap {
+  public:
+    virtual ~Bitmap() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};
+// Makes a bitmap of the given size; `pixel(x, y)` gives each pixel's colour.
+std::unique_ptr<Bitmap> make_bitmap(int width, int height, unsigned (*pixel)(int x, int y));
+// Copies the `src` part of `b` to (x, y) of the target.
+void draw_bitmap(const Bitmap& b, const Rect& src, int x, int y);
+
+}  // namespace quillon::tk

@@ -1,0 +1,41 @@
+#pragma once
+// The text-edit field: a single-line field inside a window (its host). The
+// host's router receives the characters typed into it; the router hands them
+// to text_edit_handle_key before the host's character handler runs, so the
+// field edits its text first. Tab never reaches the field.
+
+#include <string>
+
+#include "toolkit/types.h"
+
+namespace quillon::tk {
+
+class TextField;
+
+// Creates a field in `host` at `rect`; at most `maxLength` characters; no
+// frame or margin. Returns none on failure.
+TextField* create_text_field(Win host, const Rect& rect, int maxLength, const FontDesc& font);
+void destroy_text_field(TextField* f);
+void move_text_field(TextField* f, const Rect& rect);
+
+// Text in display bytes (Windows-1252; typed characters outside it are '?').
+std::string field_text(TextField* f);
+void set_field_text(TextField* f, const std::string& text);
+// Selection from `start` to `end` (character offsets); the caret stands at end.
+void set_field_selection(TextField* f, int start, int end);
+void field_selection(TextField* f, int& start, int& end);
+
+// The active field takes the typed keys while its host has the focus. Making
+// a field active also makes its host pass the keyboard focus to it.
+void set_active_field(TextField* f);
+TextField* active_field();
+// The active field when it lies in the focus window, else none.
+TextField* focus_active_field();
+
+// The router's text-edit handling. Before the character handler: the field
+// applies the key. After other events: Cut, Copy, Paste and Clear
+// (515 to 518) act on the active field.
+void text_edit_handle_key(const Event& e);
+void text_edit_handle_event(Win w, const Event& e);
+
+}  // namespace quillon::tk

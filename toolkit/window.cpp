@@ -1,0 +1,763 @@
+#include "toolkit/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+
+#include "toolkit/internal.h"
+
+namespace quillon::tk {
+
+namespace {
+
+QRect to_qrect(const Rect& r) {
+    return QRect(r.left, r.top, r.width(), r.height());
+}
+Rect from_qrect(const QRect& r) {
+    return Rect{r.top(), r.left(), r.top() + r.height(), r.left() + r.width()};
+}
+
+void tag(QWidget* w, Win win) {
+    w->setProperty("quillonWin", QVariant::fromValue(reinterpret_cast<quintptr>(win)));
+}
+
+// Holds a client area and its scroll bars, and places them itself so that the
+// client size is known as soon as the window is made.
+class Container : public QWidget {
+  public:
+    explicit Container(QWidget* parent) : QWidget(parent) {}
+    Win win = nullptr;
+    void place() {
+        if (win == nullptr) {
+            return;
+        }
+        int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        int w = width() - (win->vbar ? extent : 0);
+        int h = height() - (win->hbar ? extent : 0);
+        w = std::max(w, 0);
+        h = std::max(h, 0);
+        win->surface->setGeometry(0, 0, w, h);
+        if (win->vbar) {
+            win->vbar->setGeometry(w, 0, extent, h);
+        }
+        if (win->hbar) {
+            win->hbar->setGeometry(0, h, w, extent);
+        }
+        win->fit_image();
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+};
+
+class DocFrame : public QMdiSubWindow {
+  public:
+    explicit DocFrame(QWidget* parent) : QMdiSubWindow(parent) {}
+    Win win = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        Win w = win;
+        QTimer::singleShot(0, [w] { request_close(w); });
+    }
+};
+
+int to_action(int qtAction) {
+    switch (qtAction) {
+        case QAbstractSlider::SliderSingleStepSub:
+            return kLineUp;
+        case QAbstractSlider::SliderSingleStepAdd:
+            return kLineDown;
+        case QAbstractSlider::SliderPageStepSub:
+            return kPageUp;
+        case QAbstractSlider::SliderPageStepAdd:
+            return kPageDown;
+        case QAbstractSlider::SliderToMinimum:
+        case QAbstractSlider::SliderToMaximum:
+            return kThumbReleased;
+        case QAbstractSlider::SliderMove:
+            return kThumbDragged;
+        default:
+            return 0;
+    }
+}
+
+QScrollBar* make_bar(Win w, Qt::Orientation o, QWidget* parent) {
+    auto* bar = new QScrollBar(o, parent);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setRange(0, 0);
+    bool vertical = o == Qt::Vertical;
+    // The program moves the thumb itself: an action reports where the thumb
+    // would go and puts it back.
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [w, bar, vertical](int a) {
+        int action = to_action(a);
+        if (action == 0 || !alive(w)) {
+            return;
+        }
+        int pos = bar->sliderPosition();
+        if (action != kThumbDragged) {
+            bar->setSliderPosition(bar->value());
+        }
+        send_scroll(w, vertical, action, pos);
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [w, bar, vertical] {
+        if (alive(w)) {
+            send_scroll(w, vertical, kThumbReleased, bar->sliderPosition());
+        }
+    });
+    return bar;
+}
+
+Win make_window(WindowKind kind, QWidget* containerParent, const WindowStyle& style,
+                Container*& container) {
+    container = new Container(containerParent);
+    auto* surface = new Surface(container);
+    Win w = new Window(kind, surface);
+    w->setParent(surface);
+    surface->win = w;
+    container->win = w;
+    tag(container, w);
+    tag(surface, w);
+    if (style.vscroll) {
+        w->vbar = make_bar(w, Qt::Vertical, container);
+    }
+    if (style.hscroll) {
+        w->hbar = make_bar(w, Qt::Horizontal, container);
+    }
+    w->frame = container;
+    state().live.insert(w);
+    return w;
+}
+
+}  // namespace
+
+// --- Window and Surface ----------------------------------------------------------
+
+void Window::fit_image() {
+    QSize size = surface->size();
+    if (kind == WindowKind::Main) {
+        size = surface->size();
+    }
+    if (image.size() == size) {
+        return;
+    }
+    QImage next(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    next.fill(Qt::white);
+    QRect grown = QRect(QPoint(0, 0), size);
+    if (!image.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, image);
+        QRegion uncovered = QRegion(grown) - QRegion(image.rect());
+        if (!uncovered.isEmpty()) {
+            invalid += uncovered;
+        }
+    } else {
+        invalid += grown;
+    }
+    image = next;
+    if (!invalid.isEmpty()) {
+        post_update(this);
+    }
+}
+
+void Window::show_image() {
+    surface->update();
+}
+
+void Window::customEvent(QEvent* e) {
+    if (e->type() == static_cast<QEvent::Type>(kUpdateEventType)) {
+        deliver_pending_update(this);
+    }
+}
+
+Surface::Surface(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Surface::paintEvent(QPaintEvent*) {
+    if (win == nullptr) {
+        return;
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, win->image);
+    if (win->caretVisible) {
+        p.fillRect(win->caretRect, Qt::black);
+    }
+}
+
+void Surface::resizeEvent(QResizeEvent*) {
+    if (win == nullptr || !alive(win)) {
+        return;
+    }
+    win->fit_image();
+    Event e;
+    e.type = kSize;
+    e.height = height();
+    e.width = width();
+    route(win, e);
+}
+
+void Surface::mousePressEvent(QMouseEvent* e) {
+    deliver_mouse(win, kMouseDown, e);
+}
+void Surface::mouseReleaseEvent(QMouseEvent* e) {
+    deliver_mouse(win, kMouseUp, e);
+}
+void Surface::mouseMoveEvent(QMouseEvent* e) {
+    deliver_mouse(win, kMouseMove, e);
+}
+void Surface::mouseDoubleClickEvent(QMouseEvent* e) {
+    deliver_mouse(win, kMouseDouble, e);
+}
+bool Surface::event(QEvent* e) {
+    return QWidget::event(e);
+}
+
+void deliver_mouse(Win w, int type, QMouseEvent* me) {
+    ToolkitState& s = state();
+    if (!alive(w)) {
+        return;
+    }
+    Win target = alive(s.capture) ? s.capture : w;
+    QPoint p = me->position().toPoint();
+    if (target != w) {
+        p = target->surface->mapFromGlobal(w->surface->mapToGlobal(p));
+    }
+    int button = me->button() == Qt::RightButton ? 2 : me->button() == Qt::MiddleButton ? 1 : 0;
+    if (type == kMouseDown || type == kMouseDouble) {
+        s.buttonHeld = true;
+        s.heldButton = button;
+    } else if (type == kMouseUp) {
+        s.buttonHeld = me->buttons() != Qt::NoButton;
+    } else {
+        button = s.heldButton;
+    }
+    s.lastMouse = p;
+    s.lastModifiers = me->modifiers();
+    Event e;
+    e.type = type;
+    e.where = Point{p.y(), p.x()};
+    e.shift = (me->modifiers() & Qt::ShiftModifier) != 0;
+    e.control = (me->modifiers() & Qt::ControlModifier) != 0;
+    e.button = button;
+    route(target, e);
+}
+
+// --- creation and destruction -------------------------------------------------------
+
+Win create_document_window(const Rect& outer, const std::string& title, const WindowStyle& style) {
+    ToolkitState& s = state();
+    if (s.workspace == nullptr) {
+        return nullptr;
+    }
+    auto* sub = new DocFrame(nullptr);
+    Container* container = nullptr;
+    Win w = make_window(WindowKind::Document, sub, style, container);
+    sub->win = w;
+    w->sub = sub;
+    tag(sub, w);
+    sub->setWidget(container);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    Qt::WindowFlags flags = Qt::SubWindow;
+    if (style.dialogFrame || !style.closable) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (style.closable) {
+            flags |= Qt::WindowCloseButtonHint;
+        }
+    }
+    sub->setWindowFlags(flags);
+    s.workspace->addSubWindow(sub);
+    w->titleBytes = title;
+    sub->setWindowTitle(to_qt(title));
+    sub->setGeometry(to_qrect(outer));
+    if (!style.resizable || style.dialogFrame) {
+        sub->setFixedSize(outer.width(), outer.height());
+    }
+    if (style.visible) {
+        sub->show();
+    }
+    if (sub->layout() != nullptr) {
+        sub->layout()->activate();
+    }
+    container->place();
+    s.documents.push_back(w);
+    return w;
+}
+
+Win create_child_window(Win parent, const Rect& rect, const WindowStyle& style) {
+    if (!alive(parent) || parent->kind == WindowKind::Main) {
+        return nullptr;
+    }
+    Container* container = nullptr;
+    Win w = make_window(WindowKind::Child, parent->surface, style, container);
+    w->parentWin = parent;
+    container->setGeometry(to_qrect(rect));
+    container->place();
+    if (style.visible) {
+        container->show();
+    }
+    return w;
+}
+
+namespace {
+
+void collect_children(Win w, std::vector<Win>& out) {
+    for (Win c : state().live) {
+        if (c->parentWin == w) {
+            out.push_back(c);
+        }
+    }
+}
+
+void destroy_tree(Win w) {
+    ToolkitState& s = state();
+    if (!alive(w) || w->destroying) {
+        return;
+    }
+    w->destroying = true;
+    Event e;
+    e.type = kDestroy;
+    route(w, e);
+    std::vector<Win> children;
+    collect_children(w, children);
+    for (Win c : children) {
+        destroy_tree(c);
+    }
+    s.live.erase(w);
+    if (s.capture == w) {
+        release_mouse();
+    }
+    if (s.target == w) {
+        s.target = s.mainWin;
+    }
+    if (s.reportedFocus == w) {
+        s.reportedFocus = nullptr;
+    }
+}
+
+}  // namespace
+
+void destroy_window(Win w) {
+    ToolkitState& s = state();
+    if (!alive(w) || w->kind == WindowKind::Main) {
+        return;
+    }
+    destroy_tree(w);
+    s.documents.erase(std::remove(s.documents.begin(), s.documents.end(), w), s.documents.end());
+    QWidget* outer = w->sub != nullptr ? static_cast<QWidget*>(w->sub) : w->frame;
+    outer->hide();
+    if (w->sub != nullptr && s.workspace != nullptr) {
+        s.workspace->removeSubWindow(w->sub);
+    }
+    outer->deleteLater();
+    focus_changed();
+}
+
+void request_close(Win w) {
+    if (!alive(w)) {
+        return;
+    }
+    Event e;
+    e.type = kCloseRequest;
+    route(w, e);
+}
+
+bool is_window(Win w) {
+    return alive(w);
+}
+bool is_document_window(Win w) {
+    return alive(w) && w->kind == WindowKind::Document;
+}
+std::vector<Win> document_windows() {
+    return state().documents;
+}
+
+// --- placement and state --------------------------------------------------------------
+
+void bring_to_front(Win w) {
+    ToolkitState& s = state();
+    if (!alive(w)) {
+        return;
+    }
+    if (w->kind == WindowKind::Main) {
+        s.mainWindow->raise();
+        s.mainWindow->activateWindow();
+        s.workspace->viewport()->setFocus();
+        return;
+    }
+    if (w->sub != nullptr) {
+        w->sub->show();
+        w->sub->raise();
+        s.workspace->setActiveSubWindow(w->sub);
+    } else {
+        w->frame->raise();
+    }
+    w->surface->setFocus(Qt::OtherFocusReason);
+}
+
+void set_focus(Win w) {
+    if (alive(w)) {
+        if (w->kind == WindowKind::Main) {
+            state().workspace->viewport()->setFocus();
+        } else {
+            w->surface->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void show_window(Win w, bool show) {
+    if (!alive(w) || w->kind == WindowKind::Main) {
+        return;
+    }
+    QWidget* outer = w->sub != nullptr ? static_cast<QWidget*>(w->sub) : w->frame;
+    outer->setVisible(show);
+}
+
+bool is_visible(Win w) {
+    if (!alive(w)) {
+        return false;
+    }
+    if (w->kind == WindowKind::Main) {
+        return state().mainWindow->isVisible();
+    }
+    QWidget* outer = w->sub != nullptr ? static_cast<QWidget*>(w->sub) : w->frame;
+    return outer->isVisible() || (!outer->isHidden() && w->parentWin != nullptr);
+}
+
+void move_window(Win w, const Rect& rect) {
+    if (!alive(w)) {
+        return;
+    }
+    if (w->kind == WindowKind::Main) {
+        state().mainWindow->setGeometry(to_qrect(rect));
+        return;
+    }
+    if (w->sub != nullptr) {
+        w->sub->setGeometry(to_qrect(rect));
+        if (w->sub->layout() != nullptr) {
+            w->sub->layout()->activate();
+        }
+    } else {
+        w->frame->setGeometry(to_qrect(rect));
+    }
+    static_cast<Container*>(w->frame)->place();
+}
+
+void set_title(Win w, const std::string& title) {
+    if (!alive(w)) {
+        return;
+    }
+    w->titleBytes = title;
+    if (w->kind == WindowKind::Main) {
+        state().mainWindow->setWindowTitle(to_qt(title));
+    } else if (w->sub != nullptr) {
+        w->sub->setWindowTitle(to_qt(title));
+    }
+}
+
+std::string title(Win w) {
+    if (!alive(w)) {
+        return {};
+    }
+    if (w->kind == WindowKind::Main) {
+        return from_qt(state().mainWindow->windowTitle());
+    }
+    return w->titleBytes;
+}
+
+Rect outer_rect(Win w) {
+    if (!alive(w)) {
+        return {};
+    }
+    if (w->kind == WindowKind::Main) {
+        return from_qrect(state().mainWindow->geometry());
+    }
+    return from_qrect(w->sub != nullptr ? w->sub->geometry() : w->frame->geometry());
+}
+
+Rect client_rect(Win w) {
+    if (!alive(w)) {
+        return {};
+    }
+    return Rect{0, 0, w->surface->height(), w->surface->width()};
+}
+
+Win parent(Win w) {
+    return alive(w) ? w->parentWin : nullptr;
+}
+
+void enable_window(Win w, bool enable) {
+    if (alive(w)) {
+        w->surface->setEnabled(enable);
+    }
+}
+
+void set_app_value(Win w, void* value) {
+    if (alive(w)) {
+        w->appValue = value;
+    }
+}
+
+void* app_value(Win w) {
+    return alive(w) ? w->appValue : nullptr;
+}
+
+// --- updates ------------------------------------------------------------------------------
+
+void post_update(Win w) {
+    if (!alive(w) || w->updatePosted) {
+        return;
+    }
+    w->updatePosted = true;
+    QCoreApplication::postEvent(w, new QEvent(static_cast<QEvent::Type>(kUpdateEventType)));
+}
+
+void deliver_pending_update(Win w) {
+    ToolkitState& s = state();
+    if (!alive(w)) {
+        return;
+    }
+    w->updatePosted = false;
+    if (w->invalid.isEmpty() || !s.started || s.polling || s.printing || w->inUpdate) {
+        return;  // kept for later: start-up, a key poll, a print job or an update in progress
+    }
+    w->inUpdate = true;
+    w->updateClip = w->invalid;
+    w->invalid = QRegion();
+    Event e;
+    e.type = kUpdate;
+    route(w, e);
+    if (alive(w)) {
+        w->inUpdate = false;
+        w->updateClip = QRegion();
+        w->show_image();
+    }
+}
+
+void invalidate(Win w) {
+    if (!alive(w)) {
+        return;
+    }
+    w->invalid += QRect(QPoint(0, 0), w->image.size());
+    post_update(w);
+}
+
+void invalidate_rect(Win w, const Rect& r) {
+    if (!alive(w)) {
+        return;
+    }
+    w->invalid += to_qrect(r).intersected(QRect(QPoint(0, 0), w->image.size()));
+    post_update(w);
+}
+
+void update_now(Win w) {
+    if (alive(w) && !w->invalid.isEmpty()) {
+        deliver_pending_update(w);
+    }
+}
+
+void scroll_rect(Win w, const Rect& r, int dv, int dh) {
+    if (!alive(w)) {
+        return;
+    }
+    QRect area = to_qrect(r).intersected(w->image.rect());
+    if (area.isEmpty() || (dv == 0 && dh == 0)) {
+        return;
+    }
+    QImage copy = w->image.copy(area);
+    {
+        QPainter p(&w->image);
+        p.setClipRect(area);
+        p.drawImage(area.topLeft() + QPoint(dh, dv), copy);
+    }
+    QRegion moved = QRegion(area.translated(dh, dv)).intersected(area);
+    QRegion pending = w->invalid.intersected(area).translated(dh, dv).intersected(area);
+    w->invalid = (w->invalid - QRegion(area)) + pending + (QRegion(area) - moved);
+    w->show_image();
+    if (!w->invalid.isEmpty()) {
+        post_update(w);
+        update_now(w);
+    }
+}
+
+// --- scroll bars --------------------------------------------------------------------------
+
+namespace {
+QScrollBar* bar_of(Win w, bool vertical) {
+    if (!alive(w)) {
+        return nullptr;
+    }
+    return vertical ? w->vbar : w->hbar;
+}
+}  // namespace
+
+void set_scroll_range(Win w, bool vertical, int min, int max) {
+    if (QScrollBar* b = bar_of(w, vertical)) {
+        QSignalBlocker block(b);
+        b->setRange(min, std::max(min, max));
+    }
+}
+
+void set_scroll_position(Win w, bool vertical, int pos) {
+    if (QScrollBar* b = bar_of(w, vertical)) {
+        QSignalBlocker block(b);
+        b->setValue(pos);
+    }
+}
+
+int scroll_position(Win w, bool vertical) {
+    QScrollBar* b = bar_of(w, vertical);
+    return b != nullptr ? b->value() : 0;
+}
+
+void scroll_range(Win w, bool vertical, int& min, int& max) {
+    QScrollBar* b = bar_of(w, vertical);
+    min = b != nullptr ? b->minimum() : 0;
+    max = b != nullptr ? b->maximum() : 0;
+}
+
+void send_scroll(Win w, bool vertical, int action, int position) {
+    if (!alive(w)) {
+        return;
+    }
+    Event e;
+    e.type = vertical ? kVScroll : kHScroll;
+    e.scrollAction = action;
+    e.scrollPosition = position;
+    route(w, e);
+}
+
+// --- controls -----------------------------------------------------------------------------
+
+bool create_button(Win w, int id, const Rect& rect, const std::string& caption) {
+    if (!alive(w) || w->buttons.count(id) != 0) {
+        return false;
+    }
+    auto* b = new QPushButton(to_qt(caption), w->surface);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setGeometry(to_qrect(rect));
+    b->show();
+    QObject::connect(b, &QPushButton::clicked, b, [w, id] {
+        if (!alive(w)) {
+            return;
+        }
+        Event e;
+        e.type = kControl;
+        e.controlData.id = id;
+        e.controlData.kind = kPushButton;
+        e.controlData.window = w;
+        route(w, e);
+    });
+    w->buttons[id] = b;
+    return true;
+}
+
+void move_control(Win w, int id, const Rect& rect) {
+    if (alive(w) && w->buttons.count(id)) {
+        w->buttons[id]->setGeometry(to_qrect(rect));
+    }
+}
+
+void enable_control(Win w, int id, bool enable) {
+    if (alive(w) && w->buttons.count(id)) {
+        w->buttons[id]->setEnabled(enable);
+    }
+}
+
+bool control_enabled(Win w, int id) {
+    return alive(w) && w->buttons.count(id) && w->buttons[id]->isEnabled();
+}
+
+bool push_button(Win w, const std::string& caption) {
+    if (!alive(w)) {
+        return false;
+    }
+    QString wanted = to_qt(caption).remove(QLatin1Char('&'));
+    for (auto& [id, b] : w->buttons) {
+        if (b->text().remove(QLatin1Char('&')) == wanted && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- mouse, cursor, caret ----------------------------------------------------------------
+
+void capture_mouse(Win w) {
+    ToolkitState& s = state();
+    if (!alive(w)) {
+        return;
+    }
+    s.capture = w;
+    if (s.captureTimer == nullptr) {
+        s.captureTimer = new QTimer(s.mainWindow);
+        s.captureTimer->setInterval(50);
+        QObject::connect(s.captureTimer, &QTimer::timeout, s.captureTimer, [] {
+            ToolkitState& st = state();
+            if (!alive(st.capture) || !st.buttonHeld || st.printing || st.polling) {
+                return;
+            }
+            Event e;
+            e.type = kMouseMove;
+            e.where = Point{st.lastMouse.y(), st.lastMouse.x()};
+            e.shift = (st.lastModifiers & Qt::ShiftModifier) != 0;
+            e.control = (st.lastModifiers & Qt::ControlModifier) != 0;
+            e.button = st.heldButton;
+            route(st.capture, e);
+        });
+    }
+    s.captureTimer->start();
+}
+
+void release_mouse() {
+    ToolkitState& s = state();
+    s.capture = nullptr;
+    if (s.captureTimer != nullptr) {
+        s.captureTimer->stop();
+    }
+}
+
+Win mouse_capture() {
+    return alive(state().capture) ? state().capture : nullptr;
+}
+
+void set_cursor(Win w, Cursor c) {
+    if (!alive(w)) {
+        return;
+    }
+    Qt::CursorShape shape = c == Cursor::IBeam  ? Qt::IBeamCursor
+                            : c == Cursor::Wait ? Qt::WaitCursor
+                                                : Qt::ArrowCursor;
+    w->surface->setCursor(shape);
+}
+
+void caret_on(Win w, int x, int y, int height) {
+    if (!alive(w)) {
+        return;
+    }
+    QRect old = w->caretRect;
+    w->caretVisible = true;
+    w->caretRect = QRect(x, y - height, 2, height);
+    w->surface->update(old.united(w->caretRect));
+}
+
+void caret_off(Win w) {
+    if (!alive(w) || !w->caretVisible) {
+        return;
+    }
+    w->caretVisible = false;
+    w->surface->update(w->caretRect);
+}
+
+}  // namespace quillon::tk

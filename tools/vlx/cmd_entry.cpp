@@ -1,0 +1,108 @@
+// vlx entry: an entry's text lines, with their labels and colours.
+
+#include <cstdlib>
+#include <ostream>
+
+#include "entryview/core/text_model.h"
+#include "search/core/word_lookup.h"
+#include "tools/vlx/cli.h"
+#include "tools/vlx/commands.h"
+#include "tools/vlx/entry_output.h"
+#include "tools/vlx/open_book.h"
+
+namespace quillon {
+
+const char* const kEntryUsage =
+    "usage: vlx entry BOOK N [--json] [--no-color]\n"
+    "       vlx entry BOOK --word WORD [--json] [--no-color]\n"
+    "Prints entry N, or the entry of WORD as 'vlx find' finds it: each line as\n"
+    "its label, a tab and its text. On a terminal the colour runs are coloured\n"
+    "unless --no-color is given or NO_COLOR is set; --color colours them always.\n"
+    "--json prints one object: {\"entry\":N,\"headword\":\"...\",\"lines\":[{\"style\":S,\n"
+    "\"label\":\"...\",\"runs\":[{\"text\":\"...\",\"colour\":C}]}]}.\n";
+
+namespace {
+
+// NO_COLOR present and not empty (no-color.org).
+bool no_color_env() {
+    const char* v = std::getenv("NO_COLOR");
+    return v && *v;
+}
+
+}  // namespace
+
+int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err) {
+    CommandLine cl(args, {"word"}, {"json", "no-color", "color"});
+    std::optional<std::string> word = cl.value("word");
+    if (!cl.ok())
+        return usage_error(err, "entry", cl.error());
+    if (cl.positional().size() != (word ? 1u : 2u))
+        return usage_error(err, "entry",
+                           word ? "expected BOOK with --word" : "expected BOOK and N");
+    long requested = -1;
+    if (!word) {
+        CommandLine number({"--n", cl.positional()[1]}, {"n"}, {});
+        std::optional<long> n = number.number("n", 0, 0x7FFFFFFF, -1);
+        if (!n)
+            return usage_error(err, "entry", "N must be an entry number from 0");
+        requested = *n;
+    }
+    OpenBook book("entry", cl.positional()[0], err);
+    if (!book.ok())
+        return book.finish(kExitDamaged);
+    Index& index = book.index();
+
+    std::int32_t n = static_cast<std::int32_t>(requested);
+    if (word) {
+        n = find_word(index, argument_to_book(*word)).entry;
+        if (n < 0) {
+            err << "Nothing found\n";
+            return book.finish(kExitNotFound);
+        }
+    }
+    std::optional<std::string_view> headword = index.index_headword_at(n);
+    if (!headword) {
+        if (n >= index.index_count()) {
+            err << "vlx entry: the book has no entry " << n << " (it has " << index.index_count()
+                << ")\n";
+            return book.finish(kExitNotFound);
+        }
+        return book.finish(kExitDamaged);
+    }
+    PrintedEntry printed;
+    printed.entry = n;
+    printed.headword = std::string(*headword);
+
+    std::optional<NewText> text = build_new_text(book.book().text(), n);
+    if (!text) {
+        err << "vlx entry: " << book.book().path() << ": entry " << n
+            << ": the text cannot be read; " << kNotABookMessage << "\n";
+        return book.finish(kExitDamaged);
+    }
+    StyleTable runs = build_style_table(*text);
+    const InfoBlock& info = book.book().info();
+    for (const TextLine& line : text->Lines) {
+        PrintedLine& p = printed.lines.emplace_back();
+        p.style = line.style;
+        if (line.style >= 0 && line.style < kLabelCount)
+            p.label = info.labels[line.style];
+    }
+    for (const StyleRun& run : runs.styles) {
+        if (run.line < 0 || run.line >= static_cast<int>(printed.lines.size()))
+            continue;
+        const std::string& t = text->Lines[run.line].text;
+        printed.lines[run.line].runs.push_back(
+            {t.substr(std::min<std::size_t>(run.start, t.size()), run.length), run.colour});
+    }
+
+    if (cl.flag("json")) {
+        print_entry_json(out, printed);
+    } else {
+        bool colour =
+            cl.flag("color") || (is_terminal(out) && !cl.flag("no-color") && !no_color_env());
+        print_entry_text(out, printed, colour);
+    }
+    return book.finish(kExitOk);
+}
+
+}  // namespace quillon

@@ -1,0 +1,146 @@
+// vlx import: turns dictd, StarDict and JSON-lines dictionaries into books.
+
+#include <filesystem>
+#include <ostream>
+
+#include "bookdata/byte_source.h"
+#include "tools/vlx/cli.h"
+#include "tools/vlx/commands.h"
+#include "tools/vlx/dict_data.h"
+#include "tools/vlx/import_book.h"
+#include "tools/vlx/import_dictd.h"
+#include "tools/vlx/import_jsonl.h"
+#include "tools/vlx/import_stardict.h"
+#include "tools/vlx/output_file.h"
+
+namespace quillon {
+
+const char* const kImportUsage =
+    "usage: vlx import dictd INDEX DICT [-o BOOK] [--title TITLE]\n"
+    "       vlx import stardict IFO [-o BOOK] [--title TITLE]\n"
+    "       vlx import jsonl FILE [-o BOOK] [--title TITLE]\n"
+    "Turns a dictionary of another program into a book.\n\n"
+    "  dictd      a dictd database: its .index and its .dict or .dict.dz\n"
+    "  stardict   a StarDict dictionary: its .ifo, next to the .idx[.gz] and .dict[.dz]\n"
+    "  jsonl      one JSON object per line: {\"headword\": \"...\", \"text\": \"...\"}\n\n"
+    "  -o, --output BOOK   the book to write (default: the input's name with .vlx,\n"
+    "                      in the current folder)\n"
+    "  --title TITLE       the book's title, at most 19 characters (default: the\n"
+    "                      dictionary's own short name when it fits, else the file name)\n\n"
+    "Entries with the same headword are merged in source order. Characters that\n"
+    "code page 850 lacks are written in a close form where there is one and as\n"
+    "'?' where not; the summary counts both.\n";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string stem_of(const std::string& path) {
+    std::string name = fs::path(path).filename().string();
+    for (const char* ext : {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt"}) {
+        std::string e = ext;
+        if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
+            return name.substr(0, name.size() - e.size());
+    }
+    return fs::path(name).stem().string();
+}
+
+std::string first_existing(const std::vector<std::string>& candidates) {
+    for (const std::string& c : candidates) {
+        std::error_code ec;
+        if (fs::is_regular_file(c, ec))
+            return c;
+    }
+    return {};
+}
+
+std::uint64_t file_size(const std::string& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+int fail(std::ostream& err, const std::string& kind, const Status& s) {
+    err << "vlx import " << kind << ": " << s.message() << "\n";
+    return s.code() == -3 ? kExitNotFound : kExitDamaged;
+}
+
+}  // namespace
+
+int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
+    CommandLine cl(args, {"output", "title"}, {});
+    if (!cl.ok())
+        return usage_error(err, "import", cl.error());
+    const std::vector<std::string>& pos = cl.positional();
+    if (pos.empty())
+        return usage_error(err, "import", "expected dictd, stardict or jsonl");
+    const std::string& kind = pos[0];
+    std::size_t want = kind == "dictd" ? 3 : (kind == "stardict" || kind == "jsonl") ? 2 : 0;
+    if (want == 0)
+        return usage_error(err, "import", "unknown kind '" + kind + "'");
+    if (pos.size() != want)
+        return usage_error(
+            err, "import",
+            kind == "dictd" ? "dictd expects INDEX and DICT" : kind + " expects one file");
+
+    ImportOptions options;
+    options.output = cl.value("output").value_or(stem_of(pos[1]) + ".vlx");
+    options.title = cl.value("title").value_or("");
+    ImportCollector collector;
+    std::string dictionaryName;
+
+    if (kind == "dictd") {
+        Result<std::string> index = read_text_file(pos[1]);
+        if (!index)
+            return fail(err, kind, index.status());
+        Result<std::unique_ptr<DictData>> data = open_dict_data(pos[2]);
+        if (!data)
+            return fail(err, kind, data.status());
+        collector.summary().bytesIn = index->size() + file_size(pos[2]);
+        if (Status s = import_dictd(*index, pos[1], **data, collector, dictionaryName); !s)
+            return fail(err, kind, s);
+    } else if (kind == "stardict") {
+        Result<std::string> ifo = read_text_file(pos[1]);
+        if (!ifo)
+            return fail(err, kind, ifo.status());
+        Result<StardictInfo> info = parse_stardict_ifo(*ifo, pos[1]);
+        if (!info)
+            return fail(err, kind, info.status());
+        std::string base = pos[1].substr(
+            0, pos[1].size() - (pos[1].size() > 4 && pos[1].ends_with(".ifo") ? 4 : 0));
+        std::string idxPath = first_existing({base + ".idx", base + ".idx.gz"});
+        std::string dictPath = first_existing({base + ".dict.dz", base + ".dict"});
+        if (idxPath.empty() || dictPath.empty()) {
+            err << "vlx import stardict: no " << (idxPath.empty() ? ".idx" : ".dict") << " next to "
+                << pos[1] << "\n";
+            return kExitNotFound;
+        }
+        std::vector<std::uint8_t> idx;
+        if (!read_whole_file(idxPath, idx))
+            return fail(err, kind, Status::error("cannot read " + idxPath, -3));
+        collector.summary().bytesIn = ifo->size() + idx.size() + file_size(dictPath);
+        if (is_gzip(idx)) {
+            Result<std::string> inflated = gunzip(idx, idxPath);
+            if (!inflated)
+                return fail(err, kind, inflated.status());
+            idx.assign(inflated->begin(), inflated->end());
+        }
+        Result<std::unique_ptr<DictData>> data = open_dict_data(dictPath);
+        if (!data)
+            return fail(err, kind, data.status());
+        if (Status s = import_stardict(*info, idx, idxPath, **data, collector); !s)
+            return fail(err, kind, s);
+        dictionaryName = info->bookname;
+    } else {
+        Result<std::string> file = read_text_file(pos[1]);
+        if (!file)
+            return fail(err, kind, file.status());
+        collector.summary().bytesIn = file->size();
+        if (Status s = import_jsonl(*file, pos[1], collector); !s)
+            return fail(err, kind, s);
+    }
+    return finish_import(kind, collector, import_title(dictionaryName, stem_of(pos[1])), options,
+                         out, err);
+}
+
+}  // namespace quillon

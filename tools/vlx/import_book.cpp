@@ -1,0 +1,410 @@
+#include "tools/vlx/import_book.h"
+
+#include <cctype>
+#include <ostream>
+
+#include "bookdata/key_encoding.h"
+#include "tools/vlx/cli.h"
+#include "tools/vlx/output_file.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr char kEscape = 0x1B;
+constexpr std::size_t kMaxWarnings = 10;
+constexpr std::size_t kTitleBytes = 19;
+// A line this long was most likely wrapped by the program that wrote the
+// source, so the next line continues it.
+constexpr std::size_t kWrappedLineLength = 55;
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_lower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+bool starts_with_word(std::string_view s, std::string_view word) {
+    return s.size() > word.size() && s.substr(0, word.size()) == word &&
+           (s[word.size()] == ':' || s[word.size()] == '.');
+}
+
+char fold_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool text_begins_with_headword(std::string_view text, std::string_view headword) {
+    if (headword.empty() || text.size() < headword.size())
+        return false;
+    for (std::size_t i = 0; i < headword.size(); ++i)
+        if (fold_ascii(text[i]) != fold_ascii(headword[i]))
+            return false;
+    // The headword must end at a word boundary: "apple" not in "applesauce".
+    if (text.size() == headword.size())
+        return true;
+    char next = text[headword.size()];
+    return !(std::isalnum(static_cast<unsigned char>(next)) ||
+             static_cast<unsigned char>(next) >= 0x80);
+}
+
+namespace {
+
+std::string with_commas(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+std::string counted(std::uint64_t n, const char* noun) {
+    return with_commas(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::size_t append_entry_line(std::string& entryText, int style, std::string_view text) {
+    std::size_t lines = 0;
+    do {
+        std::string_view piece = text;
+        if (piece.size() > kMaxImportedLine) {
+            std::size_t cut = piece.rfind(' ', kMaxImportedLine);
+            if (cut == std::string_view::npos || cut == 0)
+                cut = kMaxImportedLine;
+            piece = piece.substr(0, cut);
+        }
+        entryText.push_back(kEscape);
+        entryText.push_back(static_cast<char>('9' + style));
+        entryText.append(piece);
+        ++lines;
+        text.remove_prefix(piece.size());
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+    } while (!text.empty());
+    return lines;
+}
+
+std::size_t append_headword_line(std::string& entryText, std::string_view headword,
+                                 std::string_view rest) {
+    std::string line =
+        "\x02"
+        "1";
+    for (char c : headword)
+        line.push_back(c == '{' ? '(' : c == '}' ? ')' : c);
+    line.push_back('}');
+    line.append(rest);
+    return append_entry_line(entryText, kHeadwordStyle, line);
+}
+
+bool starts_with_sense_number(std::string_view p) {
+    std::size_t i = 0;
+    // WordNet: a part of speech before the number ("n 1:", "adj 2:").
+    static constexpr std::string_view kParts[] = {"n ", "v ", "adj ", "adv ", "a ", "s "};
+    for (std::string_view part : kParts) {
+        if (p.substr(0, part.size()) == part && part.size() < p.size() &&
+            is_digit(p[part.size()])) {
+            i = part.size();
+            break;
+        }
+    }
+    std::size_t digits = i;
+    while (digits < p.size() && is_digit(p[digits]))
+        ++digits;
+    if (digits == i || digits - i > 3 || digits >= p.size())
+        return false;
+    if (is_lower(p[digits]) && digits + 1 < p.size())  // "2a."
+        ++digits;
+    char after = p[digits];
+    return (after == '.' || after == ':' || after == ')') &&
+           (digits + 1 == p.size() || p[digits + 1] == ' ');
+}
+
+bool starts_with_marker(std::string_view p) {
+    if (starts_with_sense_number(p))
+        return true;
+    // "(a) ", "b) "
+    if (p.size() >= 4 && p[0] == '(' && is_lower(p[1]) && p[2] == ')' && p[3] == ' ')
+        return true;
+    if (p.size() >= 3 && is_lower(p[0]) && p[1] == ')' && p[2] == ' ')
+        return true;
+    static constexpr std::string_view kWords[] = {"Syn",      "Note",    "Usage",    "Ant",
+                                                  "See also", "Example", "Examples", "Also"};
+    for (std::string_view w : kWords)
+        if (starts_with_word(p, w))
+            return true;
+    return p.size() >= 2 && (p[0] == '-' || p[0] == '*' || p[0] == '\xFA') && p[1] == ' ';
+}
+
+std::size_t append_shaped_text(std::string& entryText, std::string_view headword,
+                               std::string_view text, TextShape shape) {
+    const bool wrapped = shape == TextShape::Wrapped;
+    struct Paragraph {
+        std::string text;
+        std::size_t indent = 0;
+        bool blankBefore = false;
+    };
+    std::vector<Paragraph> paragraphs;
+    bool blank = false;
+    std::size_t lastLength = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view raw = text.substr(pos, end - pos);
+        pos = end + 1;
+        while (!raw.empty() && raw.back() == ' ')
+            raw.remove_suffix(1);
+        std::size_t indent = 0;
+        while (indent < raw.size() && raw[indent] == ' ')
+            ++indent;
+        std::string_view content = raw.substr(indent);
+        if (content.empty()) {
+            blank = !paragraphs.empty();
+            continue;
+        }
+        bool citation = content.front() == '[' && content.back() == ']' && content.size() <= 30;
+        bool continues =
+            wrapped && !paragraphs.empty() && !blank && !starts_with_marker(content) &&
+            (citation || (indent >= paragraphs.back().indent && lastLength >= kWrappedLineLength));
+        if (continues) {
+            paragraphs.back().text.push_back(' ');
+            paragraphs.back().text.append(content);
+        } else {
+            paragraphs.push_back({std::string(content), indent, blank});
+        }
+        blank = false;
+        lastLength = raw.size();
+    }
+
+    std::size_t lines = 0;
+    std::size_t first = 0;
+    if (wrapped && !paragraphs.empty() && text_begins_with_headword(paragraphs[0].text, headword)) {
+        std::string_view line = paragraphs[0].text;
+        lines += append_headword_line(entryText, line.substr(0, headword.size()),
+                                      line.substr(headword.size()));
+        first = 1;
+    } else {
+        lines += append_headword_line(entryText, headword, "");
+    }
+    for (std::size_t i = first; i < paragraphs.size(); ++i) {
+        const Paragraph& p = paragraphs[i];
+        if (p.blankBefore && i > first)
+            lines += append_entry_line(entryText, kTextStyle, "");
+        int style = starts_with_sense_number(p.text) ? kSenseStyle : kTextStyle;
+        lines += append_entry_line(entryText, style, p.text);
+    }
+    return lines;
+}
+
+std::size_t append_see_line(std::string& entryText, std::string_view target) {
+    std::string line = "See {";
+    for (char c : target)
+        line.push_back(c == '{' ? '(' : c == '}' ? ')' : c);
+    line += "}.";
+    return append_entry_line(entryText, kTextStyle, line);
+}
+
+namespace {
+
+std::string display_of(std::string_view headword, TextChanges& changes) {
+    std::string converted = to_cp850(headword, changes);
+    for (char& c : converted)
+        if (c == '\n')
+            c = ' ';
+    return std::string(trim(converted));
+}
+
+bool can_store(const std::string& display) {
+    if (display.empty())
+        return false;
+    std::string key = encode_key_v1(display);
+    return !key.empty() && key.find('\n') == std::string::npos && decode_key_v1(key) == display;
+}
+
+}  // namespace
+
+std::string ImportCollector::display_form(std::string_view headword, bool& storable) {
+    TextChanges ignored;
+    std::string display = display_of(headword, ignored);
+    storable = can_store(display);
+    return display;
+}
+
+ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
+                                               const std::string& where) {
+    TextChanges changes;
+    std::string display = display_of(headword, changes);
+    ++summary_.sourceEntries;
+    auto found = byHeadword_.find(display);
+    if (found != byHeadword_.end()) {
+        Entry& e = entries_[found->second];
+        e.changed = e.changed || changes.any();
+        summary_.changes.transliterated += changes.transliterated;
+        summary_.changes.lost += changes.lost;
+        return &e;
+    }
+    // A headword the index cannot keep as written is left out of the book
+    // rather than failing the whole import.
+    if (!can_store(display)) {
+        ++summary_.skippedHeadwords;
+        warn(where + ": headword '" + book_to_utf8(display) + "' cannot be stored; left out");
+        return nullptr;
+    }
+    summary_.changes.transliterated += changes.transliterated;
+    summary_.changes.lost += changes.lost;
+    byHeadword_.emplace(display, entries_.size());
+    Entry& e = entries_.emplace_back();
+    e.book.headword = std::move(display);
+    e.changed = changes.any();
+    return &e;
+}
+
+std::string ImportCollector::convert(Entry& entry, std::string_view text) {
+    TextChanges changes;
+    std::string out = to_cp850(text, changes);
+    summary_.changes.transliterated += changes.transliterated;
+    summary_.changes.lost += changes.lost;
+    entry.changed = entry.changed || changes.any();
+    return out;
+}
+
+void ImportCollector::add_shaped(Entry& entry, std::string_view text, TextShape shape) {
+    if (entry.full)
+        return;
+    if (entry.lines >= kMaxImportedLines) {
+        entry.full = true;
+        ++summary_.truncatedEntries;
+        warn("entry '" + book_to_utf8(entry.book.headword) + "' has " +
+             std::to_string(entry.lines) + " lines; the text merged after them is left out");
+        return;
+    }
+    if (shape == TextShape::Lines && entry.lines > 0) {
+        // A second definition of the same headword: one headword line, and
+        // an empty line between the definitions.
+        std::string shaped;
+        append_shaped_text(shaped, entry.book.headword, text, shape);
+        std::size_t afterHeadword = shaped.find(kEscape, 1);
+        entry.lines += append_entry_line(entry.book.text, kTextStyle, "");
+        if (afterHeadword != std::string::npos) {
+            std::string_view rest(shaped);
+            rest.remove_prefix(afterHeadword);
+            entry.book.text.append(rest);
+            for (char c : rest)
+                entry.lines += c == kEscape;
+        }
+        return;
+    }
+    entry.lines += append_shaped_text(entry.book.text, entry.book.headword, text, shape);
+}
+
+void ImportCollector::add_see(Entry& entry, std::string_view target) {
+    if (entry.full)
+        return;
+    if (entry.lines == 0)
+        entry.lines += append_headword_line(entry.book.text, entry.book.headword, "");
+    entry.lines += append_see_line(entry.book.text, target);
+}
+
+std::vector<BookEntry> ImportCollector::take_entries() {
+    std::vector<BookEntry> out;
+    out.reserve(entries_.size());
+    for (Entry& e : entries_) {
+        if (e.changed)
+            ++summary_.headwordsAffected;
+        out.push_back(std::move(e.book));
+    }
+    entries_.clear();
+    byHeadword_.clear();
+    return out;
+}
+
+void ImportCollector::warn(std::string message) {
+    if (summary_.warnings.size() < kMaxWarnings)
+        summary_.warnings.push_back(std::move(message));
+}
+
+std::string import_title(std::string_view dictionaryName, std::string_view fallback) {
+    TextChanges ignored;
+    std::string name(trim(to_cp850(dictionaryName, ignored)));
+    if (!name.empty() && name.size() <= kTitleBytes && name.find('\n') == std::string::npos)
+        return name;
+    std::string title(trim(to_cp850(fallback, ignored)));
+    if (title.size() > kTitleBytes)
+        title.resize(kTitleBytes);
+    return title;
+}
+
+int finish_import(const std::string& command, ImportCollector& collector,
+                  const std::string& defaultTitle, const ImportOptions& options, std::ostream& out,
+                  std::ostream& err) {
+    const std::string name = "vlx import " + command;
+    BookInfo info;
+    if (options.title.empty()) {
+        info.title = defaultTitle;
+    } else {
+        TextChanges changes;
+        info.title = to_cp850(options.title, changes);
+        if (changes.any() || info.title.size() > kTitleBytes || info.title.empty()) {
+            err << name << ": --title must be 1 to 19 characters of code page 850\n";
+            return kExitUsage;
+        }
+    }
+    if (info.title.empty())
+        info.title = "Imported";
+
+    std::vector<BookEntry> entries = collector.take_entries();
+    ImportSummary& summary = collector.summary();
+    for (const std::string& w : summary.warnings)
+        err << name << ": warning: " << w << "\n";
+    if (entries.empty()) {
+        err << name << ": no entries to import\n";
+        return kExitDamaged;
+    }
+
+    BookWriterOptions writerOptions;
+    bool progress = is_terminal(err);
+    if (progress)
+        writerOptions.progress = [&err, &name](std::string_view stage) {
+            err << "\x1b[2K" << name << ": " << stage << "...\r" << std::flush;
+        };
+    BookStats stats;
+    Result<std::vector<std::uint8_t>> book =
+        write_book(info, std::move(entries), writerOptions, &stats);
+    if (progress)
+        err << "\x1b[2K" << std::flush;
+    if (!book) {
+        err << name << ": " << book_to_utf8(book.status().message()) << "\n";
+        return kExitNotFound;
+    }
+    if (Status s = write_file_replacing(options.output, *book); !s) {
+        err << name << ": " << s.message() << "\n";
+        return kExitNotFound;
+    }
+    out << options.output << ": " << with_commas(summary.sourceEntries) << " entries, "
+        << with_commas(stats.headwords) << " headwords, " << with_commas(summary.bytesIn)
+        << " bytes in, " << with_commas(stats.bookBytes) << " bytes; "
+        << counted(summary.changes.transliterated, "character") << " transliterated, "
+        << with_commas(summary.changes.lost) << " lost, in "
+        << counted(summary.headwordsAffected, "headword");
+    if (summary.skippedHeadwords > 0)
+        out << "; " << counted(summary.skippedHeadwords, "headword") << " left out";
+    out << "\n";
+    return kExitOk;
+}
+
+}  // namespace quillon

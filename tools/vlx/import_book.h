@@ -1,0 +1,146 @@
+#pragma once
+// What the importers share: collecting entries in source order, shaping
+// their text into entry lines with the markup of entry text, and counting
+// what the conversion to code page 850 changed.
+//
+// Imported entries use three line styles, all with empty labels:
+//   kHeadwordStyle  the headword line; the headword itself red
+//   kTextStyle      definitions and other text
+//   kSenseStyle     a numbered sense ("1.", "2:", "n 1:")
+// "{" and "}" in imported text stay colour codes: dictd's cross-references
+// ({apple}) are shown as magenta stretches.
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "bookdata/book_writer.h"
+#include "tools/vlx/transliterate.h"
+
+namespace quillon {
+
+inline constexpr int kHeadwordStyle = 8;
+inline constexpr int kTextStyle = 9;
+inline constexpr int kSenseStyle = 10;
+// Paragraphs are cut into lines of at most this many bytes, well inside the
+// reader's signed 16-bit line length; the entry window wraps them anyway.
+inline constexpr std::size_t kMaxImportedLine = 4000;
+// An entry that has grown to this many lines takes no more merged text.
+inline constexpr std::size_t kMaxImportedLines = 30000;
+
+// Appends one entry line: the escape pair of `style`, then `text` (code page
+// 850, without line feeds), cut at spaces into several lines of the same
+// style when it is longer than kMaxImportedLine. Returns the lines added.
+std::size_t append_entry_line(std::string& entryText, int style, std::string_view text);
+
+// Appends the headword line: the escape pair of kHeadwordStyle, `headword`
+// in red, then `rest`. Braces in the headword become parentheses so that
+// they do not end the red stretch.
+std::size_t append_headword_line(std::string& entryText, std::string_view headword,
+                                 std::string_view rest);
+
+// Appends a line "See {TARGET}." that sends the reader to the entry of
+// another headword (code page 850).
+std::size_t append_see_line(std::string& entryText, std::string_view target);
+
+// Whether `text` begins with `headword`, ignoring ASCII case, at a word
+// boundary.
+bool text_begins_with_headword(std::string_view text, std::string_view headword);
+
+// Whether a paragraph starts with a sense number or a usage marker
+// ("1.", "2:", "3)", "(b)", "n 1:", "adj 2:", "Syn:", "Note:").
+bool starts_with_marker(std::string_view paragraph);
+// Whether it starts with a numbered sense (the kSenseStyle lines).
+bool starts_with_sense_number(std::string_view paragraph);
+
+enum class TextShape {
+    // dictd's text: wrapped at a fixed width, the headword line first.
+    Wrapped,
+    // One entry line per line of text; the headword line is made.
+    Lines,
+};
+
+// Shapes plain text, already in code page 850 and split at line feeds, into
+// entry lines after a headword line; returns the lines added. Wrapped text
+// is joined back into paragraphs: a line continues the paragraph before it
+// when no blank line separates them, it starts with no marker, it is
+// indented at least as far as the paragraph's first line, and the line
+// before it was long enough to have been wrapped. When its first paragraph
+// begins with the headword it becomes the headword line. Blank lines between
+// paragraphs are kept as one empty line.
+std::size_t append_shaped_text(std::string& entryText, std::string_view headword,
+                               std::string_view text, TextShape shape);
+
+struct ImportSummary {
+    std::size_t sourceEntries = 0;      // entries read from the source
+    std::size_t skippedHeadwords = 0;   // headwords a book cannot store
+    std::size_t truncatedEntries = 0;   // entries that reached kMaxImportedLines
+    TextChanges changes;                // characters transliterated or lost
+    std::size_t headwordsAffected = 0;  // entries whose headword or text changed
+    std::uint64_t bytesIn = 0;          // bytes of the source files
+    std::vector<std::string> warnings;  // at most a few, with their file and place
+};
+
+// Collects the entries of an import in source order. Entries with the same
+// headword are merged into one, their texts in source order.
+class ImportCollector {
+  public:
+    // Converts `headword` (source text) to code page 850 and returns the
+    // entry it names, creating it; null when a book cannot store the
+    // headword (then it is counted and warned about, naming `where`).
+    struct Entry;
+    Entry* entry(std::string_view headword, const std::string& where);
+
+    // The headword as entry() stores it, and whether a book can store it;
+    // counts nothing.
+    static std::string display_form(std::string_view headword, bool& storable);
+
+    // Converts source text to code page 850, counting the changes against
+    // `entry`.
+    std::string convert(Entry& entry, std::string_view text);
+
+    // Appends shaped text (append_shaped_text). Text of TextShape::Lines
+    // merged into an entry keeps the one headword line, after an empty line.
+    void add_shaped(Entry& entry, std::string_view text_cp850, TextShape shape);
+
+    // Appends append_see_line(target) to the entry.
+    void add_see(Entry& entry, std::string_view target);
+
+    ImportSummary& summary() { return summary_; }
+    std::vector<BookEntry> take_entries();
+
+    struct Entry {
+        BookEntry book;
+        std::size_t lines = 0;
+        bool changed = false;
+        bool full = false;
+    };
+
+  private:
+    void warn(std::string message);
+
+    std::deque<Entry> entries_;  // stable addresses for entry()
+    std::unordered_map<std::string, std::size_t> byHeadword_;
+    ImportSummary summary_;
+};
+
+struct ImportOptions {
+    std::string output;  // the book to write
+    std::string title;   // UTF-8; empty: the importer's default
+};
+
+// Writes the collected book: the title and the import's labels, then
+// write_book and the file. Prints the one-line summary to `out`, warnings
+// and errors to `err`, and returns the exit code.
+int finish_import(const std::string& command, ImportCollector& collector,
+                  const std::string& defaultTitle, const ImportOptions& options, std::ostream& out,
+                  std::ostream& err);
+
+// The title a book gets from a dictionary's own name, when it fits, or else
+// from `fallback` (a file name), cut to 19 bytes.
+std::string import_title(std::string_view dictionaryName, std::string_view fallback);
+
+}  // namespace quillon

@@ -1,0 +1,208 @@
+#include "tools/vlx/transliterate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "bookdata/codepage.h"
+
+namespace quillon {
+
+namespace {
+
+struct CloseForm {
+    std::uint32_t codePoint;
+    const char* form;
+};
+
+constexpr CloseForm kCloseForms[] = {
+#define CLOSE_FORM(cp, form) {cp, form},
+#define COMPOSED(base, mark, byte)
+#include "tools/vlx/transliteration_table.inc"
+#undef CLOSE_FORM
+#undef COMPOSED
+};
+
+struct Composed {
+    char base;
+    std::uint32_t mark;
+    std::uint8_t byte;
+};
+
+constexpr Composed kComposed[] = {
+#define CLOSE_FORM(cp, form)
+#define COMPOSED(base, mark, byte) {base, mark, byte},
+#include "tools/vlx/transliteration_table.inc"
+#undef CLOSE_FORM
+#undef COMPOSED
+};
+
+bool is_combining(char32_t c) {
+    return c >= 0x0300 && c < 0x0370;
+}
+
+// Code page 850 bytes of the characters it shows, for the Latin-1 and
+// general punctuation range; 0 where the character needs a close form.
+class ShownTable {
+  public:
+    ShownTable() {
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            if (b == 0xB1 || b == 0xB2)
+                continue;  // colour codes in entry text
+            if (oem_high_to_ansi(static_cast<std::uint8_t>(b)) == 0x80 && b != 0x80)
+                continue;  // no display form
+            char32_t u = cp850_to_unicode(static_cast<std::uint8_t>(b));
+            if (u < table_.size())
+                table_[u] = static_cast<std::uint8_t>(b);
+        }
+    }
+    std::uint8_t byte(char32_t c) const { return c < table_.size() ? table_[c] : 0; }
+
+  private:
+    std::array<std::uint8_t, 0x100> table_{};
+};
+
+const ShownTable& shown() {
+    static const ShownTable table;
+    return table;
+}
+
+// Decodes one UTF-8 sequence; false for a malformed one.
+bool decode_utf8(std::string_view s, std::size_t& pos, char32_t& out) {
+    auto b0 = static_cast<std::uint8_t>(s[pos]);
+    int extra;
+    char32_t c;
+    if (b0 < 0x80) {
+        out = b0;
+        ++pos;
+        return true;
+    } else if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2) {
+        extra = 1;
+        c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0 && b0 <= 0xF4) {
+        extra = 3;
+        c = b0 & 0x07;
+    } else {
+        return false;
+    }
+    if (s.size() - pos <= static_cast<std::size_t>(extra))
+        return false;
+    for (int i = 1; i <= extra; ++i) {
+        auto b = static_cast<std::uint8_t>(s[pos + i]);
+        if ((b & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c < 0xE000))) ||
+        (extra == 3 && (c < 0x10000 || c > 0x10FFFF)))
+        return false;
+    pos += static_cast<std::size_t>(extra) + 1;
+    out = c;
+    return true;
+}
+
+bool valid_utf8(std::string_view s) {
+    std::size_t pos = 0;
+    char32_t c;
+    while (pos < s.size()) {
+        if (static_cast<std::uint8_t>(s[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        if (!decode_utf8(s, pos, c))
+            return false;
+    }
+    return true;
+}
+
+void append_char(char32_t c, std::string& out, TextChanges& changes) {
+    if (c < 0x80) {
+        if (c >= 0x20 && c != 0x7F)
+            out.push_back(static_cast<char>(c));
+        else if (c == '\n')
+            out.push_back('\n');
+        else if (c == '\t')
+            out.push_back(' ');
+        return;
+    }
+    if (std::uint8_t b = shown().byte(c)) {
+        out.push_back(static_cast<char>(b));
+        return;
+    }
+    if (c == 0x2028 || c == 0x2029) {
+        out.push_back('\n');
+        return;
+    }
+    if (c < 0xA0 || c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF)
+        return;  // controls and invisible joiners
+    if (is_combining(c)) {
+        // A letter followed by a combining mark: the precomposed letter when
+        // code page 850 has it, otherwise the bare letter.
+        ++changes.transliterated;
+        if (!out.empty()) {
+            char base = out.back();
+            for (const Composed& k : kComposed) {
+                if (k.base == base && k.mark == c) {
+                    out.back() = static_cast<char>(k.byte);
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    auto it = std::lower_bound(std::begin(kCloseForms), std::end(kCloseForms), c,
+                               [](const CloseForm& f, char32_t v) { return f.codePoint < v; });
+    if (it != std::end(kCloseForms) && it->codePoint == c) {
+        out.append(it->form);
+        ++changes.transliterated;
+        return;
+    }
+    out.push_back('?');
+    ++changes.lost;
+}
+
+}  // namespace
+
+void append_cp850(std::string_view text, std::string& out, TextChanges& changes) {
+    const bool utf8 = valid_utf8(text);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        auto b = static_cast<std::uint8_t>(text[pos]);
+        if (b >= 0x20 && b < 0x7F) {
+            // Plain ASCII runs need no decoding; braces stay for the markup.
+            out.push_back(static_cast<char>(b));
+            ++pos;
+            continue;
+        }
+        if (b == '\r') {
+            out.push_back('\n');
+            ++pos;
+            if (pos < text.size() && text[pos] == '\n')
+                ++pos;
+            continue;
+        }
+        char32_t c = b;
+        if (utf8) {
+            decode_utf8(text, pos, c);
+        } else {
+            // Byte text that is not UTF-8 is read as Windows-1252, the
+            // superset of Latin-1 that such files usually are.
+            c = cp1252_to_unicode(b);
+            ++pos;
+        }
+        append_char(c, out, changes);
+    }
+}
+
+std::string to_cp850(std::string_view text, TextChanges& changes) {
+    std::string out;
+    out.reserve(text.size());
+    append_cp850(text, out, changes);
+    return out;
+}
+
+}  // namespace quillon
