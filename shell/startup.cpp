@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "entryview/entry_window.h"
 #include "resources/resources.h"
 #include "shell/router.h"
 #include "shell/script.h"
@@ -43,6 +44,7 @@ bool startup_routine() {
     ShellState& s = shell();
     ShellParts& parts = shell_parts();
     tk::set_main_title("Velmor Orvane");
+    install_entry_view();
     for (auto& b : s.books) {
         b.reset();
     }

@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "bookdata/codepage.h"
+
 #include "entryview/core/entry_view.h"
 
 namespace quillon {
@@ -273,6 +275,13 @@ unsigned run_colour(int colourFlags) {
     if (colourFlags & kColourMagenta)
         return 0xFF00FF;
     return 0x000000;
+}
+
+std::string entry_title(std::string_view bookTitle, std::string_view headword) {
+    std::string title = strdupcnv(bookTitle);
+    if (title.size() >= 2 && title[title.size() - 2] == '/')
+        title.resize(title.size() - 2);
+    return title + ": " + strdupcnv(headword);
 }
 
 int scroll_target(const EntryView& v, int action, int position) {

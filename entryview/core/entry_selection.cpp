@@ -183,6 +183,15 @@ void walk_selection(const EntryView& v, Emit emit, Full full) {
     const int vr = position_run(w), vo = position_offset(w);
     if (r >= v.run_count())
         return;
+    if (v.anchor == v.end) {
+        // An empty selection stands for the byte at its position.
+        const int len = v.run_length(r);
+        if (len == 0)
+            emit(' ');
+        else if (o < len)
+            emit(static_cast<char>(v.byte_at(r, o)));
+        return;
+    }
     for (;;) {
         const int len = v.run_length(r);
         if (len == 0)
@@ -195,7 +204,10 @@ void walk_selection(const EntryView& v, Emit emit, Full full) {
             const int line = v.table.styles[static_cast<std::size_t>(r)].line;
             ++r;
             o = 0;
-            if (r < v.run_count() && v.table.styles[static_cast<std::size_t>(r)].line != line) {
+            // The line break belongs to the text only when the selection
+            // goes on into the next text line (or to its very start).
+            if (r <= vr && r < v.run_count() &&
+                v.table.styles[static_cast<std::size_t>(r)].line != line) {
                 emit('\r');
                 emit('\n');
             }

@@ -180,6 +180,11 @@ std::vector<PixelRect> highlight_rects(const EntryView& v, const SelectionPoints
 // Recomputes the points from the anchor and the end, as painting does.
 void points_from_selection(EntryView& v);
 
+// The entry window's title from the book's title and the headword, both as
+// the book stores them: the title in display form, without a closing "/"
+// and the character after it, then ": " and the headword.
+std::string entry_title(std::string_view bookTitle, std::string_view headword);
+
 // Top line for a scroll action (1 line up, 2 down, 3 page up, 4 page down,
 // 5 thumb released at `position`; anything else keeps it), clamped.
 int scroll_target(const EntryView& v, int action, int position);

@@ -3,6 +3,8 @@
 // wide, a line is 20 pixels high, and label 8 is "ab" (so the label column
 // is 28 pixels and the text begins at x 34).
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,24 +72,46 @@ inline std::uint32_t at(int run, int offset) {
     return text_position(run, offset);
 }
 
-// Records what the entry view asks of its window, and keeps the highlight
-// as a set of inverted pixel bands so that tests can see what shows.
+// Records what the entry view asks of its window and models the screen's
+// highlight as the set of inverted byte cells (row of the client area,
+// column from the text's left edge), clipped to the client area, so that
+// tests can check that what shows matches the stored selection points.
 class RecordingPort : public EntryPort {
   public:
+    using Cell = std::pair<int, int>;
+
     explicit RecordingPort(EntryView& v) : v_(v) {}
 
     void invert_selection(const SelectionPoints& p) override {
-        for (const PixelRect& r : highlight_rects(v_, p))
-            invert(r);
+        for (const Cell& c : cells_of(p))
+            toggle(c);
     }
-    void paint_pending() override { ++paints; }
+    void paint_pending() override { flush(); }
     void scroll_client(int lines) override {
         scrolled.push_back(lines);
-        // The pixels move with the text.
-        for (auto& cell : inverted)
-            cell.first -= lines;
+        std::set<Cell> moved;
+        for (const Cell& c : inverted)
+            if (c.first - lines >= 0 && c.first - lines <= v_.rows)
+                moved.insert({c.first - lines, c.second});
+        inverted = moved;
+        // The uncovered band is painted at once, with the points painting
+        // takes from the anchor and the end.
+        const int from = lines > 0 ? v_.rows + 1 - lines : 0;
+        const int to = lines > 0 ? v_.rows : -lines - 1;
+        EntryView painted = v_;
+        points_from_selection(painted);
+        if (!(painted.points == v_.points))
+            pendingFull = true;
+        v_.points = painted.points;
+        std::erase_if(inverted, [&](const Cell& c) { return c.first >= from && c.first <= to; });
+        for (const Cell& c : cells_of(v_.points))
+            if (c.first >= from && c.first <= to)
+                inverted.insert(c);
     }
-    void top_line_set() override { ++topSets; }
+    void top_line_set() override {
+        ++topSets;
+        pendingFull = true;
+    }
     void scroll_range_changed() override { ++rangeSets; }
     void place_caret(int x, int y) override {
         caretX = x;
@@ -99,39 +123,54 @@ class RecordingPort : public EntryPort {
     void update_menus() override { ++menuUpdates; }
     void find_selection() override { lookedUp.push_back(selected_text(v_, 256)); }
 
-    // Inverted cells as (client row of 20 px, column of 10 px), relative to
-    // the current top line (the fixture's sizes are multiples of both).
-    std::vector<std::pair<int, int>> inverted;
-    int paints = 0, topSets = 0, rangeSets = 0, menuUpdates = 0;
+    // A whole repaint, when one is pending.
+    void flush() {
+        if (!pendingFull)
+            return;
+        pendingFull = false;
+        points_from_selection(v_);
+        inverted.clear();
+        for (const Cell& c : cells_of(v_.points))
+            inverted.insert(c);
+    }
+    // What shows is what the stored points invert.
+    bool consistent() const {
+        std::set<Cell> want;
+        for (const Cell& c : cells_of(v_.points))
+            want.insert(c);
+        return want == inverted;
+    }
+    // Inverted columns of display line l (absolute).
+    std::vector<int> columns_on(int l) const {
+        std::vector<int> out;
+        for (const Cell& c : inverted)
+            if (c.first == l - v_.topLine)
+                out.push_back(c.second);
+        return out;
+    }
+
+    std::set<Cell> inverted;
+    bool pendingFull = false;
+    int topSets = 0, rangeSets = 0, menuUpdates = 0;
     std::vector<int> scrolled;
     int caretX = -1, caretY = -1;
     bool caretHidden = false, captured = false;
     std::vector<std::string> lookedUp;
 
-    // Columns of display line `l` (absolute) that show inverted, as byte
-    // columns from the text's left edge.
-    std::vector<int> columns_on(int l) const {
-        std::vector<int> out;
-        for (const auto& [row, col] : inverted)
-            if (row == l - v_.topLine)
-                out.push_back(col);
-        std::sort(out.begin(), out.end());
+  private:
+    std::vector<Cell> cells_of(const SelectionPoints& p) const {
+        std::vector<Cell> out;
+        for (const PixelRect& r : highlight_rects(v_, p))
+            for (int y = r.top; y < r.bottom; y += kLineHeight)
+                for (int x = r.left; x < r.right; ++x)
+                    if (x >= kTextLeft && (x - kTextLeft) % kAdvance == 0 && y >= 0 &&
+                        y / kLineHeight <= v_.rows)
+                        out.push_back({y / kLineHeight, (x - kTextLeft) / kAdvance});
         return out;
     }
-
-  private:
-    void invert(const PixelRect& r) {
-        for (int y = r.top; y < r.bottom; y += kLineHeight)
-            for (int x = r.left; x < r.right; ++x) {
-                if ((x - kTextLeft) % kAdvance != 0)
-                    continue;  // one sample per byte column
-                std::pair<int, int> cell{y / kLineHeight, (x - kTextLeft) / kAdvance};
-                auto it = std::find(inverted.begin(), inverted.end(), cell);
-                if (it == inverted.end())
-                    inverted.push_back(cell);
-                else
-                    inverted.erase(it);
-            }
+    void toggle(const Cell& c) {
+        if (!inverted.erase(c))
+            inverted.insert(c);
     }
     EntryView& v_;
 };
