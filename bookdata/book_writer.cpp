@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "bookdata/book_file.h"
 #include "bookdata/byte_writer.h"
 #include "bookdata/latin_collation.h"
 
@@ -32,9 +33,6 @@ namespace quillon {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 16;
-constexpr std::size_t kInfoSize = 1512;
-constexpr std::size_t kLabelSlot = 20;
 constexpr int kMax16 = 32767;  // the reader's line, run and offset counts are signed 16-bit
 
 constexpr std::uint8_t kSingleRule = 0xB3;
@@ -255,7 +253,7 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     if (!text)
         return Status::error("text section: " + text.status().message());
 
-    std::uint64_t indexOffset = kHeaderSize + kInfoSize;
+    std::uint64_t indexOffset = kBookHeaderSize + kInfoSectionSize;
     std::uint64_t textOffset = indexOffset + index->size();
     std::uint64_t total = textOffset + text->size();
     if (total > 0xFFFFFFFFu)
@@ -264,7 +262,7 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
 
     ByteWriter w;
     w.bytes().reserve(total);
-    w.u32le(kHeaderSize);
+    w.u32le(kBookHeaderSize);
     w.u32le(static_cast<std::uint32_t>(indexOffset));
     w.u32le(static_cast<std::uint32_t>(textOffset));
     w.u32le(0);

@@ -24,6 +24,7 @@ Result<CodeTable> CodeTable::from_counts(const std::vector<std::uint32_t>& count
         if (level.limit > (std::uint64_t{1} << i))
             return Status::error("code table: " + std::to_string(counts[i - 1]) +
                                  " codes of length " + std::to_string(i) + " do not fit");
+        level.windowLimit = level.limit << (kMaxCodeLengthRead - static_cast<int>(i));
         prevCount = counts[i - 1];
     }
     table.symbols_ = table.levels_[maxLength].base + prevCount;

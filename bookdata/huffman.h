@@ -24,6 +24,9 @@ struct CodeLevel {
     std::uint64_t first = 0;  // numerically first code of this length
     std::uint64_t limit = 0;  // first + count
     std::uint64_t base = 0;   // symbol of the code `first`
+    // `limit` shifted to the top of a 32-bit window: a window of bits holds
+    // a code of this length or shorter exactly when it is below this.
+    std::uint64_t windowLimit = 0;
 };
 
 // Decoding side: level records 0..L built from count[1..L].

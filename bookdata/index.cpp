@@ -16,6 +16,9 @@
 //   page's entry count), so index_position reports -4 and stepping moves on
 //   to the next page, as it does at the end of any page.
 // - A page that cannot be read leaves the page held before it current.
+// - A key out of order makes its page corrupt (-100): a first key other than
+//   the page first key, a key not above the one before it, or one not below
+//   the next page's first key.
 #include "bookdata/index.h"
 
 #include <new>
@@ -269,6 +272,7 @@ bool Index::page_step() {
     std::size_t keep = (currentEntry_ % 2 == 0) ? nibbles >> 4 : nibbles & 0x0F;
     if (keep > currentKey_.size())
         return corrupt("prefix longer than the key before it");
+    previousKey_ = currentKey_;
     currentKey_.resize(keep);
     const std::size_t limit = static_cast<std::size_t>(maxKeyLength_) - 1;
     for (;;) {
@@ -290,6 +294,15 @@ bool Index::page_step() {
         ++tokenReader_;
     }
     ++tokenReader_;
+    // Every lookup relies on the order, so a key out of it makes the page
+    // corrupt: a page's first key is its page first key, and each key lies
+    // above the key before it and below the next page's first key.
+    if (currentEntry_ == 0 ? currentKey_ != pageFirstKeys_[static_cast<std::size_t>(currentPage_)]
+                           : !(previousKey_ < currentKey_))
+        return corrupt("key out of order");
+    if (currentPage_ + 1 < pageCount_ &&
+        !(currentKey_ < pageFirstKeys_[static_cast<std::size_t>(currentPage_) + 1]))
+        return corrupt("key out of order");
     return true;
 }
 

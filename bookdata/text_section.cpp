@@ -228,20 +228,34 @@ bool EntryReader::decode_symbol(std::uint32_t& symbol) {
     const std::uint64_t bits = std::uint64_t{blockSize_} * 8;
     if (bitPos_ >= bits)
         return false;
+    // The next 32 bits, with 1s past the block's end. Codes shorter than
+    // their left-justified level limits lie below it, so the first level
+    // whose limit the window is below gives the code's length: the same
+    // code the bit-by-bit walk over the levels finds.
+    const std::size_t at = static_cast<std::size_t>(bitPos_ >> 3);
+    std::uint64_t w = 0;
+    if (at + 5 <= block_.size()) {
+        for (std::size_t k = 0; k < 5; ++k)
+            w = (w << 8) | block_[at + k];
+    } else {
+        for (std::size_t k = 0; k < 5; ++k)
+            w = (w << 8) | (at + k < block_.size() ? block_[at + k] : 0xFFu);
+    }
+    const std::uint64_t window = (w >> (8 - (bitPos_ & 7))) & 0xFFFFFFFFu;
     const int maxLength = code_.max_length();
-    std::uint64_t code = 0;
-    for (int length = 1;; ++length) {
-        const std::uint64_t bit = (block_[bitPos_ >> 3] >> (7 - (bitPos_ & 7))) & 1u;
-        code = 2 * code + bit;
-        ++bitPos_;
+    for (int length = 1; length <= maxLength; ++length) {
         const CodeLevel& level = code_.level(length);
-        if (code >= level.first && code < level.limit) {
+        if (window < level.windowLimit) {
+            // A code that would run past the block's end is padding.
+            if (bitPos_ + static_cast<std::uint64_t>(length) > bits)
+                return false;
+            const std::uint64_t code = window >> (kMaxCodeLengthRead - length);
             symbol = static_cast<std::uint32_t>(level.base + (code - level.first));
+            bitPos_ += static_cast<std::uint64_t>(length);
             return true;
         }
-        if (bitPos_ >= bits || length >= maxLength)
-            return false;
     }
+    return false;
 }
 
 std::int32_t EntryReader::read_symbol() {

@@ -7,6 +7,7 @@
 
 #include "entryview/entry_window.h"
 #include "resources/resources.h"
+#include "shell/program_parts.h"
 #include "shell/router.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
@@ -100,6 +101,7 @@ int run_program(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     tk::register_dialogs(dialog_resources());
+    install_program_parts();
     if (!scriptFile.empty()) {
         start_script_player(std::move(script));
     }

@@ -192,7 +192,9 @@ KeyInfo key_info(const QKeyEvent* e) {
     } else if (!text.isEmpty()) {
         char32_t c = text.toUcs4().value(0);
         int b = unicode_to_cp1252(c);
-        k.raw = b < 0 ? '?' : b;
+        // 0x80 is the display byte for "no equivalent", so the euro sign,
+        // which Windows-1252 puts there, arrives as '?' like others it lacks.
+        k.raw = b < 0 || b == 0x80 ? '?' : b;
     } else if (k.vk != 0) {
         k.raw = 256 + k.vk;
     }
@@ -265,6 +267,7 @@ namespace {
 // windows, and holds input back while a long loop polls for keys.
 class AppFilter : public QObject {
   public:
+    explicit AppFilter(QObject* parent) : QObject(parent) {}
     bool bypass = false;
 
   protected:
@@ -323,7 +326,7 @@ class AppFilter : public QObject {
 };
 
 AppFilter* app_filter() {
-    static AppFilter* filter = new AppFilter;
+    static AppFilter* filter = new AppFilter(qApp);
     return filter;
 }
 
@@ -452,7 +455,8 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
     s.accelerators = config.accelerators;
     s.menuTree = config.menuBar;
 
-    s.mainWindow = new MainWindow;
+    s.ownedMainWindow = std::make_unique<MainWindow>();
+    s.mainWindow = s.ownedMainWindow.get();
     s.mainWindow->setObjectName(to_qt(config.appName));
     s.mainWindow->setWindowTitle(to_qt(config.title));
     s.workspace = new Workspace(s.mainWindow);
@@ -494,10 +498,25 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
 
 int run_application(const AppConfig& config, AppHooks hooks, std::vector<std::string> fileArgs) {
     if (!open_application(config, std::move(hooks), std::move(fileArgs))) {
+        close_application();
         return state().quitting ? state().exitCode : 1;
     }
     int code = QApplication::exec();
+    close_application();
     return state().quitting ? state().exitCode : code;
+}
+
+void close_application() {
+    ToolkitState& s = state();
+    s.live.clear();
+    s.documents.clear();
+    s.mainWin = nullptr;
+    s.workspace = nullptr;
+    s.menuBar = nullptr;
+    s.actions.clear();
+    s.captureTimer = nullptr;
+    s.mainWindow = nullptr;
+    s.ownedMainWindow.reset();
 }
 
 }  // namespace quillon::tk

@@ -54,6 +54,9 @@ int run_application(const AppConfig& config, AppHooks hooks, std::vector<std::st
 // The same without the message loop (for tests, which then process events
 // themselves). False when start-up refused or ended the program.
 bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::string> fileArgs);
+// Destroys the main window and every window in it. REQUIRES: the QApplication
+// still exists.
+void close_application();
 
 // The main window (its client area is the workspace behind the document
 // windows), or none before run_application has made it.

@@ -422,7 +422,7 @@ void fatal_box(const std::string& text) {
     if (state().mainWindow != nullptr) {
         state().mainWindow->hide();
     }
-    std::exit(1);
+    std::_Exit(1);  // nothing more runs: no handler, no destructor
 }
 
 // --- the script mode's view ---------------------------------------------------------------

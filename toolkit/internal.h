@@ -91,6 +91,7 @@ class Surface : public QWidget {
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
     bool focusNextPrevChild(bool) override { return false; }
     bool event(QEvent*) override;
 };
@@ -119,7 +120,8 @@ class MainWindow : public QMainWindow {
 struct ToolkitState {
     AppHooks hooks;
     std::vector<Accelerator> accelerators;
-    MainWindow* mainWindow = nullptr;
+    MainWindow* mainWindow = nullptr;  // owned by ownedMainWindow
+    std::unique_ptr<MainWindow> ownedMainWindow;
     Workspace* workspace = nullptr;
     Win mainWin = nullptr;
     std::set<Win> live;
@@ -169,6 +171,10 @@ void post_update(Win w);
 void focus_changed();
 void build_menu_bar();
 void reactivate_main_window();
+inline QRect to_qrect(const Rect& r) {
+    return QRect(r.left, r.top, r.width(), r.height());
+}
+
 // Converts display bytes to Qt text and back.
 QString to_qt(std::string_view bytes);
 std::string from_qt(const QString& s);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -17,9 +18,6 @@ namespace quillon::tk {
 
 namespace {
 
-QRect to_qrect(const Rect& r) {
-    return QRect(r.left, r.top, r.width(), r.height());
-}
 Rect from_qrect(const QRect& r) {
     return Rect{r.top(), r.left(), r.top() + r.height(), r.left() + r.width()};
 }
@@ -90,6 +88,13 @@ int to_action(int qtAction) {
     }
 }
 
+// Line scroll events, as the wheel gives them: negative lines scroll up.
+void scroll_lines(Win w, bool vertical, int lines) {
+    for (int i = 0; i < std::abs(lines) && alive(w); ++i) {
+        send_scroll(w, vertical, lines < 0 ? kLineUp : kLineDown, 0);
+    }
+}
+
 QScrollBar* make_bar(Win w, Qt::Orientation o, QWidget* parent) {
     auto* bar = new QScrollBar(o, parent);
     bar->setFocusPolicy(Qt::NoFocus);
@@ -103,6 +108,13 @@ QScrollBar* make_bar(Win w, Qt::Orientation o, QWidget* parent) {
             return;
         }
         int pos = bar->sliderPosition();
+        if (action == kThumbDragged && !bar->isSliderDown()) {
+            // The wheel over the bar: lines, as over the client area.
+            int lines = pos - bar->value();
+            bar->setSliderPosition(bar->value());
+            scroll_lines(w, vertical, lines);
+            return;
+        }
         if (action != kThumbDragged) {
             bar->setSliderPosition(bar->value());
         }
@@ -219,6 +231,23 @@ void Surface::mouseMoveEvent(QMouseEvent* e) {
 void Surface::mouseDoubleClickEvent(QMouseEvent* e) {
     deliver_mouse(win, kMouseDouble, e);
 }
+void Surface::wheelEvent(QWheelEvent* e) {
+    if (win == nullptr || !alive(win)) {
+        return;
+    }
+    // Three lines a notch, on the bar the window has.
+    int notches = e->angleDelta().y() / 120;
+    bool vertical = win->vbar != nullptr;
+    if (win->vbar == nullptr && win->hbar == nullptr) {
+        e->ignore();
+        return;
+    }
+    if (!vertical) {
+        notches = (e->angleDelta().x() != 0 ? e->angleDelta().x() : e->angleDelta().y()) / 120;
+    }
+    scroll_lines(win, vertical, -3 * notches);
+}
+
 bool Surface::event(QEvent* e) {
     return QWidget::event(e);
 }
@@ -443,6 +472,10 @@ void move_window(Win w, const Rect& rect) {
         return;
     }
     if (w->sub != nullptr) {
+        // A window the user cannot resize can still be resized by the program.
+        if (w->sub->minimumSize() == w->sub->maximumSize()) {
+            w->sub->setFixedSize(rect.width(), rect.height());
+        }
         w->sub->setGeometry(to_qrect(rect));
         if (w->sub->layout() != nullptr) {
             w->sub->layout()->activate();
@@ -492,6 +525,31 @@ Rect client_rect(Win w) {
     return Rect{0, 0, w->surface->height(), w->surface->width()};
 }
 
+Rect client_rect_in_main(Win w) {
+    ToolkitState& s = state();
+    if (!alive(w) || s.workspace == nullptr) {
+        return {};
+    }
+    QWidget* viewport = s.workspace->viewport();
+    QPoint topLeft = w->kind == WindowKind::Main ? QPoint(0, 0)
+                                                 : w->surface->mapTo(s.mainWindow, QPoint(0, 0));
+    if (w->kind != WindowKind::Main) {
+        topLeft = viewport->mapFrom(s.mainWindow, topLeft);
+    }
+    return Rect{topLeft.y(), topLeft.x(), topLeft.y() + w->surface->height(),
+                topLeft.x() + w->surface->width()};
+}
+
+SystemMetrics system_metrics() {
+    ToolkitState& s = state();
+    QStyle* st = s.workspace != nullptr ? s.workspace->style() : QApplication::style();
+    SystemMetrics m;
+    m.captionHeight = st->pixelMetric(QStyle::PM_TitleBarHeight);
+    m.frameWidth = st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    m.frameHeight = m.frameWidth;
+    return m;
+}
+
 Win parent(Win w) {
     return alive(w) ? w->parentWin : nullptr;
 }
@@ -510,254 +568,6 @@ void set_app_value(Win w, void* value) {
 
 void* app_value(Win w) {
     return alive(w) ? w->appValue : nullptr;
-}
-
-// --- updates ------------------------------------------------------------------------------
-
-void post_update(Win w) {
-    if (!alive(w) || w->updatePosted) {
-        return;
-    }
-    w->updatePosted = true;
-    QCoreApplication::postEvent(w, new QEvent(static_cast<QEvent::Type>(kUpdateEventType)));
-}
-
-void deliver_pending_update(Win w) {
-    ToolkitState& s = state();
-    if (!alive(w)) {
-        return;
-    }
-    w->updatePosted = false;
-    if (w->invalid.isEmpty() || !s.started || s.polling || s.printing || w->inUpdate) {
-        return;  // kept for later: start-up, a key poll, a print job or an update in progress
-    }
-    w->inUpdate = true;
-    w->updateClip = w->invalid;
-    w->invalid = QRegion();
-    Event e;
-    e.type = kUpdate;
-    route(w, e);
-    if (alive(w)) {
-        w->inUpdate = false;
-        w->updateClip = QRegion();
-        w->show_image();
-    }
-}
-
-void invalidate(Win w) {
-    if (!alive(w)) {
-        return;
-    }
-    w->invalid += QRect(QPoint(0, 0), w->image.size());
-    post_update(w);
-}
-
-void invalidate_rect(Win w, const Rect& r) {
-    if (!alive(w)) {
-        return;
-    }
-    w->invalid += to_qrect(r).intersected(QRect(QPoint(0, 0), w->image.size()));
-    post_update(w);
-}
-
-void update_now(Win w) {
-    if (alive(w) && !w->invalid.isEmpty()) {
-        deliver_pending_update(w);
-    }
-}
-
-void scroll_rect(Win w, const Rect& r, int dv, int dh) {
-    if (!alive(w)) {
-        return;
-    }
-    QRect area = to_qrect(r).intersected(w->image.rect());
-    if (area.isEmpty() || (dv == 0 && dh == 0)) {
-        return;
-    }
-    QImage copy = w->image.copy(area);
-    {
-        QPainter p(&w->image);
-        p.setClipRect(area);
-        p.drawImage(area.topLeft() + QPoint(dh, dv), copy);
-    }
-    QRegion moved = QRegion(area.translated(dh, dv)).intersected(area);
-    QRegion pending = w->invalid.intersected(area).translated(dh, dv).intersected(area);
-    w->invalid = (w->invalid - QRegion(area)) + pending + (QRegion(area) - moved);
-    w->show_image();
-    if (!w->invalid.isEmpty()) {
-        post_update(w);
-        update_now(w);
-    }
-}
-
-// --- scroll bars --------------------------------------------------------------------------
-
-namespace {
-QScrollBar* bar_of(Win w, bool vertical) {
-    if (!alive(w)) {
-        return nullptr;
-    }
-    return vertical ? w->vbar : w->hbar;
-}
-}  // namespace
-
-void set_scroll_range(Win w, bool vertical, int min, int max) {
-    if (QScrollBar* b = bar_of(w, vertical)) {
-        QSignalBlocker block(b);
-        b->setRange(min, std::max(min, max));
-    }
-}
-
-void set_scroll_position(Win w, bool vertical, int pos) {
-    if (QScrollBar* b = bar_of(w, vertical)) {
-        QSignalBlocker block(b);
-        b->setValue(pos);
-    }
-}
-
-int scroll_position(Win w, bool vertical) {
-    QScrollBar* b = bar_of(w, vertical);
-    return b != nullptr ? b->value() : 0;
-}
-
-void scroll_range(Win w, bool vertical, int& min, int& max) {
-    QScrollBar* b = bar_of(w, vertical);
-    min = b != nullptr ? b->minimum() : 0;
-    max = b != nullptr ? b->maximum() : 0;
-}
-
-void send_scroll(Win w, bool vertical, int action, int position) {
-    if (!alive(w)) {
-        return;
-    }
-    Event e;
-    e.type = vertical ? kVScroll : kHScroll;
-    e.scrollAction = action;
-    e.scrollPosition = position;
-    route(w, e);
-}
-
-// --- controls -----------------------------------------------------------------------------
-
-bool create_button(Win w, int id, const Rect& rect, const std::string& caption) {
-    if (!alive(w) || w->buttons.count(id) != 0) {
-        return false;
-    }
-    auto* b = new QPushButton(to_qt(caption), w->surface);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setGeometry(to_qrect(rect));
-    b->show();
-    QObject::connect(b, &QPushButton::clicked, b, [w, id] {
-        if (!alive(w)) {
-            return;
-        }
-        Event e;
-        e.type = kControl;
-        e.controlData.id = id;
-        e.controlData.kind = kPushButton;
-        e.controlData.window = w;
-        route(w, e);
-    });
-    w->buttons[id] = b;
-    return true;
-}
-
-void move_control(Win w, int id, const Rect& rect) {
-    if (alive(w) && w->buttons.count(id)) {
-        w->buttons[id]->setGeometry(to_qrect(rect));
-    }
-}
-
-void enable_control(Win w, int id, bool enable) {
-    if (alive(w) && w->buttons.count(id)) {
-        w->buttons[id]->setEnabled(enable);
-    }
-}
-
-bool control_enabled(Win w, int id) {
-    return alive(w) && w->buttons.count(id) && w->buttons[id]->isEnabled();
-}
-
-bool push_button(Win w, const std::string& caption) {
-    if (!alive(w)) {
-        return false;
-    }
-    QString wanted = to_qt(caption).remove(QLatin1Char('&'));
-    for (auto& [id, b] : w->buttons) {
-        if (b->text().remove(QLatin1Char('&')) == wanted && b->isEnabled()) {
-            b->click();
-            return true;
-        }
-    }
-    return false;
-}
-
-// --- mouse, cursor, caret ----------------------------------------------------------------
-
-void capture_mouse(Win w) {
-    ToolkitState& s = state();
-    if (!alive(w)) {
-        return;
-    }
-    s.capture = w;
-    if (s.captureTimer == nullptr) {
-        s.captureTimer = new QTimer(s.mainWindow);
-        s.captureTimer->setInterval(50);
-        QObject::connect(s.captureTimer, &QTimer::timeout, s.captureTimer, [] {
-            ToolkitState& st = state();
-            if (!alive(st.capture) || !st.buttonHeld || st.printing || st.polling) {
-                return;
-            }
-            Event e;
-            e.type = kMouseMove;
-            e.where = Point{st.lastMouse.y(), st.lastMouse.x()};
-            e.shift = (st.lastModifiers & Qt::ShiftModifier) != 0;
-            e.control = (st.lastModifiers & Qt::ControlModifier) != 0;
-            e.button = st.heldButton;
-            route(st.capture, e);
-        });
-    }
-    s.captureTimer->start();
-}
-
-void release_mouse() {
-    ToolkitState& s = state();
-    s.capture = nullptr;
-    if (s.captureTimer != nullptr) {
-        s.captureTimer->stop();
-    }
-}
-
-Win mouse_capture() {
-    return alive(state().capture) ? state().capture : nullptr;
-}
-
-void set_cursor(Win w, Cursor c) {
-    if (!alive(w)) {
-        return;
-    }
-    Qt::CursorShape shape = c == Cursor::IBeam  ? Qt::IBeamCursor
-                            : c == Cursor::Wait ? Qt::WaitCursor
-                                                : Qt::ArrowCursor;
-    w->surface->setCursor(shape);
-}
-
-void caret_on(Win w, int x, int y, int height) {
-    if (!alive(w)) {
-        return;
-    }
-    QRect old = w->caretRect;
-    w->caretVisible = true;
-    w->caretRect = QRect(x, y - height, 2, height);
-    w->surface->update(old.united(w->caretRect));
-}
-
-void caret_off(Win w) {
-    if (!alive(w) || !w->caretVisible) {
-        return;
-    }
-    w->caretVisible = false;
-    w->surface->update(w->caretRect);
 }
 
 }  // namespace quillon::tk

@@ -13,7 +13,12 @@
 namespace quillon {
 namespace {
 
+std::string_view trim(std::string_view s);
+
+// Names match as the file stores them: trimmed, without regard to ASCII case.
 bool same_name(std::string_view a, std::string_view b) {
+    a = trim(a);
+    b = trim(b);
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -50,6 +55,20 @@ bool write_all(int fd, const std::string& data) {
     return true;
 }
 
+// Whether a key line made of these reads back as the same section, key and
+// value. Names and values come from book files too (titles name sections and
+// are stored as values), so a line break or a bracket must not be able to
+// start a line or section of its own.
+bool storable(std::string_view section, std::string_view key, std::string_view value) {
+    auto breaks = [](std::string_view s) { return s.find_first_of("\r\n") != s.npos; };
+    if (breaks(section) || breaks(key) || breaks(value) || section.find(']') != section.npos)
+        return false;
+    key = trim(key);
+    if (key.find('=') != key.npos)
+        return false;
+    return key.empty() || (key.front() != ';' && key.front() != '#' && key.front() != '[');
+}
+
 }  // namespace
 
 ProfileDocument ProfileDocument::parse(std::string_view text) {
@@ -62,7 +81,7 @@ ProfileDocument ProfileDocument::parse(std::string_view text) {
             end = text.size();
         std::string_view raw = text.substr(pos, end - pos);
         pos = end + 1;
-        if (!raw.empty() && raw.back() == '\r')
+        while (!raw.empty() && raw.back() == '\r')
             raw.remove_suffix(1);
         std::string_view t = trim(raw);
         if (t.size() >= 2 && t.front() == '[' && t.find(']') != std::string_view::npos) {
@@ -118,7 +137,12 @@ std::optional<std::string> ProfileDocument::get(std::string_view section,
     return std::nullopt;
 }
 
-void ProfileDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+bool ProfileDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!storable(section, key, value))
+        return false;
+    section = trim(section);
+    key = trim(key);
+    value = trim(value);
     Section* s = find_section(section);
     if (!s) {
         sections_.push_back(Section{std::string(section), {}});
@@ -127,7 +151,7 @@ void ProfileDocument::set(std::string_view section, std::string_view key, std::s
     for (Line& line : s->lines) {
         if (line.isKey && same_name(line.key, key)) {
             line.value = std::string(value);
-            return;
+            return true;
         }
     }
     // New keys go after the section's last key line, ahead of trailing blanks.
@@ -139,6 +163,7 @@ void ProfileDocument::set(std::string_view section, std::string_view key, std::s
     line.key = std::string(key);
     line.value = std::string(value);
     s->lines.insert(at, std::move(line));
+    return true;
 }
 
 void ProfileDocument::remove_key(std::string_view section, std::string_view key) {
@@ -229,8 +254,7 @@ std::string get_profile_string(const std::string& path, std::string_view section
 bool write_profile_string(const std::string& path, std::string_view section, std::string_view key,
                           std::string_view value) {
     ProfileDocument doc = load_profile(path);
-    doc.set(section, key, value);
-    return save_profile(path, doc);
+    return doc.set(section, key, value) && save_profile(path, doc);
 }
 
 bool delete_profile_section(const std::string& path, std::string_view section) {

@@ -22,8 +22,11 @@ class ProfileDocument {
 
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
     // Sets the key, adding the section at the end and the key at the end of
-    // its section when they are new.
-    void set(std::string_view section, std::string_view key, std::string_view value);
+    // its section when they are new. Names and value are stored trimmed, as
+    // they read back. Returns false, changing nothing, for a line break in
+    // any of them, a ']' in the section name, or a key that would read back
+    // as something else ('=' in it, or a first character ';', '#' or '[').
+    bool set(std::string_view section, std::string_view key, std::string_view value);
     void remove_key(std::string_view section, std::string_view key);
     void remove_section(std::string_view section);
     bool has_section(std::string_view section) const;

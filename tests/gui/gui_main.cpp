@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "gui_fixture.h"
+#include "toolkit/app.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     quillon::testing::open_program();
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    quillon::tk::close_application();
+    return result;
 }

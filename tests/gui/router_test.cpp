@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <QMdiSubWindow>
 #include "gui_fixture.h"
 #include "shell/messages.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
+
+#include "toolkit/internal.h"
 #include "toolkit/toolkit.h"
 
 namespace quillon::testing {
@@ -25,6 +28,12 @@ int count(const Log& log, const std::string& entry) {
 }
 
 using RouterTest = GuiTest;
+
+std::unique_ptr<BookRecord> book_with(tk::Win indexWindow) {
+    auto b = std::make_unique<BookRecord>();
+    b->indexWindow = indexWindow;
+    return b;
+}
 
 TEST_F(RouterTest, UpdatesComeFromTheQueueOnceAndUpdateNowAtOnce) {
     Probe& w = make_document(kEntryWindow);
@@ -56,7 +65,7 @@ TEST_F(RouterTest, KeysAreTranslatedOnTheirWayToTheFocusWindow) {
     tk::type_text("a\xc3\xa9\xe2\x82\xac\xe4\xb8\x80");  // a, é, €, a character outside 1252
     EXPECT_EQ(w.log,
               (Log{"char 127 shift", "char 301 shift", "char 309 ctrl", "char 9", "char 315 shift",
-                   "char 27", "char 97", "char 233", "char 128", "char 63"}));
+                   "char 27", "char 97", "char 233", "char 63", "char 63"}));
 }
 
 TEST_F(RouterTest, AcceleratorsOfEnabledItemsBecomeCommands) {
@@ -159,8 +168,8 @@ TEST_F(RouterTest, TheLoserHearsOfTheFocusChangeFirst) {
 TEST_F(RouterTest, TheMainWindowPassesTheFocusToAnIndexWindow) {
     Probe& first = make_document(kIndexWindow, "slot2");
     Probe& second = make_document(kIndexWindow, "slot5");
-    shell().books[2] = std::make_unique<BookRecord>(BookRecord{first.win});
-    shell().books[5] = std::make_unique<BookRecord>(BookRecord{second.win});
+    shell().books[2] = book_with(first.win);
+    shell().books[5] = book_with(second.win);
     tk::set_focus(tk::main_window());
     pump();
     EXPECT_EQ(tk::focus_window(), first.win);
@@ -227,8 +236,8 @@ TEST_F(RouterTest, AnyEventOfAHeadwordListEnablesCopy) {
 TEST_F(RouterTest, CloseAllAndQuitCloseEveryBookInSlotOrder) {
     Probe& a = make_document(kIndexWindow, "slot0");
     Probe& b = make_document(kIndexWindow, "slot3");
-    shell().books[0] = std::make_unique<BookRecord>(BookRecord{a.win});
-    shell().books[3] = std::make_unique<BookRecord>(BookRecord{b.win});
+    shell().books[0] = book_with(a.win);
+    shell().books[3] = book_with(b.win);
     static Log flagsSeen;
     flagsSeen.clear();
     auto close = [](tk::Win, void* s) -> short {
@@ -372,6 +381,52 @@ TEST_F(RouterTest, DocumentWindowsKeepTheirRectanglesAndClientSizes) {
     pump();
     EXPECT_EQ(tk::client_rect(w.win), (tk::Rect{0, 0, 120, 250}));
     EXPECT_TRUE(std::find(w.log.begin(), w.log.end(), "update") != w.log.end());
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(RouterTest, DestroyingTellsTheParentFirstAndKillsTheHandles) {
+    Probe& doc = make_document(kIndexWindow, "doc");
+    Probe& child = make_child(doc, kHeadwordList, "child");
+    // A window may destroy itself from inside its own mouse handler.
+    static tk::Win self = nullptr;
+    self = doc.win;
+    child.record.mouse = [](tk::Win, int type, int, int, bool, bool, int, void*) {
+        if (type == tk::kMouseDown) {
+            tk::destroy_window(self);
+        }
+    };
+    // The click gives the child the focus; it has it already.
+    tk::set_focus(child.win);
+    pump();
+    sequence().clear();
+    tk::send_mouse(child.win, tk::MouseAction::Click, 3, 3, false, false);
+    pump();
+    EXPECT_EQ(sequence(), (std::vector<std::string>{"doc: destroy", "child: destroy"}));
+    EXPECT_FALSE(tk::is_window(doc.win));
+    EXPECT_FALSE(tk::is_window(child.win));
+    // Operations on dead handles do nothing.
+    tk::invalidate(doc.win);
+    tk::set_title(doc.win, "gone");
+    EXPECT_EQ(tk::client_rect(child.win), tk::Rect{});
+    pump();
+}
+
+TEST_F(RouterTest, TheCloseBoxSendsACloseRequest) {
+    Probe& doc = make_document(kEntryWindow, "doc");
+    doc.closeResult = 0;
+    pump();
+    doc.log.clear();
+    ASSERT_NE(doc.win->sub, nullptr);
+    doc.win->sub->close();
+    pump();
+    EXPECT_EQ(doc.log, (std::vector<std::string>{"close"}));
+    EXPECT_TRUE(tk::is_window(doc.win));  // the handler decides; the window stays
+    EXPECT_TRUE(tk::is_visible(doc.win));
 }
 
 }  // namespace

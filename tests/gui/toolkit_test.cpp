@@ -2,12 +2,16 @@
 // clipboard, modeless dialogs, the open-file seam and scroll bars.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
 
 #include "gui_fixture.h"
+#include "shell/shell_state.h"
 #include "toolkit/internal.h"
 #include "toolkit/toolkit.h"
 
@@ -158,6 +162,22 @@ TEST_F(ToolkitTest, ScrollBarActionsReportWithoutMovingTheThumb) {
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(w.log, (std::vector<std::string>{"scroll 8 2 11", "scroll 8 3 0", "scroll 8 5 100"}));
     EXPECT_EQ(tk::scroll_position(w.win, true), 10);
+
+    // The wheel scrolls three lines a notch, over the client area and the bar.
+    w.log.clear();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w.win->surface, &wheel);
+    EXPECT_EQ(w.log, (std::vector<std::string>(3, "scroll 8 2 0")));
+    w.log.clear();
+    QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(bar, &up);
+    EXPECT_FALSE(w.log.empty());
+    for (const std::string& entry : w.log) {
+        EXPECT_EQ(entry, "scroll 8 1 0");
+    }
+    EXPECT_EQ(tk::scroll_position(w.win, true), 10);
 }
 
 }  // namespace
@@ -190,6 +210,31 @@ TEST_F(ToolkitTest, CancelInTheAbortDialogStopsThePrintJob) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(bands, 0);
     EXPECT_EQ(shownTitle, "Printing");
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(ToolkitTest, AMenuCommandMayRebuildItsOwnMenu) {
+    auto original = tk::menu_bar()->at(3).children;
+    std::vector<int> seen;
+    shell_parts().dispatchCommand = [&](int command, bool, bool) {
+        seen.push_back(command);
+        tk::MenuItem only;
+        only.id = 1026;
+        only.text = "&Save Settings";
+        tk::set_menu_items(1024, {only});
+    };
+    tk::enable_menu_item(1025, true);
+    QAction* closeAll = tk::state().actions.at(1025);
+    closeAll->trigger();
+    pump();
+    EXPECT_EQ(seen, (std::vector<int>{1025}));
+    EXPECT_EQ(tk::find_menu_item(*tk::menu_bar(), 1025), nullptr);
+    tk::set_menu_items(1024, original);
 }
 
 }  // namespace

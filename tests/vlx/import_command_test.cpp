@@ -58,8 +58,7 @@ TEST(ImportCommand, DictdBookReadsBackEntryForEntry) {
     auto run = vlx({"import", "dictd", indexPath, dictPath, "-o", dir.file("fix.vlx")});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("4 entries, 4 headwords"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("1 character transliterated, 0 lost, in 1 headword"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("1 character transliterated, 0 lost, in 1 headword"), std::string::npos)
         << run.out;
 
     auto book = read_book(dir.file("fix.vlx"));
@@ -87,8 +86,7 @@ TEST(ImportCommand, JsonlAndStardictBooks) {
     auto run = vlx({"import", "jsonl", jsonl, "-o", dir.file("w.vlx"), "--title", "Wörter"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("3 entries, 2 headwords"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("1 character transliterated, 1 lost, in 1 headword"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("1 character transliterated, 1 lost, in 1 headword"), std::string::npos)
         << run.out;
     auto book = read_book(dir.file("w.vlx"));
     ASSERT_TRUE(book);
@@ -108,6 +106,7 @@ TEST(ImportCommand, JsonlAndStardictBooks) {
               "bookname=Margins\nsametypesequence=m\n");
     dir.write("s.idx", idx);
     dir.write("s.dict", dict);
+    dir.write("s.syn", std::string("channel\0\0\0\0\0", 12));
     run = vlx({"import", "stardict", dir.file("s.ifo"), "-o", dir.file("s.vlx")});
     ASSERT_EQ(run.code, 0) << run.err;
     book = read_book(dir.file("s.vlx"));
@@ -115,6 +114,9 @@ TEST(ImportCommand, JsonlAndStardictBooks) {
     EXPECT_EQ(book->header.title, "Margins");
     EXPECT_EQ(book->entry_of("gutter"),
               style(kHeadwordStyle) + kRed + "gutter}" + style(kTextStyle) + dict);
+    // A synonym of the .syn points to its word.
+    EXPECT_EQ(book->entry_of("channel"),
+              style(kHeadwordStyle) + kRed + "channel}" + style(kTextStyle) + "See {gutter}.");
 }
 
 TEST(ImportCommand, FailuresWriteNoBook) {

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "bookdata/byte_writer.h"
+#include "bookdata/codepage.h"
 #include "tools/vlx/dict_data.h"
 #include "tools/vlx/import_book.h"
 #include "tools/vlx/import_dictd.h"
@@ -77,6 +78,33 @@ TEST(Transliterate, CloseFormsAndLosses) {
         EXPECT_EQ(changes.transliterated, c.transliterated) << c.in;
         EXPECT_EQ(changes.lost, c.lost) << c.in;
     }
+}
+
+// Whatever comes in, only bytes the book shows as text come out: printable
+// ASCII, line feeds, and code page 850 letters and signs with a display form
+// (never the shading bytes that entry text reads as colour codes).
+TEST(Transliterate, EveryCodePointGivesShowableBytes) {
+    std::size_t closeForms = 0, lost = 0;
+    for (char32_t c = 1; c < 0x30000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        std::string utf8 = "a";
+        append_utf8(utf8, c);
+        TextChanges changes;
+        std::string out = to_cp850(utf8, changes);
+        for (char ch : out) {
+            auto b = static_cast<unsigned char>(ch);
+            bool ok =
+                (b >= 0x20 && b < 0x7F) || b == '\n' ||
+                (b >= 0x80 && b != 0xB1 && b != 0xB2 && (oem_high_to_ansi(b) != 0x80 || b == 0x80));
+            ASSERT_TRUE(ok) << "U+" << std::hex << static_cast<std::uint32_t>(c) << " gave byte "
+                            << int(b);
+        }
+        closeForms += changes.transliterated;
+        lost += changes.lost;
+    }
+    EXPECT_GT(closeForms, 1000u);
+    EXPECT_GT(lost, 1000u);
 }
 
 // ---- Shaping dictd text -----------------------------------------------------
@@ -515,6 +543,72 @@ TEST(Jsonl, ParseErrorsNameLineAndColumn) {
     std::string deep = "{\"headword\": \"a\", \"text\": \"b\", \"n\": " + std::string(10000, '[');
     ImportCollector collector;
     EXPECT_FALSE(import_jsonl(deep, "t.jsonl", collector));
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Random damage to every input of every importer ends in an error or in
+// some book entries, never in a crash or a read outside the input.
+TEST(ImportDamage, MutatedInputsFailSoftly) {
+    std::mt19937 rng(2024);
+    auto mutate = [&](std::string s) {
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits && !s.empty(); ++e) {
+            std::size_t at = rng() % s.size();
+            switch (rng() % 3) {
+                case 0:
+                    s[at] = static_cast<char>(rng());
+                    break;
+                case 1:
+                    s.erase(at, 1 + rng() % 8);
+                    break;
+                default:
+                    s.resize(at);
+            }
+        }
+        return s;
+    };
+
+    DictdFixture d;
+    d.add("apple", "Apple\n   1. A fruit.\n");
+    d.add("pear", "Pear\n   A fruit \xE2\x80\x94 sweet.\n");
+    StardictFixture sd;
+    sd.add("fig", std::string("mA fruit.\0", 10) + std::string("h<b>Soft</b>\0", 13));
+    const std::string ifo = "StarDict's dict ifo file\nbookname=F\nwordcount=1\n";
+    const std::string jsonl =
+        "{\"headword\": \"a\\u00e9\", \"text\": \"b\\nc\", \"x\": [1, {\"y\": null}]}\n";
+    for (int round = 0; round < 500; ++round) {
+        {
+            std::string dict = mutate(d.dict);
+            auto data =
+                open_dict_data(std::vector<std::uint8_t>(dict.begin(), dict.end()), "t.dict");
+            ASSERT_TRUE(data);
+            ImportCollector c;
+            std::string name;
+            (void)import_dictd(mutate(d.index), "t.index", **data, c, name);
+            (void)c.take_entries();
+        }
+        {
+            auto info = parse_stardict_ifo(mutate(ifo), "t.ifo");
+            std::string idx(sd.idx.begin(), sd.idx.end());
+            idx = mutate(idx);
+            std::string dict = mutate(sd.dict);
+            auto data =
+                open_dict_data(std::vector<std::uint8_t>(dict.begin(), dict.end()), "t.dict");
+            ImportCollector c;
+            if (info && data)
+                (void)import_stardict(*info, std::vector<std::uint8_t>(idx.begin(), idx.end()),
+                                      "t.idx", **data, c);
+        }
+        {
+            ImportCollector c;
+            (void)import_jsonl(mutate(jsonl), "t.jsonl", c);
+        }
+    }
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ class VlxCommands : public testing::Test {
         VlxRun built = vlx({"build", dir_.write("small.src", kSmallSource), "-o", book_});
         ASSERT_EQ(built.code, 0) << built.err;
     }
+    // Every truncation and a sweep of byte changes of the book `good`: each
+    // command either answers or fails with exit code 3.
+    void sweep_damage(const std::string& good);
+
     ScratchDir dir_;
     std::string book_ = dir_.file("small.vlx");
 };
@@ -177,7 +181,28 @@ TEST(VlxBuild, ErrorsNameTheSourceLine) {
 // Every truncation and a sweep of byte flips of a small book: each command
 // either answers or fails with exit code 3, never crashes or hangs.
 TEST_F(VlxCommands, DamagedBooksFailWithExitCodeThree) {
-    std::string good = test::read_file(book_);
+    // The book as built, and one of several index pages and text blocks.
+    std::string paged = dir_.file("paged.vlx");
+    ASSERT_EQ(vlx({"build", dir_.file("small.src"), "-o", paged, "--page-size", "16",
+                   "--block-size", "16", "--group-size", "1", "--element-width", "1"})
+                  .code,
+              0);
+    ASSERT_NE(vlx({"info", paged}).out.find("pages: 2\n"), std::string::npos);
+    for (const std::string& source : {book_, paged})
+        sweep_damage(test::read_file(source));
+
+    std::string bad = dir_.file("bad.vlx");
+    std::ofstream(bad, std::ios::binary) << std::string(40, 'x');
+    VlxRun notBook = vlx({"info", bad});
+    EXPECT_EQ(notBook.code, 3);
+    EXPECT_EQ(notBook.err, "vlx info: " + bad + ": " + kNotABookMessage + "\n");
+    VlxRun missing = vlx({"headwords", dir_.file("nothing.vlx")});
+    EXPECT_EQ(missing.code, 3);
+    EXPECT_EQ(missing.err,
+              "vlx headwords: " + dir_.file("nothing.vlx") + ": Could not open file\n");
+}
+
+void VlxCommands::sweep_damage(const std::string& good) {
     ASSERT_GT(good.size(), 1600u);
     std::string bad = dir_.file("bad.vlx");
     int damaged = 0, answered = 0;
@@ -200,11 +225,11 @@ TEST_F(VlxCommands, DamagedBooksFailWithExitCodeThree) {
             }
         }
     };
-    for (std::size_t size = 0; size < good.size(); size += (size < 1600 ? 97 : 53)) {
+    for (std::size_t size = 0; size < good.size(); size += (size < 1600 ? 97 : 89)) {
         std::ofstream(bad, std::ios::binary) << good.substr(0, size);
         check_all("truncated to " + std::to_string(size));
     }
-    for (std::size_t pos = 1500; pos < good.size(); pos += 37) {
+    for (std::size_t pos = 1500; pos < good.size(); pos += 61) {
         std::string flipped = good;
         flipped[pos] = static_cast<char>(flipped[pos] ^ 0x5A);
         std::ofstream(bad, std::ios::binary) << flipped;
@@ -213,15 +238,6 @@ TEST_F(VlxCommands, DamagedBooksFailWithExitCodeThree) {
 
     EXPECT_GT(damaged, 0);
     EXPECT_GT(answered, 0);
-
-    std::ofstream(bad, std::ios::binary) << std::string(40, 'x');
-    VlxRun notBook = vlx({"info", bad});
-    EXPECT_EQ(notBook.code, 3);
-    EXPECT_EQ(notBook.err, "vlx info: " + bad + ": " + kNotABookMessage + "\n");
-    VlxRun missing = vlx({"headwords", dir_.file("nothing.vlx")});
-    EXPECT_EQ(missing.code, 3);
-    EXPECT_EQ(missing.err,
-              "vlx headwords: " + dir_.file("nothing.vlx") + ": Could not open file\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev
   fonts-dejavu-core
   poppler-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

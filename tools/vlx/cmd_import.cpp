@@ -21,7 +21,8 @@ const char* const kImportUsage =
     "       vlx import jsonl FILE [-o BOOK] [--title TITLE]\n"
     "Turns a dictionary of another program into a book.\n\n"
     "  dictd      a dictd database: its .index and its .dict or .dict.dz\n"
-    "  stardict   a StarDict dictionary: its .ifo, next to the .idx[.gz] and .dict[.dz]\n"
+    "  stardict   a StarDict dictionary: its .ifo, next to the .idx[.gz], .dict[.dz]\n"
+    "             and, when there is one, the .syn of synonyms\n"
     "  jsonl      one JSON object per line: {\"headword\": \"...\", \"text\": \"...\"}\n\n"
     "  -o, --output BOOK   the book to write (default: the input's name with .vlx,\n"
     "                      in the current folder)\n"
@@ -88,6 +89,8 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     options.title = cl.value("title").value_or("");
     ImportCollector collector;
     std::string dictionaryName;
+    if (is_terminal(err))
+        err << "vlx import " << kind << ": reading " << pos[1] << "...\r" << std::flush;
 
     if (kind == "dictd") {
         Result<std::string> index = read_text_file(pos[1]);
@@ -130,6 +133,21 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
             return fail(err, kind, data.status());
         if (Status s = import_stardict(*info, idx, idxPath, **data, collector); !s)
             return fail(err, kind, s);
+        std::string synPath = first_existing({base + ".syn", base + ".syn.gz"});
+        if (!synPath.empty()) {
+            std::vector<std::uint8_t> syn;
+            if (!read_whole_file(synPath, syn))
+                return fail(err, kind, Status::error("cannot read " + synPath, -3));
+            collector.summary().bytesIn += syn.size();
+            if (is_gzip(syn)) {
+                Result<std::string> inflated = gunzip(syn, synPath);
+                if (!inflated)
+                    return fail(err, kind, inflated.status());
+                syn.assign(inflated->begin(), inflated->end());
+            }
+            if (Status s = import_stardict_synonyms(*info, idx, syn, synPath, collector); !s)
+                return fail(err, kind, s);
+        }
         dictionaryName = info->bookname;
     } else {
         Result<std::string> file = read_text_file(pos[1]);

@@ -229,15 +229,17 @@ std::string html_to_text(std::string_view html) {
     return out;
 }
 
-Status import_stardict(const StardictInfo& info, const std::vector<std::uint8_t>& idx,
-                       const std::string& idxName, DictData& data, ImportCollector& collector) {
-    struct IdxEntry {
-        std::string_view word;
-        std::uint64_t offset;
-        std::uint64_t size;
-        std::size_t at;  // offset of the entry in the .idx
-    };
-    std::vector<IdxEntry> entries;
+namespace {
+
+struct IdxEntry {
+    std::string_view word;
+    std::uint64_t offset;
+    std::uint64_t size;
+    std::size_t at;  // offset of the entry in the .idx
+};
+
+Status parse_idx(const StardictInfo& info, const std::vector<std::uint8_t>& idx,
+                 const std::string& idxName, std::vector<IdxEntry>& entries) {
     const Bytes in(idx);
     std::size_t pos = 0;
     const std::size_t numbers = info.offsetBits == 64 ? 12 : 8;
@@ -270,6 +272,16 @@ Status import_stardict(const StardictInfo& info, const std::vector<std::uint8_t>
     if (info.wordcount != 0 && info.wordcount != entries.size())
         return Status::error(idxName + ": holds " + std::to_string(entries.size()) +
                              " entries, the .ifo says " + std::to_string(info.wordcount));
+    return Status::ok();
+}
+
+}  // namespace
+
+Status import_stardict(const StardictInfo& info, const std::vector<std::uint8_t>& idx,
+                       const std::string& idxName, DictData& data, ImportCollector& collector) {
+    std::vector<IdxEntry> entries;
+    if (Status s = parse_idx(info, idx, idxName, entries); !s)
+        return s;
 
     std::vector<std::size_t> byOffset(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -333,6 +345,40 @@ Status import_stardict(const StardictInfo& info, const std::vector<std::uint8_t>
         std::string converted = collector.convert(*entry, text);
         collector.add_shaped(*entry, converted, TextShape::Lines);
         std::string().swap(raw[i]);
+    }
+    return Status::ok();
+}
+
+Status import_stardict_synonyms(const StardictInfo& info, const std::vector<std::uint8_t>& idx,
+                                const std::vector<std::uint8_t>& syn, const std::string& synName,
+                                ImportCollector& collector) {
+    std::vector<IdxEntry> entries;
+    if (Status s = parse_idx(info, idx, synName, entries); !s)
+        return s;
+    const Bytes in(syn);
+    std::size_t pos = 0;
+    while (pos < in.size()) {
+        std::size_t nul = pos;
+        while (nul < in.size() && in[nul] != 0)
+            ++nul;
+        std::uint32_t target = 0;
+        if (nul >= in.size() || !read_u32be(in, nul + 1, target))
+            return Status::error(synName + ": synonym at offset " + std::to_string(pos) +
+                                 " runs past the end of the file");
+        if (target >= entries.size())
+            return Status::error(synName + ": synonym at offset " + std::to_string(pos) +
+                                 " names entry " + std::to_string(target) + " of " +
+                                 std::to_string(entries.size()));
+        std::string_view word(reinterpret_cast<const char*>(in.data()) + pos, nul - pos);
+        const std::string where = synName + ": synonym at offset " + std::to_string(pos);
+        pos = nul + 5;
+        bool storable = false;
+        std::string to = ImportCollector::display_form(entries[target].word, storable);
+        if (word.empty() || !storable)
+            continue;
+        ImportCollector::Entry* entry = collector.entry(word, where);
+        if (entry && entry->book.headword != to)
+            collector.add_see(*entry, to);
     }
     return Status::ok();
 }

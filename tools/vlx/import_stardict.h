@@ -39,4 +39,11 @@ std::string html_to_text(std::string_view html);
 Status import_stardict(const StardictInfo& info, const std::vector<std::uint8_t>& idx,
                        const std::string& idxName, DictData& data, ImportCollector& collector);
 
+// Adds the synonyms of a .syn file ("word NUL, u32 big-endian number of an
+// .idx entry"): each becomes an entry that points to the word it stands
+// for. Call after import_stardict with the same .idx.
+Status import_stardict_synonyms(const StardictInfo& info, const std::vector<std::uint8_t>& idx,
+                                const std::vector<std::uint8_t>& syn, const std::string& synName,
+                                ImportCollector& collector);
+
 }  // namespace quillon

@@ -1,0 +1,54 @@
+#pragma once
+// The printed page of an entry, without a printer: where the labels, the
+// double rule and each display line's pieces go. The page shows the display
+// lines as laid out for the window on screen, from display line 0, in one
+// colour, on a single page: lines below the page are not printed.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+struct PrintLine {
+    const std::string* label = nullptr;  // drawn beside the line, or none
+    std::vector<std::string> pieces;     // display bytes, in drawing order
+};
+
+struct PrintPage {
+    int width = 0;  // printer pixels
+    int height = 0;
+    int leading = 0;  // the entry font on the printer
+    int ascent = 0;
+    int descent = 0;
+    int labelColumnWidth = 0;  // widest label on the printer + 8
+    bool doubleRule = false;
+};
+
+struct PrintText {
+    int x = 0;
+    int baseline = 0;
+    std::string text;
+    bool operator==(const PrintText&) const = default;
+};
+
+struct PrintRule {
+    int x = 0;
+    int top = 0;
+    int bottom = 0;
+    bool operator==(const PrintRule&) const = default;
+};
+
+struct PrintPlan {
+    std::vector<PrintRule> rules;
+    std::vector<PrintText> texts;
+};
+
+inline constexpr int kPrintLabelX = 4;
+
+// `textWidth` measures display bytes in the entry font on the printer.
+PrintPlan plan_printed_entry(const PrintPage& page, const std::vector<PrintLine>& lines,
+                             const std::function<int(std::string_view)>& textWidth);
+
+}  // namespace quillon

@@ -1,0 +1,67 @@
+#include "entryview/core/print_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillon {
+namespace {
+
+// Ten printer pixels per byte.
+int fixed_width(std::string_view s) {
+    return static_cast<int>(s.size()) * 10;
+}
+
+PrintPage page(bool doubleRule) {
+    PrintPage p;
+    p.width = 400;
+    p.height = 100;
+    p.leading = 2;
+    p.ascent = 14;
+    p.descent = 4;
+    p.labelColumnWidth = 58;
+    p.doubleRule = doubleRule;
+    return p;
+}
+
+TEST(PrintLayout, LabelsRulesAndPiecesOnTheirBaselines) {
+    const std::string noun = "n.", verb = "v.";
+    std::vector<PrintLine> lines = {
+        {&noun, {"house", " of"}},
+        {nullptr, {"stone"}},
+        {&verb, {"to house"}},
+    };
+    PrintPlan plan = plan_printed_entry(page(true), lines, fixed_width);
+    EXPECT_EQ(plan.rules, (std::vector<PrintRule>{{58, 0, 100}, {60, 0, 100}}));
+    EXPECT_EQ(plan.texts, (std::vector<PrintText>{
+                              {4, 16, "n."},
+                              {64, 16, "house"},
+                              {114, 16, " of"},
+                              {64, 36, "stone"},
+                              {4, 56, "v."},
+                              {64, 56, "to house"},
+                          }));
+
+    plan = plan_printed_entry(page(false), lines, fixed_width);
+    EXPECT_TRUE(plan.rules.empty());
+    ASSERT_GE(plan.texts.size(), 2u);
+    EXPECT_EQ(plan.texts[1], (PrintText{58, 16, "house"}));
+}
+
+TEST(PrintLayout, OnlyWhatFitsOnTheOnePageIsPrinted) {
+    std::vector<PrintLine> lines(12, PrintLine{nullptr, {"word"}});
+    // Line tops 0, 20, 40, 60, 80 lie on a page 100 high.
+    EXPECT_EQ(plan_printed_entry(page(false), lines, fixed_width).texts.size(), 5u);
+
+    // A line wider than the page: pieces starting beyond it are left out.
+    std::vector<PrintLine> wide = {{nullptr, {std::string(30, 'a'), std::string(20, 'b'), "c"}}};
+    PrintPlan plan = plan_printed_entry(page(false), wide, fixed_width);
+    ASSERT_EQ(plan.texts.size(), 2u);
+    EXPECT_EQ(plan.texts[1].x, 358);
+
+    EXPECT_TRUE(plan_printed_entry(page(true), {}, fixed_width).texts.empty());
+}
+
+}  // namespace
+}  // namespace quillon

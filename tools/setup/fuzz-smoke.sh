@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-fuzz/, then runs every target over
+# its committed corpus for FUZZ_SECONDS (default 60), all at once, at most
+# FUZZ_JOBS (default 6) at a time. New inputs go to a scratch copy of each
+# corpus; a crash, hang, leak or broken check fails the run and leaves its
+# input in $build_dir/findings/.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bash "$here/install-deps.sh"
+cd "$here/../.."
+build_dir=${QUILLON_FUZZ_BUILD_DIR:-build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-6}
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DQUILLON_GUI=OFF -DQUILLON_TESTS=OFF -DQUILLON_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS="-O1 $flags" -DCMAKE_C_FLAGS="-O1 $flags" >/dev/null
+cmake --build "$build_dir" -j "$(nproc)"
+
+targets=()
+for dir in fuzz/corpus/*/; do
+  name=$(basename "$dir")
+  [ -x "$build_dir/fuzz/fuzz_$name" ] && targets+=("$name")
+done
+findings=$build_dir/findings
+mkdir -p "$findings"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+run_one() {
+  local name=$1 work=$build_dir/corpus/$1
+  mkdir -p "$work"
+  "$build_dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/$name-" \
+    "$work" "fuzz/corpus/$name" >"$build_dir/fuzz-$name.log" 2>&1
+}
+
+pids=()
+names=()
+failed=0
+for name in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    sleep 1
+  done
+  run_one "$name" &
+  pids+=($!)
+  names+=("$name")
+done
+for i in "${!pids[@]}"; do
+  name=${names[$i]}
+  if wait "${pids[$i]}"; then
+    echo "fuzz $name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build_dir/fuzz-$name.log" | grep -o '[0-9]*$') runs, ok"
+  else
+    echo "fuzz $name: FAILED"
+    tail -n 40 "$build_dir/fuzz-$name.log"
+    failed=1
+  fi
+done
+exit $failed
