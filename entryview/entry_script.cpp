@@ -1,5 +1,6 @@
 // The entry windows in the shell: the index window an entry window belongs
-// to, what the menus follow, and what the script mode names and dumps.
+// to, what the menus follow, Find Selection, and what the script mode
+// dumps.
 
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "entryview/entry_window.h"
 #include "entryview/entry_window_internal.h"
 #include "search/book_view.h"
+#include "shell/commands.h"
 #include "shell/menu_state.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
@@ -15,6 +17,8 @@
 namespace quillon {
 
 namespace {
+
+constexpr int kFindSelectionCommand = 769;
 
 int slot_of(const EntryWindowState& s) {
     if (s.bookView == nullptr || s.bookView->book == nullptr)
@@ -79,16 +83,14 @@ void install_entry_view() {
         }
         return f;
     };
+    set_command_handler(kFindSelectionCommand, [](tk::Win focus, WindowRecord* record) {
+        if (record != nullptr && record->kind == kEntryWindow)
+            entry_find_selection(focus);
+    });
     static bool registered = false;
     if (registered)
         return;
     registered = true;
-    register_script_target("entry", [](int slot) -> tk::Win {
-        for (EntryWindow* e : entry_windows())
-            if (slot_of(e->state) == slot)
-                return e->win;
-        return nullptr;
-    });
     register_dump_field("entries", [] {
         std::string out = "[";
         bool first = true;

@@ -6,6 +6,7 @@
 #include "entryview/core/text_model.h"
 #include "entryview/entry_window_internal.h"
 #include "search/book_view.h"
+#include "search/lookup.h"
 #include "shell/book_record.h"
 #include "shell/core/private_profile.h"
 #include "shell/messages.h"
@@ -28,19 +29,18 @@ void text_model_fatal(const std::string& message) {
     tk::fatal_box(message);
 }
 
+void look_up_in_book(BookView& view, const std::string& text) {
+    look_up_selection(view, text);
+}
+
 SelectionLookup& selection_lookup() {
-    static SelectionLookup lookup;
+    static SelectionLookup lookup = look_up_in_book;
     return lookup;
 }
 
 // The book's title as the book stores it.
-template <typename Record>
-std::string stored_title_of(const Record* book, tk::Win indexWindow) {
-    if constexpr (requires { book->title; }) {
-        if (book != nullptr)
-            return std::string(book->title);
-    }
-    return tk::title(indexWindow);
+std::string stored_title_of(const BookView& bv) {
+    return bv.book != nullptr ? bv.book->title : std::string();
 }
 
 std::string window_title(BookView& bv, std::int32_t entry) {
@@ -48,7 +48,7 @@ std::string window_title(BookView& bv, std::int32_t entry) {
     if (bv.index)
         if (auto h = bv.index->index_headword_at(entry))
             headword = std::string(*h);
-    return entry_title(stored_title_of(bv.book, bv.indexWindow), headword);
+    return entry_title(stored_title_of(bv), headword);
 }
 
 // Selects the window's font and takes the line height and rows from it.
@@ -287,7 +287,7 @@ tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
         return nullptr;
 
     // The placement saved under the book's title replaces the sides it has.
-    const std::string section = stored_title_of(bv.book, bv.indexWindow);
+    const std::string section = stored_title_of(bv);
     const std::string ini = settings_file_path();
     int* sides[] = {&rect.top, &rect.bottom, &rect.left, &rect.right};
     const char* keys[] = {"top", "bottom", "left", "right"};
@@ -383,7 +383,7 @@ tk::Win entry_book_window(tk::Win w) {
 }
 
 void set_selection_lookup(SelectionLookup lookup) {
-    selection_lookup() = std::move(lookup);
+    selection_lookup() = lookup ? std::move(lookup) : SelectionLookup(look_up_in_book);
 }
 
 std::string entry_selected_text(tk::Win w, std::size_t limit) {
@@ -396,7 +396,7 @@ void entry_find_selection(tk::Win w) {
     if (e == nullptr)
         return;
     const std::string text = selected_text(e->state.view, 256);
-    if (text.empty() || !selection_lookup() || e->state.bookView == nullptr) {
+    if (text.empty() || e->state.bookView == nullptr) {
         tk::beep();
         return;
     }

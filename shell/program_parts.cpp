@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bookdata/codepage.h"
+#include "entryview/entry_window.h"
 #include "search/book_view.h"
 #include "search/headword_list.h"
 #include "search/index_window.h"
@@ -105,6 +106,7 @@ void install_program_parts() {
     parts.openBookFile = [](const tk::FileSpec& spec) { book_open_file(spec.name); };
     parts.dispatchCommand = dispatch_command;
     parts.rebuildWindowMenu = rebuild_window_menu;
+    install_entry_view();
 
     register_script_target("index", [](int slot) -> tk::Win {
         return slot >= 0 && slot < kBookSlots && shell().books[slot]

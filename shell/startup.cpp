@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "entryview/entry_window.h"
 #include "resources/resources.h"
 #include "shell/program_parts.h"
 #include "shell/router.h"
@@ -45,7 +44,6 @@ bool startup_routine() {
     ShellState& s = shell();
     ShellParts& parts = shell_parts();
     tk::set_main_title("Velmor Orvane");
-    install_entry_view();
     for (auto& b : s.books) {
         b.reset();
     }

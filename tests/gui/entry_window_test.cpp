@@ -78,6 +78,7 @@ class EntryWindowTest : public GuiTest {
         auto& slot = shell().books[0];
         slot = std::make_unique<BookRecord>();
         slot->indexWindow = index.win;
+        slot->title = "Test Book/A";
 
         const std::string path = book_path().string();
         Result<BookHeader> header = read_book_header(path);
@@ -225,16 +226,15 @@ TEST_F(EntryWindowTest, MouseSelectsThroughTheEventPath) {
     mouse(tk::MouseAction::Release, point_of(0, 10));
     EXPECT_EQ(selection(), "line");
 
-    // The click that activates the window (the toolkit gives it the focus
-    // first) leaves the selection alone; the next one acts.
+    // The click that gives the window the focus leaves the selection alone;
+    // the next one acts.
     tk::bring_to_front(view.indexWindow);
     pump();
     mouse(tk::MouseAction::Click, point_of(0, 2));
-    EXPECT_EQ(selection(), "line");  // no focus: ignored
-    tk::bring_to_front(w);
-    pump();
-    mouse(tk::MouseAction::Click, point_of(0, 2));
+    EXPECT_EQ(tk::focus_window(), w);
     EXPECT_EQ(selection(), "line");
+    mouse(tk::MouseAction::Click, point_of(0, 2));
+    EXPECT_EQ(selection(), "r");
     mouse(tk::MouseAction::DoubleClick, point_of(0, 2));
     EXPECT_EQ(selection(), "first");
 }
@@ -304,7 +304,6 @@ TEST_F(EntryWindowTest, DumpListsTheEntryWindows) {
     EXPECT_NE(dump.find("{\"label\":\"Pron.\",\"text\":\"second line here\"}]"), std::string::npos);
     EXPECT_NE(dump.find("\"selection\":{\"anchor\":[0,0],\"end\":[0,5],\"text\":\"first\"}"),
               std::string::npos);
-    EXPECT_EQ(resolve_target("entry:0"), view.entryWindow);
 }
 
 }  // namespace
