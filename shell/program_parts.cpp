@@ -121,10 +121,6 @@ void install_program_parts() {
         BookView* v = view_in_slot(slot);
         return v != nullptr ? v->headwordList : nullptr;
     });
-    register_script_target("entry", [](int slot) -> tk::Win {
-        BookView* v = view_in_slot(slot);
-        return v != nullptr ? v->entryWindow : nullptr;
-    });
     register_script_target("progress", [](int) { return progress_window(); });
     static bool fieldsRegistered = false;
     if (!fieldsRegistered) {

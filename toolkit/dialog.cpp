@@ -93,6 +93,16 @@ void set_dialog_observer(DialogObserver observer) {
     gObserver = std::move(observer);
 }
 
+std::optional<std::string> announce_box(BoxKind kind, const std::string& text) {
+    if (gObserver.shown) {
+        gObserver.shown(kind, text);
+    }
+    if (gObserver.answer) {
+        return gObserver.answer(kind, text);
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 Dialog* build_dialog(int id, DialogHandler handler, long appValue) {

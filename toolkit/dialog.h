@@ -7,6 +7,7 @@
 // script mode and tests can see and answer them.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,10 @@ struct DialogObserver {
     std::function<void(Dialog* d)> playModal;
 };
 void set_dialog_observer(DialogObserver observer);
+// For a box the program builds from a dialog resource (the question dialog):
+// tells the seam it is shown, and returns the seam's answer (a button
+// caption) when the seam answers boxes, else none.
+std::optional<std::string> announce_box(BoxKind kind, const std::string& text);
 
 // The topmost modal dialog or box, or the most recent open modeless dialog;
 // none when there is none. For the script mode.

@@ -231,3 +231,28 @@ TEST_F(BooksTest, TheAboutDialogClosesWithOkOrHelp) {
 }
 
 }  // namespace quillon::testing
+
+namespace quillon::testing {
+
+TEST_F(BooksTest, ASavedPlacementReplacesOnlyTheSidesItHolds) {
+    std::ofstream(test_dir("config") / "velmor.ini")
+        << "[Small Words_Index]\nleft=0\ntop=-1\nright=400\n";
+    ASSERT_EQ(open(shelf().small), 1);
+    tk::Rect r = tk::outer_rect(index_window(0));
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right, 400);
+    EXPECT_EQ(r.height(), 17 * view(0).lineHeight);
+}
+
+TEST_F(BooksTest, APendingEntryIsTakenAtTheNextPaintOnce) {
+    ASSERT_EQ(open(shelf().small), 1);
+    for (std::int32_t pending : {3, 18, 100000}) {
+        view(0).pendingEntry = pending;
+        tk::invalidate(index_window(0));
+        pump();
+        EXPECT_EQ(view(0).pendingEntry, -1) << pending;
+    }
+}
+
+}  // namespace quillon::testing

@@ -179,7 +179,7 @@ TEST_F(IndexWindowTest, TheSearchButtonOpensWhatEnterOnlySelects) {
 }
 
 TEST_F(IndexWindowTest, EscapeStopsALongSearchWithTheHitsSoFar) {
-    ASSERT_EQ(open(shelf().words30k), 1);
+    ASSERT_EQ(open(shelf().words30k()), 1);
     BookView& v = view(0);
     // Escape is pressed as soon as the search first looks at the queue.
     tk::schedule(0, [] { tk::send_key(tk::kVkEscape, false, false, false); });
@@ -192,7 +192,7 @@ TEST_F(IndexWindowTest, EscapeStopsALongSearchWithTheHitsSoFar) {
 }
 
 TEST_F(IndexWindowTest, TheHitLimitEndsTheSearchAfter5002Hits) {
-    ASSERT_EQ(open(shelf().words30k), 1);
+    ASSERT_EQ(open(shelf().words30k()), 1);
     BookView& v = view(0);
     std::string titleSeen;
     tk::Rect clientSeen;
@@ -219,7 +219,7 @@ TEST_F(IndexWindowTest, TheHitLimitEndsTheSearchAfter5002Hits) {
 }
 
 TEST_F(IndexWindowTest, TheScrollBarIsScaledAbove32767Rows) {
-    ASSERT_EQ(open(shelf().rows100k), 1);
+    ASSERT_EQ(open(shelf().rows100k()), 1);
     BookView& v = view(0);
     tk::Win l = v.headwordList;
     int min = -1;
@@ -243,7 +243,7 @@ TEST_F(IndexWindowTest, TheScrollBarIsScaledAbove32767Rows) {
 }
 
 TEST_F(IndexWindowTest, SelectingCentresRowsAboveAndBelowTheView) {
-    ASSERT_EQ(open(shelf().words30k), 1);
+    ASSERT_EQ(open(shelf().words30k()), 1);
     BookView& v = view(0);
     const int r = list(v).rows.visible_rows();
     tk::type_text("w020000");

@@ -309,6 +309,12 @@ TEST_F(RouterTest, QuestionDialogAnswersYesOnlyForTheYesButton) {
         const char* action;
         bool expected;
     };
+    std::vector<std::string> questions;
+    tk::DialogObserver o;
+    o.shown = [&](tk::BoxKind k, const std::string& t) {
+        questions.push_back((k == tk::BoxKind::Question ? "question: " : "other: ") + t);
+    };
+    tk::set_dialog_observer(o);
     for (Case c : {Case{"&Yes", true}, Case{"&No", false}, Case{"Enter", false}}) {
         std::string action = c.action;
         tk::DialogSnapshot seen;
@@ -329,6 +335,13 @@ TEST_F(RouterTest, QuestionDialogAnswersYesOnlyForTheYesButton) {
         }
         EXPECT_TRUE(textShown);
     }
+    EXPECT_EQ(questions,
+              std::vector<std::string>(
+                  3, "question: Do you wish to remove the Oxford book from the book menu?"));
+    // A seam that answers boxes answers the question without showing it.
+    o.answer = [](tk::BoxKind, const std::string&) { return std::string("&Yes"); };
+    tk::set_dialog_observer(o);
+    EXPECT_TRUE(ask_remove_question("Oxford"));
 }
 
 TEST_F(RouterTest, BoxesGoThroughTheSeamAndTheFatalBoxEnds) {
