@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "book_files.h"
 #include "bookdata/book_file.h"
 #include "bookdata/book_writer.h"
 #include "entryview/core/entry_view.h"
@@ -54,7 +55,7 @@ const fs::path& book_path() {
         };
         auto bytes = write_book(info, entries, BookWriterOptions{});
         EXPECT_TRUE(bytes) << bytes.status().message();
-        fs::path p = fs::temp_directory_path() / "quillon-entry-window-test.vlx";
+        fs::path p = test_dir("entry") / "entry-window-test.vlx";
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.value().data()),
                    static_cast<std::streamsize>(bytes.value().size()));
@@ -68,9 +69,8 @@ class EntryWindowTest : public GuiTest {
     void SetUp() override {
         GuiTest::SetUp();
         install_entry_view();
-        configDir = fs::temp_directory_path() / "quillon-entry-config";
-        fs::remove_all(configDir);
-        fs::create_directories(configDir);
+        configDir = test_dir("entry-config");
+        fs::remove(configDir / "velmor.ini");
         setenv("QUILLON_CONFIG_DIR", configDir.c_str(), 1);
 
         Probe& index = make_document(kIndexWindow, "Test Book/A");
