@@ -21,7 +21,9 @@
 //   the next page's first key.
 #include "bookdata/index.h"
 
+#include <algorithm>
 #include <new>
+#include <string_view>
 
 #include "bookdata/bytes.h"
 
@@ -275,25 +277,45 @@ bool Index::page_step() {
     previousKey_ = currentKey_;
     currentKey_.resize(keep);
     const std::size_t limit = static_cast<std::size_t>(maxKeyLength_) - 1;
+    std::size_t room = keep < limit ? limit - keep : 0;
+    // The new bytes gather in a small buffer and join the key in one append:
+    // stepping is what every scan of the index spends its time on, and key
+    // tokens are only a few bytes long.
+    char fresh[64];
+    std::size_t n = 0;
+    const char* at = token_->data() + std::min(tokenReader_, token_->size());
+    const char* end = token_->data() + token_->size();
     for (;;) {
-        if (tokenReader_ >= token_->size()) {
-            if (++cursor_ >= page_.size())
+        if (at == end) {
+            if (++cursor_ >= page_.size()) {
+                tokenReader_ = token_->size();
                 return corrupt("key runs past the page");
+            }
             token_ = &tokens_[page_[cursor_]];
-            tokenReader_ = 0;
-            if (token_->empty())
+            at = token_->data();
+            end = at + token_->size();
+            if (at == end) {
+                tokenReader_ = 0;
                 return corrupt("empty key token");
+            }
             continue;
         }
-        char c = (*token_)[tokenReader_];
+        const char c = *at++;
         if (c == '\n')
             break;
-        if (currentKey_.size() >= limit)
+        if (room == 0) {
+            tokenReader_ = static_cast<std::size_t>(at - token_->data());
             return corrupt("key of M bytes or more");
-        currentKey_.push_back(c);
-        ++tokenReader_;
+        }
+        --room;
+        if (n == sizeof fresh) {
+            currentKey_.append(fresh, n);
+            n = 0;
+        }
+        fresh[n++] = c;
     }
-    ++tokenReader_;
+    currentKey_.append(fresh, n);
+    tokenReader_ = static_cast<std::size_t>(at - token_->data());
     // Every lookup relies on the order, so a key out of it makes the page
     // corrupt: a page's first key is its page first key, and each key lies
     // above the key before it and below the next page's first key.

@@ -169,6 +169,8 @@ void deliver_mouse(Win w, int type, QMouseEvent* e);
 void deliver_pending_update(Win w);
 void post_update(Win w);
 void focus_changed();
+// Whether the caret of `w` is to be painted now (it blinks).
+bool caret_shown_now(Win w);
 void build_menu_bar();
 void reactivate_main_window();
 inline QRect to_qrect(const Rect& r) {

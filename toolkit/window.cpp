@@ -202,7 +202,7 @@ void Surface::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.drawImage(0, 0, win->image);
-    if (win->caretVisible) {
+    if (caret_shown_now(win)) {
         p.fillRect(win->caretRect, Qt::black);
     }
 }

@@ -12,7 +12,7 @@ namespace {
 class Matcher {
   public:
     Matcher(std::string_view text, const std::vector<PatternToken>& tokens)
-        : text_(text), tokens_(tokens), failed_((text.size() + 1) * (tokens.size() + 1), false) {}
+        : text_(text), tokens_(tokens) {}
 
     bool match(std::size_t offset, std::size_t t) {
         std::size_t literal = t;
@@ -21,7 +21,7 @@ class Matcher {
         if (literal == tokens_.size())
             return gap_fits(text_.size() - offset, tokens_, t, literal);
         const std::size_t memo = offset * (tokens_.size() + 1) + t;
-        if (failed_[memo])
+        if (!failed_.empty() && failed_[memo])
             return false;
         const std::string& l = tokens_[literal].text;
         for (std::size_t at = text_.find(l, offset); at != std::string_view::npos;
@@ -29,7 +29,13 @@ class Matcher {
             if (gap_fits(at - offset, tokens_, t, literal) && match(at + l.size(), literal + 1))
                 return true;
         }
-        failed_[memo] = true;
+        // The first call is never repeated, so most texts need no memo and
+        // testing a candidate allocates nothing.
+        if (memo != 0) {
+            if (failed_.empty())
+                failed_.assign((text_.size() + 1) * (tokens_.size() + 1), false);
+            failed_[memo] = true;
+        }
         return false;
     }
 
@@ -73,11 +79,21 @@ bool gap_fits(std::size_t g, const std::vector<PatternToken>& tokens, std::size_
 }
 
 bool match_tokens(std::string_view text, const std::vector<PatternToken>& tokens, std::size_t t) {
+    // A literal at either end of the pattern must stand at that end of the
+    // text: one comparison turns away most candidates of "*ing" or "ab*".
+    if (t < tokens.size()) {
+        const PatternToken& first = tokens[t];
+        const PatternToken& last = tokens.back();
+        if (first.kind == PatternToken::Literal && !text.starts_with(first.text))
+            return false;
+        if (last.kind == PatternToken::Literal && !text.ends_with(last.text))
+            return false;
+    }
     return Matcher(text, tokens).match(0, t);
 }
 
 PatternResult pattern_search(Index& index, std::string_view pattern,
-                             const PatternSearchCallbacks& callbacks) {
+                             const PatternSearchCallbacks& callbacks, std::int32_t hitLimit) {
     PatternResult result;
     const std::vector<PatternToken> tokens = cut_pattern(pattern);
     std::optional<std::string_view> candidate =
@@ -101,7 +117,7 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
                 failed.outOfMemory = true;
                 return failed;
             }
-            if (hits > kHitLimit) {
+            if (hitLimit >= 0 && hits > hitLimit) {
                 result.hitLimit = true;
                 stop = true;
             }

@@ -25,14 +25,37 @@ TEST(PatternSearch, MatchesTheWholeHeadword) {
         bool match;
     };
     for (const Case& c : std::vector<Case>{
-             {"c?t", "cat", true},     {"c?t", "cut", true},     {"c?t", "cart", false},
-             {"c?t", "ct", false},     {"c*t", "cat", true},     {"c*t", "cart", true},
-             {"c*t", "ct", true},      {"c*t", "cats", false},   {"??", "ab", true},
-             {"??", "a", false},       {"??", "abc", false},     {"?*", "a", true},
-             {"?*", "", false},        {"a*b*c", "abc", true},   {"a*b*c", "aXbYc", true},
-             {"a*b*c", "abcbc", true}, {"a*b*c", "abcb", false}, {"*ing", "ing", true},
-             {"*ing", "sing", true},   {"*ing", "singe", false}, {"*?", "", false},
-             {"ab*", "Abbey", false},  {"*", "", true},          {"x?y*z", "xAyz", true},
+             {"c?t", "cat", true},
+             {"c?t", "cut", true},
+             {"c?t", "cart", false},
+             {"c?t", "ct", false},
+             {"c*t", "cat", true},
+             {"c*t", "cart", true},
+             {"c*t", "ct", true},
+             {"c*t", "cats", false},
+             {"??", "ab", true},
+             {"??", "a", false},
+             {"??", "abc", false},
+             {"?*", "a", true},
+             {"?*", "", false},
+             {"a*b*c", "abc", true},
+             {"a*b*c", "aXbYc", true},
+             {"a*b*c", "abcbc", true},
+             {"a*b*c", "abcb", false},
+             {"*ing", "ing", true},
+             {"*ing", "sing", true},
+             {"*ing", "singe", false},
+             {"*?", "", false},
+             {"ab*", "Abbey", false},
+             {"*", "", true},
+             {"x?y*z", "xAyz", true},
+             // Literals at both ends that the text shows, but overlapping.
+             {"a*a", "a", false},
+             {"ab*ab", "ab", false},
+             {"ab*ab", "abab", true},
+             {"abc", "abc", true},
+             {"abc", "abcd", false},
+             {"a?", "ab", true},
          }) {
         EXPECT_EQ(match_tokens(c.text, cut_pattern(c.pattern)), c.match)
             << c.pattern << " / " << c.text;
@@ -82,6 +105,9 @@ TEST(PatternSearch, StopsAfterTheHitPastTheLimitOrWhenAsked) {
     EXPECT_EQ(r.hits.size(), 5002u);
     EXPECT_EQ(lastHits, 5002);
     EXPECT_EQ(r.hits.back().entry, 5001);
+    PatternResult all = pattern_search(*ix, "w*", {}, -1);
+    EXPECT_FALSE(all.hitLimit);
+    EXPECT_EQ(all.hits.size(), 6000u);
 
     PatternSearchCallbacks escape;
     escape.onCandidate = [](std::int32_t candidates, std::int32_t) { return candidates < 3; };
