@@ -40,6 +40,9 @@ void deliver_pending_update(Win w) {
         w->inUpdate = false;
         w->updateClip = QRegion();
         w->show_image();
+        if (!w->invalid.isEmpty()) {
+            post_update(w);  // invalidated again while it painted
+        }
     }
 }
 

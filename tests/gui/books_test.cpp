@@ -256,3 +256,24 @@ TEST_F(BooksTest, APendingEntryIsTakenAtTheNextPaintOnce) {
 }
 
 }  // namespace quillon::testing
+
+namespace quillon::testing {
+
+TEST_F(BooksTest, CtrlTSwitchesBetweenFieldAndListAndCtrlQExits) {
+    ASSERT_EQ(open(shelf().small), 1);
+    BookView& v = view(0);
+    ASSERT_EQ(tk::focus_window(), search_field_host_of(v));
+    tk::send_key('T', false, true, false);
+    pump();
+    EXPECT_EQ(tk::focus_window(), v.headwordList);
+    tk::send_key('T', false, true, false);
+    pump();
+    EXPECT_EQ(tk::focus_window(), search_field_host_of(v));
+
+    tk::send_key('Q', false, true, false);
+    pump();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(shell().openBookCount, 0);
+}
+
+}  // namespace quillon::testing

@@ -3,6 +3,11 @@
 // and highlight, driven in-process through the real windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include "bookdata/book_file.h"
+#include "bookdata/index.h"
 #include "books_fixture.h"
 #include "entryview/entry_window.h"
 #include "search/headword_list.h"
@@ -325,6 +330,57 @@ TEST_F(IndexWindowTest, TheWindowShowsItsLabelFieldListAndButtons) {
     ASSERT_TRUE(tk::push_button(w, "Close"));
     pump();
     EXPECT_EQ(shell().openBookCount, 0);
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+// The 30,000-word book with its middle index page overwritten, so that
+// reading that page meets the corrupt-page error.
+fs::path damaged_book() {
+    fs::path p = test_dir("damaged") / "damaged.vlx";
+    fs::copy_file(shelf().words30k(), p, fs::copy_options::overwrite_existing);
+    auto header = read_book_header(p.string());
+    EXPECT_TRUE(header);
+    auto ix = index_open(p.string(), header->indexOffset);
+    EXPECT_TRUE(ix);
+    const std::uint64_t size = ix->page_size();
+    const std::uint64_t first = header->indexOffset + ix->first_page() * size;
+    const std::uint64_t middle = first + (ix->page_count() / 2) * size;
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+    std::string page(size, '\xFF');
+    f.seekp(static_cast<std::streamoff>(middle));
+    f.write(page.data(), static_cast<std::streamsize>(size));
+    return p;
+}
+
+TEST_F(IndexWindowTest, ADamagedPageIsReportedOnceAndNotInsideTheSearch) {
+    fs::path p = damaged_book();
+    ASSERT_EQ(open(p), 1);
+    BookView& v = view(0);
+    bool shownUnderSearch = false;
+    tk::DialogObserver o;
+    o.shown = [&](tk::BoxKind, const std::string& text) {
+        boxes.push_back(text);
+        shownUnderSearch = shownUnderSearch || progress_window() != nullptr;
+    };
+    o.answer = [](tk::BoxKind, const std::string&) { return std::string("OK"); };
+    tk::set_dialog_observer(o);
+    enter_search(v, "*9");
+    pump(120);
+    EXPECT_FALSE(shownUnderSearch);
+    EXPECT_EQ(boxes, std::vector<std::string>{"An error occured fetching an Error message"});
+    // Showing the damaged rows again reports nothing more; they are blank.
+    boxes.clear();
+    tk::push_button(v.indexWindow, "Revert");
+    select_row(v.headwordList, 15500, true);
+    pump(120);
+    EXPECT_TRUE(boxes.empty());
+    auto rows = visible_row_texts(v.headwordList);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), std::string()), rows.end());
 }
 
 }  // namespace

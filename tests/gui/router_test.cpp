@@ -444,3 +444,25 @@ TEST_F(RouterTest, TheCloseBoxSendsACloseRequest) {
 
 }  // namespace
 }  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(RouterTest, AWindowInvalidatedWhileItPaintsIsPaintedAgain) {
+    Probe& w = make_document(kEntryWindow);
+    pump();
+    static int paints = 0;
+    paints = 0;
+    w.record.update = [](tk::Win win, void*) {
+        if (++paints == 1) {
+            tk::invalidate(win);
+            pump();  // a nested loop, as a box in a paint runs, takes the update event
+        }
+    };
+    tk::invalidate(w.win);
+    pump();
+    EXPECT_EQ(paints, 2);
+}
+
+}  // namespace
+}  // namespace quillon::testing
