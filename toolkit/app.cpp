@@ -58,7 +58,9 @@ void route(Win w, Event& e) {
         }
         return;
     }
+    ++s.routeDepth;
     s.hooks.router(w, e);
+    --s.routeDepth;
 }
 
 void deliver(Win w, Event& e) {

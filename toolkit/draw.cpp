@@ -43,7 +43,9 @@ struct PainterScope {
         win = s.target;
         own.emplace(&win->image);
         painter = &*own;
-        if (win->inUpdate) {
+        // Only the update handler's own drawing is clipped to the update
+        // region, not that of events a nested loop delivers meanwhile.
+        if (win->inUpdate && s.routeDepth == win->updateDepth) {
             painter->setClipRegion(win->updateClip);
         }
     }

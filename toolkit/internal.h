@@ -60,6 +60,7 @@ class Window : public QObject {
     QRegion updateClip;  // drawing clip while an update event is delivered
     bool updatePosted = false;
     bool inUpdate = false;
+    int updateDepth = 0;  // the routing depth of its update handler
     bool destroying = false;
     void* appValue = nullptr;
     DrawState draw;
@@ -127,6 +128,7 @@ struct ToolkitState {
     std::set<Win> live;
     std::vector<Win> documents;  // creation order
     bool started = false;        // start-up returned: events may flow
+    int routeDepth = 0;          // events being routed, nested
     bool quitting = false;
     int exitCode = 0;
     int beeps = 0;

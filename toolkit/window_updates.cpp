@@ -31,6 +31,7 @@ void deliver_pending_update(Win w) {
         return;  // kept for later: start-up, a key poll, a print job or an update in progress
     }
     w->inUpdate = true;
+    w->updateDepth = s.routeDepth + 1;
     w->updateClip = w->invalid;
     w->invalid = QRegion();
     Event e;

@@ -466,3 +466,38 @@ TEST_F(RouterTest, AWindowInvalidatedWhileItPaintsIsPaintedAgain) {
 
 }  // namespace
 }  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(RouterTest, OnlyTheUpdateHandlersOwnDrawingIsClipped) {
+    Probe& w = make_document(kEntryWindow);
+    pump();
+    auto fill = [](tk::Win win, unsigned color) {
+        tk::set_draw_target(win);
+        tk::set_draw_mode(tk::DrawMode::Copy);
+        tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Hollow});
+        tk::set_brush(tk::Brush{color, tk::BrushStyle::Solid});
+        tk::draw_rect(tk::client_rect(win));
+    };
+    fill(w.win, 0xFFFFFF);
+    static decltype(fill)* fillPtr = nullptr;
+    fillPtr = &fill;
+    w.record.update = [](tk::Win win, void*) {
+        (*fillPtr)(win, 0x000080);         // clipped to the invalid band
+        tk::send_scroll(win, true, 1, 0);  // another event, delivered meanwhile
+    };
+    w.record.scroll = [](tk::Win win, int, int, int, void*) {
+        tk::set_draw_target(win);
+        tk::set_brush(tk::Brush{0x008000, tk::BrushStyle::Solid});
+        tk::draw_rect(tk::Rect{50, 0, 60, 10});
+    };
+    tk::invalidate_rect(w.win, tk::Rect{0, 0, 10, 10});
+    pump();
+    EXPECT_EQ(tk::pixel(w.win, 5, 5), 0x000080u);
+    EXPECT_EQ(tk::pixel(w.win, 5, 30), 0xFFFFFFu);
+    EXPECT_EQ(tk::pixel(w.win, 5, 55), 0x008000u);
+}
+
+}  // namespace
+}  // namespace quillon::testing
