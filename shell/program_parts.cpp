@@ -11,6 +11,7 @@
 #include "shell/books.h"
 #include "shell/commands.h"
 #include "shell/script.h"
+#include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "toolkit/text_field.h"
 #include "toolkit/window.h"
@@ -107,6 +108,7 @@ void install_program_parts() {
     parts.dispatchCommand = dispatch_command;
     parts.rebuildWindowMenu = rebuild_window_menu;
     install_entry_view();
+    install_session_parts();
 
     register_script_target("index", [](int slot) -> tk::Win {
         return slot >= 0 && slot < kBookSlots && shell().books[slot]

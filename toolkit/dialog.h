@@ -65,6 +65,9 @@ void bring_dialog_to_front(Dialog* d);
 void send_dialog_event(Dialog* d, const DialogEvent& e);
 
 long dialog_app_value(Dialog* d);
+// The dialog's title bar text (display bytes).
+void set_dialog_title(Dialog* d, const std::string& title);
+std::string dialog_title(Dialog* d);
 void set_dialog_app_value(Dialog* d, long value);
 
 // Controls of a dialog, by number. Texts are display bytes.
