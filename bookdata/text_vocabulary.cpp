@@ -281,14 +281,15 @@ void parallel_chunks(std::size_t n, unsigned threads, F&& f) {
 }  // namespace
 
 TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t tokenBudget,
-                              std::size_t byteBudget) {
+                              std::size_t byteBudget, unsigned threadsWanted) {
     // The texts as a stream of distinct units, numbered in the order they
     // first appear. Each chunk of entries counts its own units first.
     std::size_t textBytes = 0;
     for (const std::string& text : texts)
         textBytes += text.size();
     const unsigned threads =
-        textBytes < kParallelBytes
+        threadsWanted > 0 ? threadsWanted
+        : textBytes < kParallelBytes
             ? 1u
             : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
     struct Local {
