@@ -9,6 +9,7 @@
 #include "search/pattern_window.h"
 #include "shell/books.h"
 #include "shell/commands.h"
+#include "shell/menu_state.h"
 #include "shell/script.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
@@ -106,6 +107,7 @@ void install_program_parts() {
     parts.openBookFile = [](const tk::FileSpec& spec) { book_open_file(spec.name); };
     parts.dispatchCommand = dispatch_command;
     parts.rebuildWindowMenu = rebuild_window_menu;
+    parts.updateMenuStates = run_menu_state_update;
     install_session_parts();
 
     register_script_target("index", [](int slot) -> tk::Win {
