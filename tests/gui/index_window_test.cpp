@@ -9,6 +9,7 @@
 #include "bookdata/book_file.h"
 #include "bookdata/index.h"
 #include "books_fixture.h"
+#include "entryview/entry_window.h"
 #include "search/headword_list.h"
 #include "search/lookup.h"
 #include "search/pattern_window.h"
@@ -80,13 +81,18 @@ TEST_F(IndexWindowTest, EnterFindsExactlyThenByPrimaryThenByTheNearestPrefix) {
     EXPECT_EQ(beeps(), 2);
     EXPECT_EQ(tk::focus_window(), host);
 
-    // "Lake": no exact match, the primary match is "lake", whose entry opens;
-    // the focus stays in the field.
+    // "Lake": no exact match, the primary match is "lake", whose entry opens
+    // in the entry window, which comes to the front.
     tk::type_text("Lake");
     tk::send_key(tk::kVkReturn, false, false, false);
     pump();
     EXPECT_EQ(list(v).rows.selected_row(), row_of(v, "lake"));
     EXPECT_EQ(v.flags & kListActive, 0u);
+    ASSERT_NE(v.entryWindow, nullptr);
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "lake"));
+    EXPECT_EQ(tk::focus_window(), v.entryWindow);
+    tk::bring_to_front(v.indexWindow);
+    pump();
     EXPECT_EQ(tk::focus_window(), host);
 
     // "houze": "hou" is the longest leading part that begins a headword; the
