@@ -385,3 +385,49 @@ TEST_F(IndexWindowTest, ADamagedPageIsReportedOnceAndNotInsideTheSearch) {
 
 }  // namespace
 }  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(IndexWindowTest, DraggingBelowTheListKeepsScrollingWhileTheButtonIsHeld) {
+    ASSERT_EQ(open(shelf().words30k()), 1);
+    BookView& v = view(0);
+    tk::Win l = v.headwordList;
+    const int lh = list(v).lineHeight;
+    const int below = tk::client_rect(l).height() + lh / 2;
+    ASSERT_TRUE(tk::send_mouse(l, tk::MouseAction::Press, 20, lh + 2, false, false));
+    EXPECT_EQ(list(v).rows.selected_row(), 1);
+    EXPECT_EQ(tk::mouse_capture(), l);
+    ASSERT_TRUE(tk::send_mouse(l, tk::MouseAction::Move, 20, below, false, false));
+    std::int32_t afterMove = list(v).rows.selected_row();
+    EXPECT_EQ(afterMove, list(v).rows.visible_rows());
+    pump(230);  // the held button repeats the move every 50 ms
+    std::int32_t later = list(v).rows.selected_row();
+    EXPECT_GT(later, afterMove);
+    EXPECT_EQ(later, list(v).rows.top_row() + list(v).rows.visible_rows() - 1);
+    ASSERT_TRUE(tk::send_mouse(l, tk::MouseAction::Release, 20, below, false, false));
+    EXPECT_EQ(tk::mouse_capture(), nullptr);
+    pump(120);
+    EXPECT_EQ(list(v).rows.selected_row(), later);
+    EXPECT_EQ(field(v), numbered_words(30000)[later]);
+}
+
+TEST_F(IndexWindowTest, HomeEndAndEscapeInTheSearchField) {
+    ASSERT_EQ(open(shelf().small), 1);
+    BookView& v = view(0);
+    tk::TextField* f = search_field_of(v);
+    tk::type_text("house");
+    int a = -1;
+    int b = -1;
+    tk::send_key(tk::kVkHome, false, false, false);
+    tk::field_selection(f, a, b);
+    EXPECT_EQ(std::make_pair(a, b), std::make_pair(0, 0));
+    tk::send_key(tk::kVkEnd, true, false, false);
+    tk::field_selection(f, a, b);
+    EXPECT_EQ(std::make_pair(a, b), std::make_pair(0, 5));
+    tk::send_key(tk::kVkEscape, false, false, false);
+    EXPECT_EQ(field(v), "");
+}
+
+}  // namespace
+}  // namespace quillon::testing
