@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bookdata/codepage.h"
+#include "entryview/entry_window.h"
 #include "search/book_view.h"
 #include "search/headword_list.h"
 #include "search/index_window.h"
@@ -108,6 +109,7 @@ void install_program_parts() {
     parts.dispatchCommand = dispatch_command;
     parts.rebuildWindowMenu = rebuild_window_menu;
     parts.updateMenuStates = run_menu_state_update;
+    install_entry_view();
     install_session_parts();
 
     register_script_target("index", [](int slot) -> tk::Win {
