@@ -12,6 +12,9 @@ endif()
 install(FILES ${PROJECT_BINARY_DIR}/VELRD.hlp ${PROJECT_BINARY_DIR}/demo.vlx
   DESTINATION ${QUILLON_DATA_DIR} OPTIONAL)
 
+install(FILES ${PROJECT_BINARY_DIR}/vlx.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
+
 install(FILES resources/desktop/quillon.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/desktop/quillon-mime.xml
