@@ -268,6 +268,7 @@ std::int32_t EntryReader::read_symbol() {
             // the next seek starts over from the block index instead of
             // reading on from here (which would give another answer).
             if (!load_block(currentBlock_ + 1) || !decode_symbol(symbol)) {
+                currentBlock_ = -1;
                 entry_ = -1;
                 atEntryStart_ = false;
                 return kRecordNone;

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "bookdata/codepage.h"
+#include "entryview/entry_window.h"
 #include "search/book_view.h"
 #include "search/headword_list.h"
 #include "search/index_window.h"
 #include "search/pattern_window.h"
 #include "shell/books.h"
 #include "shell/commands.h"
+#include "shell/menu_state.h"
 #include "shell/script.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
@@ -106,6 +108,8 @@ void install_program_parts() {
     parts.openBookFile = [](const tk::FileSpec& spec) { book_open_file(spec.name); };
     parts.dispatchCommand = dispatch_command;
     parts.rebuildWindowMenu = rebuild_window_menu;
+    parts.updateMenuStates = run_menu_state_update;
+    install_entry_view();
     install_session_parts();
 
     register_script_target("index", [](int slot) -> tk::Win {

@@ -468,6 +468,14 @@ QWidget* topmost() {
     return nullptr;
 }
 
+}  // namespace
+
+QWidget* topmost_dialog_widget() {
+    return topmost();
+}
+
+namespace {
+
 QString plain(QString s) {
     return s.remove(QLatin1Char('&'));
 }

@@ -180,6 +180,9 @@ void focus_changed();
 // Whether the caret of `w` is to be painted now (it blinks).
 bool caret_shown_now(Win w);
 void build_menu_bar();
+// The topmost modal dialog or box, else the most recent visible modeless
+// dialog, or none.
+QWidget* topmost_dialog_widget();
 void reactivate_main_window();
 inline QRect to_qrect(const Rect& r) {
     return QRect(r.left, r.top, r.width(), r.height());

@@ -100,6 +100,15 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
         !tokens.empty() && tokens[0].kind == PatternToken::Literal
             ? index.index_find_prefix(tokens[0].text)
             : index.index_headword_at(0);
+    // A version-1 key folds each character on its own, so a headword that
+    // ends with the pattern's last literal has a stored key whose primary
+    // part ends with that literal's primary part. Testing the stored key
+    // spares decoding the display form of most candidates of "*ing".
+    std::optional<std::string> tailPrimary;
+    if (index.version() == 1 && tokens.size() > 1 && tokens.back().kind == PatternToken::Literal)
+        tailPrimary = std::string(primary_part(index.index_encode_key(tokens.back().text)));
+    bool mayMatch = true;
+    std::string display;
     bool stop = false;
     while (candidate && !stop) {
         const auto hits = static_cast<std::int32_t>(result.hits.size());
@@ -108,7 +117,7 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
             stop = true;
         }
         ++result.candidates;
-        if (match_tokens(*candidate, tokens)) {
+        if (mayMatch && match_tokens(*candidate, tokens)) {
             try {
                 result.hits.push_back({std::string(*candidate), index.index_position()});
             } catch (const std::bad_alloc&) {
@@ -124,7 +133,14 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
             if (callbacks.onHit)
                 callbacks.onHit(hits + 1);
         }
-        candidate = index.index_next_match();
+        std::optional<std::string_view> key = index.index_next_key();
+        if (!key)
+            break;
+        mayMatch = !tailPrimary || primary_part(*key).ends_with(*tailPrimary);
+        display.clear();
+        if (mayMatch)
+            display = index.index_decode_key(*key).value_or(std::string());
+        candidate = display;
     }
     return result;
 }

@@ -91,6 +91,30 @@ TEST(PatternSearch, CandidatesShareTheLeadingLiteralsPrimaryPart) {
     EXPECT_EQ(none.candidates, 0);
 }
 
+// The whole-index search tests the stored key's primary part against the
+// last literal before it decodes a headword; what it finds must still be
+// exactly the headwords the pattern matches, whatever case, accents,
+// punctuation or the two-letter fold of "\xE1" (sharp s) do to the keys.
+TEST(PatternSearch, WholeIndexSearchFindsWhatTheMatcherMatches) {
+    std::vector<std::string> order;
+    auto ix = index_of({"ing", "Sing", "SING", "sing", "kin-g", "bring.", "r\x82sum\x82", "Resume",
+                        "Ma\xE1", "mass", "Mass", "a-b", "ab", "x\x87ing", "ping-pong", "Zing"},
+                       &order, 32);
+    ASSERT_TRUE(ix);
+    for (const char* pattern : {"*ing", "*ING", "*ng", "*g", "*ss", "*\xE1", "*-g", "*sum\x82",
+                                "*b", "*-b", "*\x87ing", "*ing*", "?ing", "*i?g", "*n*g"}) {
+        std::vector<std::string> expected;
+        for (const std::string& w : order)
+            if (match_tokens(w, cut_pattern(pattern)))
+                expected.push_back(w);
+        PatternResult r = pattern_search(*ix, pattern);
+        EXPECT_EQ(words(r), expected) << pattern;
+        EXPECT_EQ(r.candidates, ix->index_count()) << pattern;
+        for (const auto& h : r.hits)
+            EXPECT_EQ(order[static_cast<std::size_t>(h.entry)], h.headword) << pattern;
+    }
+}
+
 TEST(PatternSearch, StopsAfterTheHitPastTheLimitOrWhenAsked) {
     std::vector<std::string> many;
     for (int i = 0; i < 6000; ++i)

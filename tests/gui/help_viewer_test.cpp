@@ -11,6 +11,7 @@
 #include "help/core/help_file.h"
 #include "help/help_viewer.h"
 #include "resources/resources.h"
+#include "shell/commands.h"
 #include "shell/shell_state.h"
 #include "toolkit/automation.h"
 #include "toolkit/dialog.h"
@@ -204,6 +205,23 @@ TEST_F(HelpViewerTest, F1WithTheTopicsOpenOnlyBringsThemForward) {
     EXPECT_EQ(control(4).selected, 2);
     EXPECT_EQ(help_dialogs()[0].lines.size(), 3u);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(HelpViewerTest, TheAboutBoxHelpButtonOpensTheTopics) {
+    install_help_viewer();
+    shell().startupDirectory = (root / "help").string();
+    tk::DialogObserver o;
+    o.playModal = [](tk::Dialog* d) {
+        tk::DialogEvent e;
+        e.type = tk::kDialogControl;
+        e.control.id = 1;  // Help
+        tk::send_dialog_event(d, e);
+    };
+    tk::set_dialog_observer(o);
+    run_about_dialog();
+    pump();
+    ASSERT_EQ(help_dialogs().size(), 1u);
+    EXPECT_EQ(help_dialogs()[0].title, "Help Topics");
 }
 
 }  // namespace

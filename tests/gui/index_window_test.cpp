@@ -9,6 +9,7 @@
 #include "bookdata/book_file.h"
 #include "bookdata/index.h"
 #include "books_fixture.h"
+#include "entryview/entry_window.h"
 #include "search/headword_list.h"
 #include "search/lookup.h"
 #include "search/pattern_window.h"
@@ -80,13 +81,18 @@ TEST_F(IndexWindowTest, EnterFindsExactlyThenByPrimaryThenByTheNearestPrefix) {
     EXPECT_EQ(beeps(), 2);
     EXPECT_EQ(tk::focus_window(), host);
 
-    // "Lake": no exact match, the primary match is "lake", whose entry opens;
-    // the focus stays in the field.
+    // "Lake": no exact match, the primary match is "lake", whose entry opens
+    // in the entry window, which comes to the front.
     tk::type_text("Lake");
     tk::send_key(tk::kVkReturn, false, false, false);
     pump();
     EXPECT_EQ(list(v).rows.selected_row(), row_of(v, "lake"));
     EXPECT_EQ(v.flags & kListActive, 0u);
+    ASSERT_NE(v.entryWindow, nullptr);
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "lake"));
+    EXPECT_EQ(tk::focus_window(), v.entryWindow);
+    tk::bring_to_front(v.indexWindow);
+    pump();
     EXPECT_EQ(tk::focus_window(), host);
 
     // "houze": "hou" is the longest leading part that begins a headword; the
@@ -100,11 +106,23 @@ TEST_F(IndexWindowTest, EnterFindsExactlyThenByPrimaryThenByTheNearestPrefix) {
     EXPECT_EQ(v.flags, static_cast<std::uint32_t>(kListActive));
     EXPECT_EQ(tk::focus_window(), v.headwordList);
     EXPECT_TRUE(selection_highlighted(v.headwordList));
-
-    // One character that begins no headword.
-    boxes.clear();
-    tk::send_key(tk::kVkTab, false, false, false);
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "lake"));
+    // Now Search opens the selected row's entry; so does Enter in the list.
+    ASSERT_TRUE(tk::push_button(v.indexWindow, "Search"));
     pump();
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "hound"));
+    tk::bring_to_front(v.headwordList);
+    pump();
+    tk::send_key(tk::kVkDown, false, false, false);
+    tk::send_key(tk::kVkReturn, false, false, false);
+    pump();
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "house"));
+    tk::bring_to_front(v.indexWindow);
+    pump();
+
+    // One character that begins no headword. (Bringing the index window
+    // forward put the focus in its field and selected the field's text.)
+    boxes.clear();
     ASSERT_EQ(tk::focus_window(), host);
     tk::type_text("q");
     tk::send_key(tk::kVkReturn, false, false, false);
@@ -375,6 +393,52 @@ TEST_F(IndexWindowTest, ADamagedPageIsReportedOnceAndNotInsideTheSearch) {
     EXPECT_TRUE(boxes.empty());
     auto rows = visible_row_texts(v.headwordList);
     EXPECT_NE(std::find(rows.begin(), rows.end(), std::string()), rows.end());
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(IndexWindowTest, DraggingBelowTheListKeepsScrollingWhileTheButtonIsHeld) {
+    ASSERT_EQ(open(shelf().words30k()), 1);
+    BookView& v = view(0);
+    tk::Win l = v.headwordList;
+    const int lh = list(v).lineHeight;
+    const int below = tk::client_rect(l).height() + lh / 2;
+    ASSERT_TRUE(tk::send_mouse(l, tk::MouseAction::Press, 20, lh + 2, false, false));
+    EXPECT_EQ(list(v).rows.selected_row(), 1);
+    EXPECT_EQ(tk::mouse_capture(), l);
+    ASSERT_TRUE(tk::send_mouse(l, tk::MouseAction::Move, 20, below, false, false));
+    std::int32_t afterMove = list(v).rows.selected_row();
+    EXPECT_EQ(afterMove, list(v).rows.visible_rows());
+    pump(230);  // the held button repeats the move every 50 ms
+    std::int32_t later = list(v).rows.selected_row();
+    EXPECT_GT(later, afterMove);
+    EXPECT_EQ(later, list(v).rows.top_row() + list(v).rows.visible_rows() - 1);
+    ASSERT_TRUE(tk::send_mouse(l, tk::MouseAction::Release, 20, below, false, false));
+    EXPECT_EQ(tk::mouse_capture(), nullptr);
+    pump(120);
+    EXPECT_EQ(list(v).rows.selected_row(), later);
+    EXPECT_EQ(field(v), numbered_words(30000)[later]);
+}
+
+TEST_F(IndexWindowTest, HomeEndAndEscapeInTheSearchField) {
+    ASSERT_EQ(open(shelf().small), 1);
+    BookView& v = view(0);
+    tk::TextField* f = search_field_of(v);
+    tk::type_text("house");
+    int a = -1;
+    int b = -1;
+    tk::send_key(tk::kVkHome, false, false, false);
+    tk::field_selection(f, a, b);
+    EXPECT_EQ(std::make_pair(a, b), std::make_pair(0, 0));
+    tk::send_key(tk::kVkEnd, true, false, false);
+    tk::field_selection(f, a, b);
+    EXPECT_EQ(std::make_pair(a, b), std::make_pair(0, 5));
+    tk::send_key(tk::kVkEscape, false, false, false);
+    EXPECT_EQ(field(v), "");
 }
 
 }  // namespace
