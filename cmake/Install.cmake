@@ -34,6 +34,10 @@ set(CPACK_PACKAGE_CONTACT "Quillon Developers <dev@quillon.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop reader for electronic dictionaries")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries found by dpkg-shlibdeps are added to these. Qt loads its
+# window-system plugin at run time, so no library names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
