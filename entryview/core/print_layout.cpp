@@ -21,8 +21,8 @@ PrintPlan plan_printed_entry(const PrintPage& page, const std::vector<PrintLine>
         if (baseline - page.ascent >= page.height) {
             break;
         }
-        if (line.label != nullptr && !line.label->empty()) {
-            plan.texts.push_back({kPrintLabelX, baseline, *line.label});
+        if (!line.label.empty()) {
+            plan.texts.push_back({kPrintLabelX, baseline, line.label});
         }
         int x = textX;
         for (const std::string& piece : line.pieces) {

@@ -12,7 +12,7 @@
 namespace quillon {
 
 struct PrintLine {
-    const std::string* label = nullptr;  // drawn beside the line, or none
+    std::string label;                // drawn beside the line; empty for none
     std::vector<std::string> pieces;     // display bytes, in drawing order
 };
 
