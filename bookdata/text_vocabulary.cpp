@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 namespace quillon {
 namespace {
@@ -21,7 +22,10 @@ constexpr int kPhraseRounds = 4;
 constexpr std::uint32_t kMinPhraseCount = 8;
 constexpr std::size_t kMaxPhrase = 64;
 // Neighbouring pairs are counted on about this many tokens at most.
-constexpr std::size_t kPairSample = 3'000'000;
+constexpr std::size_t kPairSample = 1'500'000;
+// Texts of this size and more are cut by several threads.
+constexpr std::size_t kParallelBytes = 4u << 20;
+constexpr unsigned kMaxThreads = 8;
 
 struct WordBytes {
     bool table[256] = {};
@@ -258,34 +262,91 @@ void for_each_unit(const std::string& text, F&& f) {
     }
 }
 
+// Runs f(chunk, begin, end) over `threads` slices of [0, n), in parallel.
+// Each chunk works on its own slice of entries, so the results do not
+// depend on the number of threads.
+template <typename F>
+void parallel_chunks(std::size_t n, unsigned threads, F&& f) {
+    if (threads <= 1) {
+        f(0u, std::size_t{0}, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (unsigned c = 0; c < threads; ++c)
+        pool.emplace_back([&f, c, n, threads] { f(c, n * c / threads, n * (c + 1) / threads); });
+    for (std::thread& t : pool)
+        t.join();
+}
+
 }  // namespace
 
 TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t tokenBudget,
                               std::size_t byteBudget) {
-    // The texts as a stream of distinct units.
+    // The texts as a stream of distinct units, numbered in the order they
+    // first appear. Each chunk of entries counts its own units first.
     std::size_t textBytes = 0;
     for (const std::string& text : texts)
         textBytes += text.size();
+    const unsigned threads =
+        textBytes < kParallelBytes
+            ? 1u
+            : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+    struct Local {
+        UnitMap index;
+        std::vector<std::string_view> units;
+        std::vector<std::uint32_t> counts;
+        std::vector<std::uint32_t> stream;
+        std::vector<std::size_t> ends;
+    };
+    std::vector<Local> locals(threads);
+    parallel_chunks(texts.size(), threads, [&](unsigned c, std::size_t from, std::size_t to) {
+        Local& l = locals[c];
+        for (std::size_t e = from; e < to; ++e) {
+            for_each_unit(texts[e], [&](std::string_view u) {
+                std::uint32_t& d = l.index.at(u);
+                if (d == 0) {
+                    l.units.push_back(u);
+                    l.counts.push_back(0);
+                    d = static_cast<std::uint32_t>(l.units.size());  // index + 1
+                }
+                ++l.counts[d - 1];
+                l.stream.push_back(d - 1);
+            });
+            l.ends.push_back(l.stream.size());
+        }
+    });
     UnitMap unitIndex;
     std::vector<std::string_view> units;
     std::vector<std::uint32_t> unitCount;
-    std::vector<std::uint32_t> stream;
-    std::vector<std::size_t> streamEnds;
-    streamEnds.reserve(texts.size());
-    stream.reserve(textBytes / 4);
-    for (const std::string& text : texts) {
-        for_each_unit(text, [&](std::string_view u) {
-            std::uint32_t& d = unitIndex.at(u);
+    std::vector<std::vector<std::uint32_t>> toGlobal(threads);
+    std::vector<std::size_t> streamAt(threads + 1, 0);
+    for (unsigned c = 0; c < threads; ++c) {
+        Local& l = locals[c];
+        l.index = UnitMap();
+        toGlobal[c].resize(l.units.size());
+        for (std::size_t k = 0; k < l.units.size(); ++k) {
+            std::uint32_t& d = unitIndex.at(l.units[k]);
             if (d == 0) {
-                units.push_back(u);
+                units.push_back(l.units[k]);
                 unitCount.push_back(0);
-                d = static_cast<std::uint32_t>(units.size());  // index + 1
+                d = static_cast<std::uint32_t>(units.size());
             }
-            ++unitCount[d - 1];
-            stream.push_back(d - 1);
-        });
-        streamEnds.push_back(stream.size());
+            unitCount[d - 1] += l.counts[k];
+            toGlobal[c][k] = d - 1;
+        }
+        streamAt[c + 1] = streamAt[c] + l.stream.size();
     }
+    std::vector<std::uint32_t> stream(streamAt[threads]);
+    std::vector<std::size_t> streamEnds(texts.size());
+    parallel_chunks(texts.size(), threads, [&](unsigned c, std::size_t from, std::size_t) {
+        const Local& l = locals[c];
+        for (std::size_t k = 0; k < l.stream.size(); ++k)
+            stream[streamAt[c] + k] = toGlobal[c][l.stream[k]];
+        for (std::size_t k = 0; k < l.ends.size(); ++k)
+            streamEnds[from + k] = streamAt[c] + l.ends[k];
+    });
+    locals.clear();
+    toGlobal.clear();
     const double total = static_cast<double>(stream.size());
 
     // Token ids in the order they are chosen; words that give way to better
@@ -347,6 +408,23 @@ TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t
     std::vector<std::uint32_t> spelt;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spelling(units.size(), {0, 0});
     std::vector<char> spelled(units.size(), 0);
+    auto join_parts = [&](std::vector<std::vector<std::uint32_t>>& parts,
+                          std::vector<std::vector<std::size_t>>& partEnds) {
+        std::size_t size = 0;
+        for (const auto& part : parts)
+            size += part.size();
+        items.clear();
+        items.reserve(size);
+        ends.clear();
+        ends.reserve(texts.size());
+        for (unsigned c = 0; c < parts.size(); ++c) {
+            const std::size_t at = items.size();
+            items.insert(items.end(), parts[c].begin(), parts[c].end());
+            for (std::size_t end : partEnds[c])
+                ends.push_back(at + end);
+            parts[c] = {};
+        }
+    };
     UnitMap live;  // the live words; small, so spelling out stays in the cache
     auto collect_live = [&]() {
         live = UnitMap();
@@ -388,46 +466,48 @@ TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t
             spelling[d] = {from, static_cast<std::uint32_t>(spelt.size())};
             spelled[d] = 1;
         }
-        items.clear();
-        ends.clear();
-        items.reserve(stream.size() + stream.size() / 4);
-        std::size_t k = 0;
-        for (std::size_t end : streamEnds) {
-            for (; k < end; ++k) {
-                const std::uint32_t d = stream[k];
-                if (unitToken[d] != UnitMap::kAbsent)
-                    items.push_back(unitToken[d]);
-                else
-                    items.insert(items.end(), spelt.begin() + spelling[d].first,
-                                 spelt.begin() + spelling[d].second);
-            }
-            ends.push_back(items.size());
-        }
-        for (const PairMap& merge : merges) {
-            std::size_t w = 0, from = 0;
-            for (std::size_t& end : ends) {
-                const std::size_t entryStart = w;
-                bool lastJoined = false;
-                for (std::size_t i = from; i < end; ++i) {
-                    const std::uint32_t x = items[i];
-                    if (!lastJoined && w > entryStart) {
-                        const std::uint32_t p = merge.join(items[w - 1], x, UnitMap::kAbsent);
-                        if (p != UnitMap::kAbsent) {
-                            items[w - 1] = p;
-                            lastJoined = true;
-                            continue;
-                        }
-                    }
-                    items[w++] = x;
-                    lastJoined = false;
+        // Each chunk cuts its entries one at a time, applying the rounds'
+        // joins in order; the chunks are then put together.
+        std::vector<std::vector<std::uint32_t>> parts(threads);
+        std::vector<std::vector<std::size_t>> partEnds(threads);
+        parallel_chunks(texts.size(), threads, [&](unsigned c, std::size_t from, std::size_t to) {
+            std::vector<std::uint32_t>& out = parts[c];
+            std::size_t k = from == 0 ? 0 : streamEnds[from - 1];
+            for (std::size_t e = from; e < to; ++e) {
+                const std::size_t begin = out.size();
+                for (; k < streamEnds[e]; ++k) {
+                    const std::uint32_t d = stream[k];
+                    if (unitToken[d] != UnitMap::kAbsent)
+                        out.push_back(unitToken[d]);
+                    else
+                        out.insert(out.end(), spelt.begin() + spelling[d].first,
+                                   spelt.begin() + spelling[d].second);
                 }
-                from = end;
-                end = w;
+                std::size_t end = out.size();
+                for (const PairMap& merge : merges) {
+                    std::size_t w = begin;
+                    bool lastJoined = false;
+                    for (std::size_t i = begin; i < end; ++i) {
+                        const std::uint32_t x = out[i];
+                        if (!lastJoined && w > begin) {
+                            const std::uint32_t p = merge.join(out[w - 1], x, UnitMap::kAbsent);
+                            if (p != UnitMap::kAbsent) {
+                                out[w - 1] = p;
+                                lastJoined = true;
+                                continue;
+                            }
+                        }
+                        out[w++] = x;
+                        lastJoined = false;
+                    }
+                    end = w;
+                }
+                out.resize(end);
+                partEnds[c].push_back(end);
             }
-            items.resize(w);
-        }
+        });
+        join_parts(parts, partEnds);
     };
-
     tokenize();
 
     // Phrases: pairs of neighbouring tokens that save more as one token
@@ -512,35 +592,37 @@ TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t
         for (std::size_t w = evict; w < words.size(); ++w)
             if (!alive[words[w]] && spell[words[w]].empty())
                 spell_out(units[wordUnit[words[w]]], spell[words[w]]);
-        std::size_t from = 0;
-        std::vector<std::uint32_t> next;
-        next.reserve(items.size() + items.size() / 8);
-        for (std::size_t& end : ends) {
-            const std::size_t entryStart = next.size();
-            bool lastJoined = false;
-            auto push = [&](std::uint32_t x) {
-                if (!lastJoined && next.size() > entryStart) {
-                    const std::uint32_t p = merge.join(next.back(), x, UnitMap::kAbsent);
-                    if (p != UnitMap::kAbsent) {
-                        next.back() = p;
-                        lastJoined = true;
-                        return;
+        std::vector<std::vector<std::uint32_t>> parts(threads);
+        std::vector<std::vector<std::size_t>> partEnds(threads);
+        parallel_chunks(ends.size(), threads, [&](unsigned c, std::size_t from, std::size_t to) {
+            std::vector<std::uint32_t>& next = parts[c];
+            std::size_t i = from == 0 ? 0 : ends[from - 1];
+            for (std::size_t e = from; e < to; ++e) {
+                const std::size_t entryStart = next.size();
+                bool lastJoined = false;
+                auto push = [&](std::uint32_t x) {
+                    if (!lastJoined && next.size() > entryStart) {
+                        const std::uint32_t p = merge.join(next.back(), x, UnitMap::kAbsent);
+                        if (p != UnitMap::kAbsent) {
+                            next.back() = p;
+                            lastJoined = true;
+                            return;
+                        }
                     }
+                    next.push_back(x);
+                    lastJoined = false;
+                };
+                for (; i < ends[e]; ++i) {
+                    if (alive[items[i]])
+                        push(items[i]);
+                    else
+                        for (std::uint32_t x : spell[items[i]])
+                            push(x);
                 }
-                next.push_back(x);
-                lastJoined = false;
-            };
-            for (std::size_t i = from; i < end; ++i) {
-                if (alive[items[i]])
-                    push(items[i]);
-                else
-                    for (std::uint32_t x : spell[items[i]])
-                        push(x);
+                partEnds[c].push_back(next.size());
             }
-            from = end;
-            end = next.size();
-        }
-        items = std::move(next);
+        });
+        join_parts(parts, partEnds);
         merges.push_back(std::move(merge));
     }
 

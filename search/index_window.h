@@ -33,8 +33,12 @@ std::int32_t row_to_position(BookView& view, std::int32_t row);
 // The book view of an index window, search field host or headword list, or
 // none.
 BookView* book_view_of(tk::Win w);
-// The search field of the book's index window, or none.
+// The search field of the book's index window and the child window that
+// holds it, or none.
 tk::TextField* search_field_of(BookView& view);
+tk::Win search_field_host_of(BookView& view);
+// Makes the book's search field the active field and gives it the focus.
+void activate_search_field(BookView& view);
 // The text of the field, or none when it is empty (display code page).
 std::optional<std::string> search_field_text(tk::TextField* field);
 

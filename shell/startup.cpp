@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "resources/resources.h"
+#include "shell/program_parts.h"
 #include "shell/router.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
@@ -98,6 +99,7 @@ int run_program(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     tk::register_dialogs(dialog_resources());
+    install_program_parts();
     if (!scriptFile.empty()) {
         start_script_player(std::move(script));
     }

@@ -192,7 +192,9 @@ KeyInfo key_info(const QKeyEvent* e) {
     } else if (!text.isEmpty()) {
         char32_t c = text.toUcs4().value(0);
         int b = unicode_to_cp1252(c);
-        k.raw = b < 0 ? '?' : b;
+        // 0x80 is the display byte for "no equivalent", so the euro sign,
+        // which Windows-1252 puts there, arrives as '?' like others it lacks.
+        k.raw = b < 0 || b == 0x80 ? '?' : b;
     } else if (k.vk != 0) {
         k.raw = 256 + k.vk;
     }

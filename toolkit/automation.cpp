@@ -151,6 +151,18 @@ bool send_mouse(Win w, MouseAction action, int x, int y, bool shift, bool contro
         QMouseEvent e(type, QPointF(local), QPointF(global), button, buttons, mods);
         QApplication::sendEvent(target, &e);
     };
+    // Qt gives the focus on a press only for real input; a press sent here
+    // does the same as a real one.
+    if (action == MouseAction::Click || action == MouseAction::DoubleClick ||
+        action == MouseAction::Press) {
+        QWidget* f = target;
+        while (f != nullptr && (f->focusPolicy() & Qt::ClickFocus) == 0 && !f->isWindow()) {
+            f = f->parentWidget();
+        }
+        if (f != nullptr && (f->focusPolicy() & Qt::ClickFocus) != 0) {
+            f->setFocus(Qt::MouseFocusReason);
+        }
+    }
     switch (action) {
         case MouseAction::Click:
             send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);

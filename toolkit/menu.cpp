@@ -1,6 +1,7 @@
 #include "toolkit/menu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -66,7 +67,11 @@ void fill_menu(QMenu* menu, const std::vector<MenuItem>& items) {
         }
         QAction* a = menu->addAction(to_qt(m.text));
         int id = m.id;
-        QObject::connect(a, &QAction::triggered, a, [id] { dispatch_menu_command(id); });
+        // Queued: the command may rebuild this very menu, which deletes the
+        // action that is still emitting.
+        QObject::connect(
+            a, &QAction::triggered, qApp, [id] { dispatch_menu_command(id); },
+            Qt::QueuedConnection);
         apply_item_state(a, m);
         s.actions[m.id] = a;
     }
@@ -162,6 +167,16 @@ bool set_menu_items(int popupId, const std::vector<MenuItem>& items) {
     if (it != gPopups.end()) {
         fill_menu(it->second, items);
     }
+    return true;
+}
+
+bool open_menu(int popupId) {
+    ToolkitState& s = state();
+    auto it = gPopups.find(popupId);
+    if (s.menuBar == nullptr || it == gPopups.end() || !menu_item_enabled(popupId)) {
+        return false;
+    }
+    s.menuBar->setActiveAction(it->second->menuAction());
     return true;
 }
 

@@ -42,6 +42,10 @@ bool set_menu_items(int popupId, const std::vector<MenuItem>& items);
 // Finds an item (or popup) anywhere in the tree.
 const MenuItem* find_menu_item(const std::vector<MenuItem>& tree, int id);
 
+// Opens the popup menu with number `popupId` from the menu bar, as its
+// mnemonic does; false when there is no such popup.
+bool open_menu(int popupId);
+
 // Chooses menu command `id` as the user does (sent to the focus window).
 bool choose_menu_command(int id);
 

@@ -472,6 +472,10 @@ void move_window(Win w, const Rect& rect) {
         return;
     }
     if (w->sub != nullptr) {
+        // A window the user cannot resize can still be resized by the program.
+        if (w->sub->minimumSize() == w->sub->maximumSize()) {
+            w->sub->setFixedSize(rect.width(), rect.height());
+        }
         w->sub->setGeometry(to_qrect(rect));
         if (w->sub->layout() != nullptr) {
             w->sub->layout()->activate();
@@ -519,6 +523,31 @@ Rect client_rect(Win w) {
         return {};
     }
     return Rect{0, 0, w->surface->height(), w->surface->width()};
+}
+
+Rect client_rect_in_main(Win w) {
+    ToolkitState& s = state();
+    if (!alive(w) || s.workspace == nullptr) {
+        return {};
+    }
+    QWidget* viewport = s.workspace->viewport();
+    QPoint topLeft = w->kind == WindowKind::Main ? QPoint(0, 0)
+                                                 : w->surface->mapTo(s.mainWindow, QPoint(0, 0));
+    if (w->kind != WindowKind::Main) {
+        topLeft = viewport->mapFrom(s.mainWindow, topLeft);
+    }
+    return Rect{topLeft.y(), topLeft.x(), topLeft.y() + w->surface->height(),
+                topLeft.x() + w->surface->width()};
+}
+
+SystemMetrics system_metrics() {
+    ToolkitState& s = state();
+    QStyle* st = s.workspace != nullptr ? s.workspace->style() : QApplication::style();
+    SystemMetrics m;
+    m.captionHeight = st->pixelMetric(QStyle::PM_TitleBarHeight);
+    m.frameWidth = st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    m.frameHeight = m.frameWidth;
+    return m;
 }
 
 Win parent(Win w) {

@@ -51,6 +51,8 @@ void set_title(Win w, const std::string& title);
 std::string title(Win w);
 Rect outer_rect(Win w);
 Rect client_rect(Win w);
+// The client area of `w` in the coordinates of the main window's client area.
+Rect client_rect_in_main(Win w);
 Win parent(Win w);  // none for document windows and the main window
 void enable_window(Win w, bool enable);
 
@@ -101,6 +103,15 @@ Win mouse_capture();
 
 enum class Cursor { Arrow, IBeam, Wait };
 void set_cursor(Win w, Cursor c);
+
+// The frame sizes of document windows, for placing new windows in a
+// cascade: the caption's height, and the sizing frame's height and width.
+struct SystemMetrics {
+    int captionHeight = 0;
+    int frameHeight = 0;
+    int frameWidth = 0;
+};
+SystemMetrics system_metrics();
 
 // The caret: a vertical bar of `height` pixels whose bottom is at y.
 void caret_on(Win w, int x, int y, int height);

@@ -2,6 +2,7 @@
 // clipboard, modeless dialogs, the open-file seam and scroll bars.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "gui_fixture.h"
+#include "shell/shell_state.h"
 #include "toolkit/internal.h"
 #include "toolkit/toolkit.h"
 
@@ -208,6 +210,31 @@ TEST_F(ToolkitTest, CancelInTheAbortDialogStopsThePrintJob) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(bands, 0);
     EXPECT_EQ(shownTitle, "Printing");
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(ToolkitTest, AMenuCommandMayRebuildItsOwnMenu) {
+    auto original = tk::menu_bar()->at(3).children;
+    std::vector<int> seen;
+    shell_parts().dispatchCommand = [&](int command, bool, bool) {
+        seen.push_back(command);
+        tk::MenuItem only;
+        only.id = 1026;
+        only.text = "&Save Settings";
+        tk::set_menu_items(1024, {only});
+    };
+    tk::enable_menu_item(1025, true);
+    QAction* closeAll = tk::state().actions.at(1025);
+    closeAll->trigger();
+    pump();
+    EXPECT_EQ(seen, (std::vector<int>{1025}));
+    EXPECT_EQ(tk::find_menu_item(*tk::menu_bar(), 1025), nullptr);
+    tk::set_menu_items(1024, original);
 }
 
 }  // namespace

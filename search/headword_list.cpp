@@ -1,0 +1,432 @@
+#include "search/headword_list.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "bookdata/codepage.h"
+#include "search/book_view.h"
+#include "search/index_window.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+#include "shell/window_record.h"
+#include "toolkit/draw.h"
+#include "toolkit/text_field.h"
+#include "toolkit/window.h"
+
+namespace quillon {
+
+namespace {
+
+bool gEchoSelection = true;
+
+// The list's window record and its state live together and are released
+// by the destroy handler.
+struct ListWindow {
+    WindowRecord record;
+    HeadwordListState state;
+};
+
+HeadwordListState& st(void* state) {
+    return static_cast<ListWindow*>(state)->state;
+}
+
+bool has_focus(tk::Win list) {
+    return tk::focus_window() == list;
+}
+
+bool list_active(const HeadwordListState& s) {
+    return s.client != nullptr && (s.client->flags & kListActive) != 0;
+}
+
+void xor_band(tk::Win list, HeadwordListState& s, std::int32_t row) {
+    auto band = s.rows.highlight_band(row, s.lineHeight);
+    if (!band) {
+        return;
+    }
+    tk::Win before = tk::draw_target();
+    tk::set_draw_target(list);
+    tk::set_draw_mode(tk::DrawMode::Xor);
+    tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Hollow});
+    tk::set_brush(tk::Brush{0xFFFFFF, tk::BrushStyle::Solid});
+    tk::draw_rect(tk::Rect{band->top, 0, band->bottom, tk::client_rect(list).right + 1});
+    tk::set_draw_mode(tk::DrawMode::Copy);
+    if (before != nullptr) {
+        tk::set_draw_target(before);
+    }
+}
+
+// The highlight is tracked rather than blindly toggled, so that showing it
+// twice or hiding it twice never leaves a row half inverted.
+void hide_highlight(tk::Win list, HeadwordListState& s) {
+    if (s.highlightedRow >= 0) {
+        xor_band(list, s, s.highlightedRow);
+        s.highlightedRow = -1;
+    }
+}
+
+void show_highlight(tk::Win list, HeadwordListState& s, std::int32_t row) {
+    if (row == s.highlightedRow) {
+        return;
+    }
+    hide_highlight(list, s);
+    if (row >= 0) {
+        xor_band(list, s, row);
+        s.highlightedRow = row;
+    }
+}
+
+void set_scroll_bar(tk::Win list, const HeadwordListState& s) {
+    ScrollRange r = s.rows.scroll_range();
+    tk::set_scroll_range(list, true, r.min, r.max);
+    tk::set_scroll_position(list, true, s.rows.scroll_position());
+}
+
+// Shows a change of the top row: the scroll bar, then the pixels moved by
+// whole lines; the band they uncover is painted at once.
+void show_top_change(tk::Win list, HeadwordListState& s, const ListChange& c) {
+    if (!c.topChanged()) {
+        return;
+    }
+    tk::set_scroll_position(list, true, s.rows.scroll_position());
+    tk::Rect client = tk::client_rect(list);
+    std::int64_t dv = (std::int64_t{c.oldTop} - c.newTop) * s.lineHeight;
+    dv = std::clamp<std::int64_t>(dv, -client.height(), client.height());
+    if (dv == 0) {
+        return;
+    }
+    // A highlighted band moves with the pixels; one scrolled out of view is
+    // drawn again by the paint that brings it back.
+    tk::scroll_rect(list, client, static_cast<int>(dv), 0);
+}
+
+void echo_row(HeadwordListState& s, std::int32_t row) {
+    if (s.client == nullptr) {
+        return;
+    }
+    tk::TextField* field = search_field_of(*s.client);
+    if (field == nullptr) {
+        return;
+    }
+    std::string text;
+    if (auto t = s.rowText(row, s.client)) {
+        text = strdupcnv(*t);
+    }
+    tk::set_field_text(field, text);
+    tk::set_field_selection(field, 0, 0);
+}
+
+void paint(tk::Win list, void* state) {
+    HeadwordListState& s = st(state);
+    tk::Rect client = tk::client_rect(list);
+    tk::set_draw_mode(tk::DrawMode::Copy);
+    tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Solid});
+    tk::set_brush(tk::Brush{0xFFFFFF, tk::BrushStyle::Solid});
+    tk::draw_rect(client);
+    tk::set_font(shell().listFont);
+    tk::set_text_color(0x000000);
+    tk::FontMetrics m = tk::font_metrics();
+    const int lines = s.rows.visible_rows() + 1;
+    for (int k = 0; k < lines; ++k) {
+        std::int64_t row = std::int64_t{s.rows.top_row()} + k;
+        if (row >= s.rows.row_count()) {
+            break;
+        }
+        // Each line's text sits inside its band, so that an inverted band
+        // covers the whole headword.
+        if (auto text = s.rowText(static_cast<std::int32_t>(row), s.client)) {
+            tk::draw_text(4, m.leading + m.ascent + k * s.lineHeight, strdupcnv(*text));
+        }
+    }
+    // The rows just painted are plain; the band of a highlighted row that
+    // lies in them is inverted again.
+    if (s.highlightedRow >= 0) {
+        xor_band(list, s, s.highlightedRow);
+    }
+}
+
+void on_focus(tk::Win list, bool gained, void* state) {
+    HeadwordListState& s = st(state);
+    if (s.client == nullptr || (s.client->flags & (kClosing | kBuilding)) != 0) {
+        return;
+    }
+    if (gained) {
+        tk::set_scroll_position(list, true, s.rows.scroll_position());
+        show_highlight(list, s, s.rows.selected_row());
+        s.client->flags |= kListActive;
+        update_menu_states(true);
+    } else {
+        hide_highlight(list, s);
+        s.client->flags &= ~kListActive;
+    }
+}
+
+void on_char(tk::Win list, int key, bool, bool, void* state) {
+    HeadwordListState& s = st(state);
+    const std::int32_t sel = s.rows.selected_row();
+    const int r = s.rows.visible_rows();
+    switch (key) {
+        case 301:  // Up
+            select_row(list, sel - 1, false);
+            break;
+        case 302:  // Down
+            select_row(list, sel == INT32_MAX ? sel : sel + 1, false);
+            break;
+        case 305:  // Page Up
+            select_row(
+                list,
+                static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{sel} - r, INT32_MIN)),
+                false);
+            break;
+        case 306:  // Page Down
+            select_row(
+                list,
+                static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{sel} + r, INT32_MAX)),
+                false);
+            break;
+        case 309:  // Ctrl+Home
+            select_row(list, 0, false);
+            break;
+        case 310:  // Ctrl+End
+            select_row(list, s.rows.row_count() - 1, false);
+            break;
+        case 13:
+            if (s.rows.selected_row() >= 0 && s.chooseRow != nullptr) {
+                s.chooseRow(s.rows.selected_row(), s.client);
+            }
+            break;
+        case 9:
+            if (s.client != nullptr) {
+                if (tk::TextField* field = search_field_of(*s.client)) {
+                    tk::set_active_field(field);
+                    tk::set_focus(search_field_host_of(*s.client));
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void on_mouse(tk::Win list, int type, int v, int, bool, bool, int, void* state) {
+    HeadwordListState& s = st(state);
+    std::int32_t row = s.rows.row_at(v, s.lineHeight);
+    switch (type) {
+        case tk::kMouseDown:
+            s.buttonHeld = true;
+            tk::capture_mouse(list);
+            select_row(list, row, false);
+            break;
+        case tk::kMouseMove:
+            if (s.buttonHeld) {
+                select_row(list, row, false);
+            }
+            break;
+        case tk::kMouseUp:
+            s.buttonHeld = false;
+            tk::release_mouse();
+            break;
+        case tk::kMouseDouble:
+            select_row(list, row, false);
+            if (s.chooseRow != nullptr && tk::is_window(list) && s.rows.selected_row() >= 0) {
+                s.chooseRow(s.rows.selected_row(), s.client);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void on_scroll(tk::Win list, int type, int action, int position, void* state) {
+    HeadwordListState& s = st(state);
+    if (type != tk::kVScroll || s.client == nullptr ||
+        (s.client->flags & (kClosing | kBuilding)) != 0) {
+        return;
+    }
+    tk::update_now(list);
+    ListChange c = s.rows.scroll(action, position);
+    show_top_change(list, s, c);
+}
+
+void on_size(tk::Win, int height, int, void* state) {
+    HeadwordListState& s = st(state);
+    s.rows.resize(height, s.lineHeight);
+}
+
+short on_close(tk::Win list, void*) {
+    tk::destroy_window(list);
+    return 1;
+}
+
+void on_destroy(tk::Win list, void* state) {
+    std::unique_ptr<ListWindow> owned(static_cast<ListWindow*>(state));
+    tk::set_app_value(list, nullptr);
+    if (tk::mouse_capture() == list) {
+        tk::release_mouse();
+    }
+}
+
+void on_highlight(tk::Win, bool, void*) {}
+
+}  // namespace
+
+tk::Win create_headword_list(const tk::Rect& rect, tk::Win parent, ChooseRowFn chooseRow,
+                             RowTextFn rowText, SearchTextFn searchText, std::int32_t initialRow,
+                             BookView* client, std::int32_t count) {
+    auto lw = std::make_unique<ListWindow>();
+    HeadwordListState& s = lw->state;
+    s.chooseRow = chooseRow;
+    s.rowText = rowText;
+    s.searchText = searchText;
+    s.client = client;
+    s.parent = parent;
+    tk::WindowStyle style;
+    style.vscroll = true;
+    tk::Win list = tk::create_child_window(parent, rect, style);
+    if (list == nullptr) {
+        return nullptr;
+    }
+    tk::Win before = tk::draw_target();
+    tk::set_draw_target(list);
+    tk::set_font(shell().listFont);
+    tk::FontMetrics m = tk::font_metrics();
+    s.lineHeight = static_cast<std::int16_t>(std::max(1, m.leading + m.ascent + m.descent));
+    if (before != nullptr) {
+        tk::set_draw_target(before);
+    }
+    tk::Rect c = tk::client_rect(list);
+    s.rows = ListScroller(initialRow, count, (c.bottom - c.top - 1) / s.lineHeight);
+
+    WindowRecord& r = lw->record;
+    r.kind = kHeadwordList;
+    r.mouse = on_mouse;
+    r.character = on_char;
+    r.update = paint;
+    r.focus = on_focus;
+    r.scroll = on_scroll;
+    r.size = on_size;
+    r.highlight = on_highlight;
+    r.close = on_close;
+    r.destroy = on_destroy;
+    r.state = lw.get();
+    set_scroll_bar(list, s);
+    tk::set_app_value(list, &lw.release()->record);
+    return list;
+}
+
+HeadwordListState* headword_list_state(tk::Win list) {
+    WindowRecord* r = window_record(list);
+    if (r == nullptr || r->kind != kHeadwordList) {
+        return nullptr;
+    }
+    return &static_cast<ListWindow*>(r->state)->state;
+}
+
+void set_count(tk::Win list, std::int32_t n) {
+    if (HeadwordListState* s = headword_list_state(list)) {
+        s->rows.set_count(n);
+        set_scroll_bar(list, *s);
+    }
+}
+
+void select_row(tk::Win list, std::int32_t n, bool centre) {
+    HeadwordListState* s = headword_list_state(list);
+    if (s == nullptr) {
+        return;
+    }
+    // Pending paint is done with the old top before the pixels move.
+    tk::update_now(list);
+    ListScroller probe = s->rows;
+    ListChange c = probe.select_row(n, centre);
+    if (!c.selectionChanged) {
+        return;
+    }
+    std::int32_t row = probe.selected_row();
+    if (gEchoSelection) {
+        echo_row(*s, row);
+    }
+    bool focused = has_focus(list);
+    if (focused && list_active(*s)) {
+        hide_highlight(list, *s);
+    }
+    s->rows = probe;
+    show_top_change(list, *s, c);
+    if (focused) {
+        show_highlight(list, *s, row);
+    }
+}
+
+void select_row_at_top(tk::Win list, std::int32_t n) {
+    HeadwordListState* s = headword_list_state(list);
+    if (s == nullptr) {
+        return;
+    }
+    tk::update_now(list);
+    ListScroller probe = s->rows;
+    ListChange c = probe.select_row_at_top(n);
+    if (!c.selectionChanged) {
+        return;
+    }
+    bool focused = has_focus(list);
+    if (focused) {
+        hide_highlight(list, *s);
+    }
+    s->rows = probe;
+    show_top_change(list, *s, c);
+    if (focused) {
+        show_highlight(list, *s, s->rows.selected_row());
+    }
+}
+
+void set_count_and_select(tk::Win list, std::int32_t count, std::int32_t n, bool centre) {
+    set_count(list, count);
+    select_row(list, n, centre);
+}
+
+void set_count_and_select_at_top(tk::Win list, std::int32_t count, std::int32_t n) {
+    set_count(list, count);
+    select_row_at_top(list, n);
+}
+
+std::int32_t get_selected_row(tk::Win list) {
+    HeadwordListState* s = headword_list_state(list);
+    return s != nullptr ? s->rows.selected_row() : -1;
+}
+
+void set_selected_row_quietly(tk::Win list, std::int32_t n) {
+    if (HeadwordListState* s = headword_list_state(list)) {
+        s->rows.set_selected_row(n);
+    }
+}
+
+void set_echo_selection(bool on) {
+    gEchoSelection = on;
+}
+
+bool echo_selection() {
+    return gEchoSelection;
+}
+
+std::vector<std::string> visible_row_texts(tk::Win list) {
+    std::vector<std::string> out;
+    HeadwordListState* s = headword_list_state(list);
+    if (s == nullptr) {
+        return out;
+    }
+    const int height = tk::client_rect(list).height();
+    for (int k = 0; k <= s->rows.visible_rows() && k * s->lineHeight < height; ++k) {
+        std::int64_t row = std::int64_t{s->rows.top_row()} + k;
+        if (row >= s->rows.row_count()) {
+            break;
+        }
+        auto text = s->rowText(static_cast<std::int32_t>(row), s->client);
+        out.push_back(text ? strdupcnv(*text) : std::string());
+    }
+    return out;
+}
+
+bool selection_highlighted(tk::Win list) {
+    HeadwordListState* s = headword_list_state(list);
+    return s != nullptr && s->highlightedRow >= 0 && s->highlightedRow == s->rows.selected_row();
+}
+
+}  // namespace quillon

@@ -1,0 +1,125 @@
+#include "search/pattern_window.h"
+
+#include "resources/resources.h"
+#include "search/core/pattern_search.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+#include "toolkit/app.h"
+#include "toolkit/automation.h"
+#include "toolkit/draw.h"
+#include "toolkit/window.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int kProgressWidth = 200;
+constexpr int kProgressHeight = 70;
+
+tk::Win gProgress = nullptr;
+std::string gHitsText;
+
+tk::FontDesc progress_font() {
+    tk::FontDesc f = tk::default_font();
+    f.options |= tk::kFixedPitch;
+    f.family = tk::kFamilyRoman;
+    f.pointSize = 9;
+    return f;
+}
+
+void draw_hits(std::int32_t hits) {
+    tk::set_draw_target(gProgress);
+    tk::set_draw_mode(tk::DrawMode::Copy);
+    tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Solid});
+    tk::set_brush(tk::Brush{0xFFFFFF, tk::BrushStyle::Solid});
+    tk::draw_rect(tk::Rect{25, 25, 38, 250});
+    gHitsText = hit_count_text(hits);
+    tk::set_font(progress_font());
+    tk::draw_text(105 - tk::text_width(gHitsText) / 2, 35, gHitsText);
+}
+
+// Opens the progress window over the top-left corner of the index window's
+// client area; its client area is 200 by 70 pixels, which the bar and the
+// texts are placed in.
+tk::Win open_progress(tk::Win indexWindow) {
+    tk::Rect at = tk::client_rect_in_main(indexWindow);
+    tk::WindowStyle style;
+    style.dialogFrame = true;
+    style.closable = false;
+    style.resizable = false;
+    bool was = shell().flags.creatingWindow;
+    shell().flags.creatingWindow = true;
+    tk::Win w = tk::create_document_window(
+        tk::Rect{at.top, at.left, at.top + kProgressHeight, at.left + kProgressWidth},
+        "Quillon: Searching", style);
+    if (w != nullptr) {
+        tk::resize_client(w, kProgressWidth, kProgressHeight);
+    }
+    shell().flags.creatingWindow = was;
+    return w;
+}
+
+}  // namespace
+
+std::unique_ptr<tk::StringList> pattern_search(tk::Win indexWindow, Index& index,
+                                               std::string_view pattern) {
+    tk::show_wait_cursor();
+    auto results = std::make_unique<tk::StringList>();
+    gHitsText.clear();
+    gProgress = open_progress(indexWindow);
+    std::unique_ptr<tk::Bitmap> bar = load_bitmap("progress1");
+    if (gProgress != nullptr) {
+        tk::set_draw_target(gProgress);
+        tk::set_draw_mode(tk::DrawMode::Copy);
+        tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Solid});
+        tk::set_brush(tk::Brush{0xFFFFFF, tk::BrushStyle::Solid});
+        tk::draw_rect(tk::client_rect(gProgress));
+        tk::set_font(progress_font());
+        tk::set_text_color(0x000000);
+        tk::draw_text(40, 18, "Escape to Stop");
+    }
+
+    PatternSearchCallbacks callbacks;
+    callbacks.onCandidate = [&](std::int32_t candidates, std::int32_t) {
+        bool stop = tk::take_pending_key() == 27;
+        int x = progress_strip_x(candidates);
+        if (x >= 0 && bar && tk::is_window(gProgress)) {
+            tk::set_draw_target(gProgress);
+            tk::draw_bitmap(*bar, tk::Rect{0, x, 20, x + 165}, 17, 40);
+        }
+        return !stop;
+    };
+    callbacks.onHit = [&](std::int32_t hits) {
+        if (tk::is_window(gProgress)) {
+            draw_hits(hits);
+        }
+    };
+    PatternResult found = quillon::pattern_search(index, pattern, callbacks);
+    if (found.hitLimit) {
+        show_message_with(kMessageBase, 8, static_cast<long>(kHitLimit));  // 136
+    }
+    if (found.outOfMemory) {
+        show_message(kMessageBase, 7);  // 135
+    } else {
+        for (PatternHit& hit : found.hits) {
+            results->add(std::move(hit.headword), hit.entry);
+        }
+    }
+    if (tk::is_window(gProgress)) {
+        tk::destroy_window(gProgress);
+    }
+    gProgress = nullptr;
+    gHitsText.clear();
+    tk::set_draw_target(indexWindow);
+    return results;
+}
+
+tk::Win progress_window() {
+    return tk::is_window(gProgress) ? gProgress : nullptr;
+}
+
+const std::string& progress_hits_text() {
+    return gHitsText;
+}
+
+}  // namespace quillon

@@ -1,0 +1,239 @@
+#include "shell/books.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "bookdata/book_file.h"
+#include "bookdata/codepage.h"
+#include "bookdata/index.h"
+#include "bookdata/text_section.h"
+#include "search/book_view.h"
+#include "search/index_window.h"
+#include "shell/core/book_table.h"
+#include "shell/messages.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+#include "shell/window_record.h"
+#include "toolkit/app.h"
+#include "toolkit/automation.h"
+#include "toolkit/dialog.h"
+#include "toolkit/draw.h"
+#include "toolkit/files.h"
+#include "toolkit/window.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int kCannotOpen = 3;    // 131
+constexpr int kTooManyBooks = 5;  // 133
+constexpr int kNotABook = 6;      // 134
+constexpr int kOutOfMemory = 1;   // 385
+
+std::vector<int>& pending_index_errors() {
+    static std::vector<int> pending;
+    return pending;
+}
+
+// The index's error callback. Its message waits until the index operation
+// that failed has returned, so that no box (and no nested message loop)
+// opens in the middle of reading the index, and a damaged page that every
+// repaint meets again is reported once, not once per row.
+IndexErrorCallback index_error_callback() {
+    auto shown = std::make_shared<std::set<int>>();
+    return [shown](int code) {
+        if (!shown->insert(code).second) {
+            return;
+        }
+        pending_index_errors().push_back(code);
+        tk::schedule(0, show_pending_index_errors);
+    };
+}
+
+std::string path_in(const std::string& dir, const std::string& name) {
+    if (dir.empty() || (!name.empty() && name.front() == '/')) {
+        return name;
+    }
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+void fill_from_header(BookRecord& book, const BookHeader& h) {
+    book.infoOffset = h.infoOffset;
+    book.indexOffset = h.indexOffset;
+    book.textOffset = h.textOffset;
+    book.reserved = h.reserved;
+    book.byteOrder = h.swapped ? 1 : 0;
+    book.wordA = h.wordA;
+    book.wordB = h.wordB;
+    book.title = h.title;
+    book.indexWindow = nullptr;
+}
+
+int list_line_height() {
+    tk::Win before = tk::draw_target();
+    tk::set_draw_target(tk::main_window());
+    tk::set_font(shell().listFont);
+    tk::FontMetrics m = tk::font_metrics();
+    if (before != nullptr) {
+        tk::set_draw_target(before);
+    }
+    return std::max(1, m.leading + m.ascent + m.descent);
+}
+
+// Reads the header of `name` for a new record: none, with the message
+// shown, when the file cannot be opened or is not a book.
+std::unique_ptr<BookRecord> read_record(const std::string& name, bool beep) {
+    std::string dir = tk::current_directory();
+    Result<BookHeader> h = read_book_header(path_in(dir, name));
+    if (!h) {
+        if (h.status().code() == kIndexCannotOpen) {
+            show_message(kMessageBase, kCannotOpen);
+        } else {
+            show_message(kMessageBase, kNotABook);
+            if (beep) {
+                tk::beep();
+            }
+        }
+        return nullptr;
+    }
+    auto book = std::make_unique<BookRecord>();
+    book->fileName = clipped_file_name(name);
+    book->directory = dir;
+    book->path = path_in(dir, name);
+    fill_from_header(*book, *h);
+    return book;
+}
+
+}  // namespace
+
+void show_pending_index_errors() {
+    std::vector<int> codes = std::move(pending_index_errors());
+    pending_index_errors().clear();
+    for (int code : codes) {
+        show_message(kIndexErrorBase, -code);
+    }
+}
+
+int book_open_file(const std::string& name) {
+    std::unique_ptr<BookRecord> book = read_record(name, true);
+    if (!book) {
+        return 0;
+    }
+    return book_attach(std::move(book));
+}
+
+std::optional<std::string> book_read_title(const std::string& name) {
+    std::unique_ptr<BookRecord> book = read_record(name, true);
+    if (!book) {
+        return std::nullopt;
+    }
+    return book->title;
+}
+
+void book_open_dialog() {
+    if (tk::Win f = tk::focus_window()) {
+        if (WindowRecord* r = window_record(f); r != nullptr && r->highlight) {
+            r->highlight(f, false, r->state);
+        }
+    }
+    tk::FileSpec spec;
+    if (tk::open_file_dialog(spec, "VLX", "") != tk::FileDialogResult::Ok) {
+        return;
+    }
+    // The same file already open is only brought forward. The directory
+    // counts too: two books of the same name in different folders are
+    // different books.
+    for (const auto& open : shell().books) {
+        if (open && (open->path == spec.path() ||
+                     (open->directory == spec.dir && open->fileName == spec.name))) {
+            if (tk::is_window(open->indexWindow)) {
+                tk::bring_to_front(open->indexWindow);
+            }
+            return;
+        }
+    }
+    tk::set_current_directory(spec.dir);
+    Result<BookHeader> h = read_book_header(spec.path());
+    if (!h) {
+        show_message(kMessageBase, h.status().code() == kIndexCannotOpen ? kCannotOpen : kNotABook);
+        return;
+    }
+    auto book = std::make_unique<BookRecord>();
+    book->fileName = clipped_file_name(spec.name);
+    book->directory = spec.dir;
+    book->path = spec.path();
+    fill_from_header(*book, *h);
+    shell().initialHeadwordPosition = -1;
+    book_attach(std::move(book));
+}
+
+int book_attach(std::unique_ptr<BookRecord> book) {
+    ShellState& s = shell();
+    auto view = std::make_unique<BookView>();
+    view->checkValue = kBookViewCheck;
+    view->book = book.get();
+    view->index = index_open(book->path, book->indexOffset, index_error_callback());
+    if (!view->index) {
+        show_pending_index_errors();
+        show_message(kMemoryMessageBase, kOutOfMemory);
+        return 0;
+    }
+    auto text = text_open(book->path, book->textOffset, book->byteOrder != 0);
+    if (!text) {
+        show_message(kMemoryMessageBase, kOutOfMemory);
+        return 0;
+    }
+    view->entryText = std::move(*text);
+    auto info = info_load(book->path, book->infoOffset, book->byteOrder != 0);
+    if (!info) {
+        show_message(kMemoryMessageBase, kOutOfMemory);
+        return 0;
+    }
+    view->infoBlock = std::make_unique<InfoBlock>(std::move(*info));
+    view->entryWindow = nullptr;
+    view->results.reset();
+    view->resultCursorRow = -2;
+    view->lastMatch = 0;
+    view->pendingEntry = -1;
+    view->entryFontSize = 12;
+    view->flags = kInitialBookViewFlags;
+    view->lineHeight = static_cast<std::int16_t>(list_line_height());
+
+    tk::SystemMetrics sys = tk::system_metrics();
+    CascadeRect c = cascade_rect(s.openBookCount, sys.captionHeight + sys.frameHeight,
+                                 sys.frameWidth, view->lineHeight);
+    tk::Win w = create_index_window(tk::Rect{c.top, c.left, c.bottom, c.right}, book->title,
+                                    std::move(view));
+    if (w == nullptr) {
+        show_message(kMemoryMessageBase, kOutOfMemory);
+        return 0;
+    }
+    book->indexWindow = w;
+
+    SlotUse used{};
+    for (int i = 0; i < kBookSlots; ++i) {
+        used[i] = s.books[i] != nullptr;
+    }
+    int slot = lowest_free_slot(used);
+    if (slot < 0) {
+        show_message(kMessageBase, kTooManyBooks);
+        if (WindowRecord* r = window_record(w); r != nullptr && r->close) {
+            r->close(w, r->state);
+        }
+        return 0;
+    }
+    book->slot = static_cast<short>(slot);
+    book->fileName = registered_file_name(book->fileName);
+    s.books[slot] = std::move(book);
+    // The new book is the one the user works in now, also while start-up
+    // holds focus events back.
+    set_current_index_window(w);
+    if (shell_parts().rebuildWindowMenu) {
+        shell_parts().rebuildWindowMenu(true);
+    }
+    update_menu_states(true);
+    return 1;
+}
+
+}  // namespace quillon

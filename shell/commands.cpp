@@ -1,0 +1,214 @@
+#include "shell/commands.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bookdata/codepage.h"
+#include "resources/resources.h"
+#include "search/book_view.h"
+#include "search/index_window.h"
+#include "shell/books.h"
+#include "shell/core/book_table.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+#include "toolkit/app.h"
+#include "toolkit/dialog.h"
+#include "toolkit/menu.h"
+#include "toolkit/print.h"
+#include "toolkit/window.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int kOpen = 257;
+constexpr int kClose = 258;
+constexpr int kShowWindowMenu = 259;
+constexpr int kPrint = 261;
+constexpr int kExit = 263;
+constexpr int kQuit = 264;
+constexpr int kAbout = 265;
+constexpr int kSwitchFieldAndList = 800;
+constexpr int kAboutDialog = 9050;
+constexpr int kAboutHelp = 1;
+constexpr int kAboutOk = 2;
+
+std::map<int, CommandHandler>& handlers() {
+    static std::map<int, CommandHandler> h;
+    return h;
+}
+
+bool is_edit_command(int c) {
+    return c == 513 || (c >= 515 && c <= 518);
+}
+
+SlotUse used_slots() {
+    SlotUse used{};
+    for (int i = 0; i < kBookSlots; ++i) {
+        used[i] = shell().books[i] != nullptr;
+    }
+    return used;
+}
+
+void bring_book_forward(int n) {
+    int slot = nth_used_slot(used_slots(), n);
+    if (slot >= 0 && tk::is_window(shell().books[slot]->indexWindow)) {
+        tk::bring_to_front(shell().books[slot]->indexWindow);
+    }
+}
+
+void exit_program() {
+    close_all_books();
+    tk::end_program(0);
+}
+
+// Ctrl+T: from a book's search field to its headword list, and from
+// anywhere else in the book (its list, index window or entry window) to
+// its search field.
+void switch_field_and_list(tk::Win f) {
+    BookView* view = book_view_of(f);
+    if (view == nullptr && shell().currentIndexWindow != nullptr) {
+        view = book_view_of(shell().currentIndexWindow);
+    }
+    if (view == nullptr) {
+        return;
+    }
+    WindowRecord* r = window_record(f);
+    if (r != nullptr && r->kind == kSearchField && tk::is_window(view->headwordList)) {
+        tk::bring_to_front(view->headwordList);
+        return;
+    }
+    tk::bring_to_front(view->indexWindow);
+    activate_search_field(*view);
+}
+
+}  // namespace
+
+void set_command_handler(int command, CommandHandler handler) {
+    if (handler) {
+        handlers()[command] = std::move(handler);
+    } else {
+        handlers().erase(command);
+    }
+}
+
+void dispatch_command(int command, bool, bool) {
+    tk::Win f = tk::focus_window();
+    WindowRecord* r = window_record(f);
+    if (int n = window_book_number(command); n != 0) {
+        // Every item of the Window menu, and Ctrl+9 and Ctrl+0 (1036, 1037),
+        // reach the n-th open book.
+        bring_book_forward(n);
+        return;
+    }
+    switch (command) {
+        case kOpen:
+            book_open_dialog();
+            return;
+        case kClose:
+            close_command();
+            return;
+        case kShowWindowMenu:
+            tk::open_menu(kMenuWindow);
+            return;
+        case kPrint:
+            if (r != nullptr && r->print) {
+                void* st = r->state;
+                auto print = r->print;
+                tk::run_print_job(shell().printRecord, [print, st] { return print(st); });
+            }
+            return;
+        case kExit:
+        case kQuit:
+            exit_program();
+            return;
+        case kAbout:
+            run_about_dialog();
+            return;
+        case kCloseAllCommand:
+            close_all_books();
+            return;
+        case kSwitchFieldAndList:
+            switch_field_and_list(f);
+            return;
+        default:
+            break;
+    }
+    if (is_edit_command(command)) {
+        if (r != nullptr && r->editCommand) {
+            r->editCommand(f, command, r->state);
+        }
+        return;
+    }
+    if (auto it = handlers().find(command); it != handlers().end() && it->second) {
+        it->second(f, r);
+    }
+}
+
+void close_command() {
+    set_current_index_window(nullptr);
+    tk::Win f = tk::focus_window();
+    WindowRecord* r = window_record(f);
+    if (r == nullptr) {
+        return;
+    }
+    if (r->kind == kSearchField || r->kind == kHeadwordList) {
+        tk::Win p = tk::parent(f);
+        WindowRecord* pr = window_record(p);
+        if (pr != nullptr && pr->close && pr->close(p, pr->state) != 0) {
+            rebuild_window_menu(false);
+        }
+    } else if (r->close) {
+        short kind = r->kind;
+        if (r->close(f, r->state) != 0 && kind == kIndexWindow) {
+            rebuild_window_menu(false);
+        }
+    }
+    set_current_index_window(nullptr);
+}
+
+void rebuild_window_menu(bool opened) {
+    ShellState& s = shell();
+    s.openBookCount = static_cast<short>(s.openBookCount + (opened ? 1 : -1));
+    if (s.openBookCount < 0) {
+        s.openBookCount = 0;
+    }
+    tk::enable_menu_item(kClose, s.openBookCount > 0);
+    std::vector<std::string> titles;
+    for (const auto& book : s.books) {
+        if (book && static_cast<int>(titles.size()) < s.openBookCount) {
+            titles.push_back(strdupcnv(book->title));
+        }
+    }
+    if (!tk::menu_bar()) {
+        tk::fatal_box("error getting menu bar");
+    }
+    std::vector<tk::MenuItem> items;
+    for (const WindowMenuLine& line : window_menu_lines(titles)) {
+        tk::MenuItem m;
+        m.id = line.id;
+        m.text = line.text;
+        m.enabled = line.enabled;
+        m.separator = line.separator;
+        items.push_back(std::move(m));
+    }
+    tk::set_menu_items(kMenuWindow, items);
+}
+
+void run_about_dialog() {
+    bool help = false;
+    tk::run_modal_dialog(kAboutDialog, [&help](tk::Dialog*, const tk::DialogEvent& e) {
+        if (e.type != tk::kDialogControl) {
+            return true;
+        }
+        help = e.control.id == kAboutHelp;
+        return e.control.id != kAboutHelp && e.control.id != kAboutOk;
+    });
+    // The topic list opens once the About box is gone.
+    if (help && shell_parts().helpOpen) {
+        shell_parts().helpOpen();
+    }
+}
+
+}  // namespace quillon

@@ -1,0 +1,233 @@
+// Opening books, the open-books table, the Window menu and the commands,
+// driven in-process through the real windows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "books_fixture.h"
+#include "gui_fixture.h"
+#include "resources/resources.h"
+#include "search/book_view.h"
+#include "search/headword_list.h"
+#include "search/index_window.h"
+#include "shell/books.h"
+#include "shell/commands.h"
+#include "shell/program_parts.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+#include "toolkit/toolkit.h"
+
+namespace quillon::testing {
+
+TEST_F(BooksTest, BooksCascadeIntoTheLowestFreeSlots) {
+    // The same file named three times opens three times.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(open(shelf().small), 1);
+    }
+    EXPECT_EQ(shell().openBookCount, 3);
+    for (int slot = 0; slot < 3; ++slot) {
+        ASSERT_TRUE(shell().books[slot]);
+        EXPECT_EQ(shell().books[slot]->slot, slot);
+        EXPECT_EQ(shell().books[slot]->fileName, "small.vlx");
+        EXPECT_EQ(shell().books[slot]->directory, shelf().dir.string());
+        EXPECT_EQ(shell().books[slot]->title, "Small Words");
+    }
+    tk::SystemMetrics m = tk::system_metrics();
+    const int v = m.captionHeight + m.frameHeight;
+    const int h = m.frameWidth;
+    tk::Rect third = tk::outer_rect(index_window(2));
+    EXPECT_EQ(third.top, 40 + 2 * v);
+    EXPECT_EQ(third.left, 20 + 2 * h);
+    EXPECT_EQ(third.width(), 284);
+    EXPECT_EQ(third.height(), 17 * view(2).lineHeight);
+    EXPECT_EQ(tk::title(index_window(2)), "Small Words");
+    // The last book opened is the one in front, its search field active.
+    EXPECT_EQ(shell().currentIndexWindow, index_window(2));
+    EXPECT_EQ(tk::focus_window(), search_field_host_of(view(2)));
+    EXPECT_EQ(view(2).flags, static_cast<std::uint32_t>(kSearchFieldActive));
+
+    // Closing the middle book frees its slot for the next one.
+    tk::request_close(index_window(1));
+    pump();
+    EXPECT_FALSE(shell().books[1]);
+    EXPECT_EQ(shell().openBookCount, 2);
+    ASSERT_EQ(open(shelf().small), 1);
+    EXPECT_TRUE(shell().books[1]);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BooksTest, FilesThatAreNotBooksAreRefusedWithTheirMessages) {
+    fs::path dir = test_dir("refused");
+    std::ofstream(dir / "notes.vlx") << "just some text, no book header here";
+    // A book whose index magic reads 0x0FFC, and one cut off just after its
+    // index magic, so that the index itself cannot be read.
+    std::ifstream in(shelf().small, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::uint32_t indexOffset =
+        static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 |
+        static_cast<unsigned char>(bytes[6]) << 16 | static_cast<unsigned char>(bytes[7]) << 24;
+    std::string badMagic = bytes;
+    badMagic[indexOffset] = '\xFC';
+    badMagic[indexOffset + 1] = '\x0F';
+    std::ofstream(dir / "magic.vlx", std::ios::binary) << badMagic;
+    std::ofstream(dir / "cut.vlx", std::ios::binary) << bytes.substr(0, indexOffset + 2);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> messages;
+        int beeps;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"missing.vlx", {"Could not open file"}, 0},
+             {"notes.vlx",
+              {"Selected file is not of the correct format, or has been corrupted."},
+              1},
+             {"magic.vlx",
+              {"Selected file is not of the correct format, or has been corrupted."},
+              1},
+             {"cut.vlx", {"An error occured fetching an Error message", "Out of Memory"}, 0},
+         }) {
+        boxes.clear();
+        beepsBefore = tk::beep_count();
+        auto windowsBefore = tk::document_windows().size();
+        EXPECT_EQ(open(dir / c.name), 0) << c.name;
+        EXPECT_EQ(boxes, c.messages) << c.name;
+        EXPECT_EQ(beeps(), c.beeps) << c.name;
+        EXPECT_EQ(shell().openBookCount, 0) << c.name;
+        EXPECT_FALSE(shell().books[0]) << c.name;
+        EXPECT_EQ(tk::document_windows().size(), windowsBefore) << c.name;
+    }
+    EXPECT_FALSE(book_read_title((dir / "notes.vlx").string()));
+    EXPECT_EQ(book_read_title(shelf().small.string()), "Small Words");
+}
+
+TEST_F(BooksTest, RegisteredNamesLoseTheirDrivePartAndAreCut) {
+    fs::path dir = test_dir("names");
+    fs::copy_file(shelf().small, dir / "D:DICT.VLX", fs::copy_options::overwrite_existing);
+    std::string longName = std::string(126, 'n') + ".vlx";  // 130 characters
+    fs::copy_file(shelf().small, dir / longName, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(open(dir / "D:DICT.VLX"), 1);
+    EXPECT_EQ(shell().books[0]->fileName, "DICT.VLX");
+    ASSERT_EQ(open(dir / longName), 1);
+    EXPECT_EQ(shell().books[1]->fileName, longName.substr(0, 127));
+}
+
+TEST_F(BooksTest, TheSeventeenthBookIsRefusedAndNothingChanges) {
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_EQ(open(shelf().small), 1);
+    }
+    auto menu = window_menu_texts();
+    auto windows = tk::document_windows().size();
+    ASSERT_EQ(menu.size(), 19u);
+    EXPECT_EQ(menu.back(), "1043 &Small Words\tCtrl+16");
+    EXPECT_EQ(open(shelf().small), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Too Many windows open. Please close some windows and try again."});
+    EXPECT_EQ(shell().openBookCount, 16);
+    EXPECT_EQ(window_menu_texts(), menu);
+    EXPECT_EQ(tk::document_windows().size(), windows);
+}
+
+TEST_F(BooksTest, TheOpenDialogOpensANewFileAndBringsAnOpenOneForward) {
+    fs::path dir = test_dir("dialog");
+    fs::copy_file(shelf().small, dir / "other.vlx", fs::copy_options::overwrite_existing);
+    tk::answer_next_file_dialog(std::nullopt);
+    dispatch_command(257, false, false);
+    pump();
+    EXPECT_EQ(shell().openBookCount, 0);
+
+    ASSERT_EQ(open(shelf().small), 1);
+    tk::answer_next_file_dialog((dir / "other.vlx").string());
+    dispatch_command(257, false, false);
+    pump();
+    ASSERT_EQ(shell().openBookCount, 2);
+    EXPECT_EQ(shell().books[1]->directory, dir.string());
+    EXPECT_EQ(tk::current_directory(), dir.string());
+    // Opened by the user: nothing selected yet.
+    EXPECT_EQ(get_selected_row(view(1).headwordList), -1);
+
+    tk::answer_next_file_dialog(shelf().small.string());
+    dispatch_command(257, false, false);
+    pump();
+    EXPECT_EQ(shell().openBookCount, 2);
+    EXPECT_EQ(shell().currentIndexWindow, index_window(0));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BooksTest, TheWindowMenuNumbersTheOpenBooksInSlotOrder) {
+    EXPECT_FALSE(tk::menu_item_enabled(258));
+    for (const char* title : {"Zero", "One", "Two", "Three", "Four", "Five"}) {
+        fs::path p = test_dir("menu") / (std::string(title) + ".vlx");
+        ASSERT_TRUE(write_book_file(p, title, {"alpha", "beta"}));
+        ASSERT_EQ(open(p), 1);
+    }
+    for (int slot : {1, 3, 4}) {
+        tk::request_close(index_window(slot));
+        pump();
+    }
+    EXPECT_EQ(window_menu_texts(),
+              (std::vector<std::string>{"1025 &Close All", "1026 &Save Settings", "-",
+                                        "1028 &Zero\tCtrl+1", "1029 &Two\tCtrl+2",
+                                        "1030 &Five\tCtrl+3"}));
+    EXPECT_TRUE(tk::menu_item_enabled(258));
+    EXPECT_TRUE(tk::menu_item_enabled(1025));
+
+    tk::bring_to_front(index_window(0));
+    pump();
+    tk::send_key('3', false, true, false);
+    pump();
+    EXPECT_EQ(shell().currentIndexWindow, index_window(5));
+    EXPECT_EQ(book_view_of(tk::focus_window()), &view(5));
+    tk::send_key('9', false, true, false);  // no ninth book: nothing happens
+    pump();
+    EXPECT_EQ(shell().currentIndexWindow, index_window(5));
+
+    // Close on the headword list closes its whole book.
+    tk::bring_to_front(view(2).headwordList);
+    pump();
+    dispatch_command(258, false, false);
+    pump();
+    EXPECT_FALSE(shell().books[2]);
+    EXPECT_EQ(shell().openBookCount, 2);
+
+    dispatch_command(1025, false, false);
+    pump();
+    EXPECT_EQ(shell().openBookCount, 0);
+    EXPECT_EQ(window_menu_texts(),
+              (std::vector<std::string>{"1025 &Close All", "1026 &Save Settings"}));
+    EXPECT_FALSE(tk::menu_item_enabled(1025));
+    EXPECT_FALSE(tk::menu_item_enabled(258));
+}
+
+TEST_F(BooksTest, TheAboutDialogClosesWithOkOrHelp) {
+    ASSERT_NE(tk::find_dialog_resource(9050), nullptr);
+    EXPECT_EQ(tk::find_dialog_resource(9050)->title, "Velmor Orvane");
+    int helps = 0;
+    shell_parts().helpOpen = [&] { ++helps; };
+    struct Case {
+        int control;
+        bool closes;
+        int helps;
+    };
+    for (const Case& c : {Case{101, false, 0}, Case{2, true, 0}, Case{1, true, 1}}) {
+        bool open = false;
+        tk::DialogObserver o;
+        o.playModal = [&](tk::Dialog* d) {
+            tk::DialogEvent e;
+            e.type = tk::kDialogControl;
+            e.control.id = c.control;
+            tk::send_dialog_event(d, e);
+            open = tk::is_dialog(d);
+        };
+        tk::set_dialog_observer(o);
+        helps = 0;
+        dispatch_command(265, false, false);
+        pump();
+        EXPECT_EQ(open, !c.closes) << c.control;
+        EXPECT_EQ(helps, c.helps) << c.control;
+    }
+}
+
+}  // namespace quillon::testing
