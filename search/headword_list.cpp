@@ -8,6 +8,7 @@
 #include "search/index_window.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
+#include "search/history_commands.h"
 #include "shell/window_record.h"
 #include "toolkit/draw.h"
 #include "toolkit/text_field.h"
@@ -307,6 +308,7 @@ tk::Win create_headword_list(const tk::Rect& rect, tk::Win parent, ChooseRowFn c
     r.highlight = on_highlight;
     r.close = on_close;
     r.destroy = on_destroy;
+    r.editCommand = list_edit_command;
     r.state = lw.get();
     set_scroll_bar(list, s);
     tk::set_app_value(list, &lw.release()->record);

@@ -5,6 +5,7 @@
 #include "bookdata/codepage.h"
 #include "search/book_view.h"
 #include "search/headword_list.h"
+#include "search/history_commands.h"
 #include "search/index_window.h"
 #include "search/pattern_window.h"
 #include "shell/books.h"
@@ -105,6 +106,7 @@ void install_program_parts() {
     parts.openBookFile = [](const tk::FileSpec& spec) { book_open_file(spec.name); };
     parts.dispatchCommand = dispatch_command;
     parts.rebuildWindowMenu = rebuild_window_menu;
+    install_history_commands();
 
     register_script_target("index", [](int slot) -> tk::Win {
         return slot >= 0 && slot < kBookSlots && shell().books[slot]
