@@ -74,11 +74,12 @@ short print_entry(void* state) {
     }
     const EntryWindowState& s = static_cast<EntryWindow*>(state)->state;
     const EntryView& v = s.view;
-    tk::set_pen(tk::Pen{0x000000, 1, tk::PenStyle::Solid});
+    tk::PageInfo info = tk::print_page_info();
+    const int unit = print_unit(info.dpiX);
+    tk::set_pen(tk::Pen{0x000000, unit, tk::PenStyle::Solid});
     tk::set_font(s.font);
     tk::set_text_color(0x000000);
     tk::FontMetrics fm = tk::font_metrics();
-    tk::PageInfo info = tk::print_page_info();
 
     PrintPage page;
     page.width = info.width;
@@ -87,11 +88,12 @@ short print_entry(void* state) {
     page.ascent = fm.ascent;
     page.descent = fm.descent;
     PrinterMetrics metrics;
-    page.labelColumnWidth = measure_label_column(v.labels, metrics) + 8;
+    page.unit = unit;
+    page.labelColumnWidth = measure_label_column(v.labels, metrics) + 8 * unit;
     page.doubleRule = v.doubleRule;
 
-    PrintPlan plan =
-        plan_printed_entry(page, printed_lines(v), [](std::string_view b) { return tk::text_width(b); });
+    PrintPlan plan = plan_printed_entry(page, printed_lines(v),
+                                        [](std::string_view b) { return tk::text_width(b); });
 
     PrintedJob job{printer, 0};
     if (tk::print_start_page()) {

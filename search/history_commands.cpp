@@ -245,7 +245,8 @@ void list_edit_command(tk::Win list, int command, void*) {
 }
 
 void install_history_commands() {
-    set_command_handler(kSearchOpenBooks, [](tk::Win f, WindowRecord*) { search_open_books_command(f); });
+    set_command_handler(kSearchOpenBooks,
+                        [](tk::Win f, WindowRecord*) { search_open_books_command(f); });
     set_command_handler(kReturnToLast, [](tk::Win f, WindowRecord*) { return_to_last(f); });
     set_command_handler(kViewHistory, [](tk::Win f, WindowRecord*) { view_history(f); });
     set_command_handler(kNextWord, [](tk::Win f, WindowRecord*) { word_command(f, true); });

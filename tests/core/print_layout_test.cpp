@@ -42,6 +42,17 @@ TEST(PrintLayout, LabelsRulesAndPiecesOnTheirBaselines) {
                               {64, 56, "to house"},
                           }));
 
+    // On a finer printer the fixed distances grow with the unit.
+    PrintPage fine = page(true);
+    fine.unit = 3;
+    plan = plan_printed_entry(fine, lines, fixed_width);
+    EXPECT_EQ(plan.rules, (std::vector<PrintRule>{{58, 0, 100}, {64, 0, 100}}));
+    EXPECT_EQ(plan.texts[0], (PrintText{12, 16, "n."}));
+    EXPECT_EQ(plan.texts[1], (PrintText{76, 16, "house"}));
+    EXPECT_EQ(print_unit(96), 1);
+    EXPECT_EQ(print_unit(300), 3);
+    EXPECT_EQ(print_unit(1200), 13);
+
     plan = plan_printed_entry(page(false), lines, fixed_width);
     EXPECT_TRUE(plan.rules.empty());
     ASSERT_GE(plan.texts.size(), 2u);
