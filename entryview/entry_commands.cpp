@@ -76,7 +76,8 @@ short print_entry(void* state) {
     const EntryView& v = s.view;
     tk::PageInfo info = tk::print_page_info();
     const int unit = print_unit(info.dpiX);
-    tk::set_pen(tk::Pen{0x000000, unit, tk::PenStyle::Solid});
+    const tk::Pen pen{0x000000, unit, tk::PenStyle::Solid};
+    tk::set_pen(pen);
     tk::set_font(s.font);
     tk::set_text_color(0x000000);
     tk::FontMetrics fm = tk::font_metrics();
@@ -100,6 +101,12 @@ short print_entry(void* state) {
         job.pages = 1;
         tk::Rect band;
         while (tk::print_next_band(band)) {
+            // Events handled while the band was fetched may have drawn with
+            // other settings.
+            tk::set_pen(pen);
+            tk::set_font(s.font);
+            tk::set_text_color(0x000000);
+            tk::set_draw_mode(tk::DrawMode::Copy);
             for (const PrintRule& r : plan.rules) {
                 tk::draw_line({r.top, r.x}, {r.bottom, r.x});
             }
