@@ -21,12 +21,24 @@
 //   the next page's first key.
 #include "bookdata/index.h"
 
+#include <algorithm>
 #include <new>
+#include <string_view>
 
 #include "bookdata/bytes.h"
 
 namespace quillon {
 namespace {
+
+// a < b, bytes compared unsigned. Neighbouring keys differ within their
+// first few bytes, where this loop ends sooner than a call to memcmp.
+bool bytes_less(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+}
 
 constexpr std::size_t kFixedHeader = 14;  // magic to page-key pool size
 constexpr std::size_t kV2Counts = 7;      // S1, S2, U, V, Q, L, K
@@ -272,36 +284,65 @@ bool Index::page_step() {
     std::size_t keep = (currentEntry_ % 2 == 0) ? nibbles >> 4 : nibbles & 0x0F;
     if (keep > currentKey_.size())
         return corrupt("prefix longer than the key before it");
-    previousKey_ = currentKey_;
-    currentKey_.resize(keep);
     const std::size_t limit = static_cast<std::size_t>(maxKeyLength_) - 1;
+    std::size_t room = keep < limit ? limit - keep : 0;
+    // The new bytes gather apart from the key before it, so that the order
+    // check compares them with its tail instead of copying the whole key:
+    // stepping is what every scan of the index spends its time on. Key
+    // tokens are a few bytes long; a local buffer takes them, and the member
+    // buffer only the rest of a long key.
+    char fresh[64];
+    std::size_t n = 0;
+    freshBytes_.clear();
+    const char* at = token_->data() + std::min(tokenReader_, token_->size());
+    const char* end = token_->data() + token_->size();
     for (;;) {
-        if (tokenReader_ >= token_->size()) {
-            if (++cursor_ >= page_.size())
+        if (at == end) {
+            if (++cursor_ >= page_.size()) {
+                tokenReader_ = token_->size();
                 return corrupt("key runs past the page");
+            }
             token_ = &tokens_[page_[cursor_]];
-            tokenReader_ = 0;
-            if (token_->empty())
+            at = token_->data();
+            end = at + token_->size();
+            if (at == end) {
+                tokenReader_ = 0;
                 return corrupt("empty key token");
+            }
             continue;
         }
-        char c = (*token_)[tokenReader_];
+        const char c = *at++;
         if (c == '\n')
             break;
-        if (currentKey_.size() >= limit)
+        if (room == 0) {
+            tokenReader_ = static_cast<std::size_t>(at - token_->data());
             return corrupt("key of M bytes or more");
-        currentKey_.push_back(c);
-        ++tokenReader_;
+        }
+        --room;
+        if (n == sizeof fresh) {
+            freshBytes_.append(fresh, n);
+            n = 0;
+        }
+        fresh[n++] = c;
     }
-    ++tokenReader_;
+    tokenReader_ = static_cast<std::size_t>(at - token_->data());
+    std::string_view added(fresh, n);
+    if (!freshBytes_.empty()) {
+        freshBytes_.append(fresh, n);
+        added = freshBytes_;
+    }
     // Every lookup relies on the order, so a key out of it makes the page
     // corrupt: a page's first key is its page first key, and each key lies
-    // above the key before it and below the next page's first key.
+    // above the key before it (which shares its first `keep` bytes) and
+    // below the next page's first key.
+    const bool above = bytes_less(std::string_view(currentKey_).substr(keep), added);
+    currentKey_.resize(keep);
+    currentKey_.append(added);
     if (currentEntry_ == 0 ? currentKey_ != pageFirstKeys_[static_cast<std::size_t>(currentPage_)]
-                           : !(previousKey_ < currentKey_))
+                           : !above)
         return corrupt("key out of order");
     if (currentPage_ + 1 < pageCount_ &&
-        !(currentKey_ < pageFirstKeys_[static_cast<std::size_t>(currentPage_) + 1]))
+        !bytes_less(currentKey_, pageFirstKeys_[static_cast<std::size_t>(currentPage_) + 1]))
         return corrupt("key out of order");
     return true;
 }

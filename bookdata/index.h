@@ -162,7 +162,7 @@ class Index {
     std::size_t tokenReader_ = 0;  // next character in that token
     const std::string* token_ = nullptr;
     std::string currentKey_;
-    std::string previousKey_;  // the key before the current one, for the order check
+    std::string freshBytes_;  // new bytes of a long key while page_step decodes it
     std::string work_;
     std::string matchFilter_;
 };

@@ -264,13 +264,15 @@ std::int32_t EntryReader::read_symbol() {
         if (currentBlock_ + 1 >= static_cast<std::int64_t>(blockCount_)) {
             atEnd_ = true;
         } else {
-            if (!load_block(currentBlock_ + 1)) {
+            // Either failure leaves the position nowhere in particular, so
+            // the next seek starts over from the block index instead of
+            // reading on from here (which would give another answer).
+            if (!load_block(currentBlock_ + 1) || !decode_symbol(symbol)) {
+                currentBlock_ = -1;
                 entry_ = -1;
                 atEntryStart_ = false;
                 return kRecordNone;
             }
-            if (!decode_symbol(symbol))
-                return kRecordNone;
         }
     }
     if (atEnd_) {

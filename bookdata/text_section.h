@@ -18,7 +18,12 @@
 // begins in; reading the next entry in order continues where the previous
 // one ended and reads nothing again. Everything structural is checked at
 // open; a block or group record that decodes badly later marks the reader
-// damaged, and every read after that returns -1.
+// damaged, and every read after that returns -1. Decoding badly means: a
+// symbol that is neither the separator nor below the token count (so every
+// token number handed out indexes the token table), or group elements that
+// never pass the entry, lead past the last block, or lead to a block that
+// starts after the entry. A failed read of the source gives -1 for that
+// call only.
 
 #include <cstdint>
 #include <memory>

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string_view>
 #include <thread>
 
+#include "bookdata/token_maps.h"
+
 namespace quillon {
 namespace {
+
+using text_vocab::PairMap;
+using text_vocab::parallel_chunks;
+using text_vocab::UnitMap;
 
 // Longest unit that can become a token; longer words are spelt out.
 constexpr std::size_t kMaxUnit = 48;
@@ -67,190 +72,6 @@ std::size_t unit_end(const std::uint8_t* p, std::size_t n, std::size_t i) {
     return j;
 }
 
-// Open-addressing map from byte strings (views into the entry texts) to a
-// 32-bit value.
-class UnitMap {
-  public:
-    static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
-
-    explicit UnitMap(std::size_t expected = 1u << 15) {
-        std::size_t size = 1u << 16;
-        while (size < 2 * expected)
-            size *= 2;
-        slots_.resize(size);
-    }
-
-    std::uint32_t& at(std::string_view key) {
-        if (2 * (used_ + 1) > slots_.size())
-            grow();
-        const std::uint64_t h = hash(key);
-        Slot& s = probe(key, h);
-        if (!s.key) {
-            s.key = key.data();
-            s.len = static_cast<std::uint32_t>(key.size());
-            s.hash = h;
-            s.value = 0;
-            ++used_;
-        }
-        return s.value;
-    }
-
-    std::uint32_t find(std::string_view key) const {
-        const Slot& s = const_cast<UnitMap*>(this)->probe(key, hash(key));
-        return s.key ? s.value : kAbsent;
-    }
-
-    template <typename F>
-    void for_each(F&& f) {
-        for (Slot& s : slots_)
-            if (s.key)
-                f(std::string_view(s.key, s.len), s.value);
-    }
-
-  private:
-    struct Slot {
-        std::uint64_t hash = 0;
-        const char* key = nullptr;
-        std::uint32_t len = 0;
-        std::uint32_t value = 0;
-    };
-
-    static std::uint64_t hash(std::string_view key) {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
-        std::size_t i = 0;
-        for (; i + 8 <= key.size(); i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, key.data() + i, 8);
-            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
-        }
-        if (i < key.size()) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, key.data() + i, key.size() - i);
-            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        }
-        h ^= h >> 29;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 32;
-        return h;
-    }
-
-    static bool same(const Slot& s, std::string_view key, std::uint64_t h) {
-        if (s.hash != h || s.len != key.size())
-            return false;
-        return std::memcmp(s.key, key.data(), key.size()) == 0;
-    }
-
-    Slot& probe(std::string_view key, std::uint64_t h) {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-            Slot& s = slots_[i];
-            if (!s.key || same(s, key, h))
-                return s;
-        }
-    }
-
-    void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const Slot& s : old) {
-            if (!s.key)
-                continue;
-            std::size_t i = s.hash & mask;
-            while (slots_[i].key)
-                i = (i + 1) & mask;
-            slots_[i] = s;
-        }
-    }
-
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
-};
-
-// Open-addressing counter keyed by a pair of token ids.
-class PairMap {
-  public:
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-
-    explicit PairMap(std::size_t expected = 1024) {
-        std::size_t size = 1024;
-        while (size < 2 * expected)
-            size *= 2;
-        keys_.assign(size, kEmpty);
-        values_.assign(size, 0);
-    }
-
-    static std::uint64_t key(std::uint32_t a, std::uint32_t b) {
-        return (std::uint64_t{a} << 32) | b;
-    }
-
-    std::uint32_t& at(std::uint64_t k) {
-        if (2 * (used_ + 1) > keys_.size())
-            grow();
-        std::size_t i = slot(k);
-        if (keys_[i] == kEmpty) {
-            keys_[i] = k;
-            ++used_;
-        }
-        return values_[i];
-    }
-
-    // The value of `k`, or `absent`.
-    std::uint32_t find(std::uint64_t k, std::uint32_t absent) const {
-        const std::size_t i = slot(k);
-        return keys_[i] == kEmpty ? absent : values_[i];
-    }
-
-    template <typename F>
-    void for_each(F&& f) const {
-        for (std::size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i] != kEmpty)
-                f(keys_[i], values_[i]);
-    }
-
-    bool empty() const { return used_ == 0; }
-
-    // For the merge tables: a pair's value, with a quick answer for left
-    // tokens that begin no pair.
-    void add_join(std::uint32_t a, std::uint32_t b, std::uint32_t value) {
-        if (a >= lefts_.size())
-            lefts_.resize(a + 1, 0);
-        lefts_[a] = 1;
-        at(key(a, b)) = value;
-    }
-    std::uint32_t join(std::uint32_t a, std::uint32_t b, std::uint32_t absent) const {
-        if (a >= lefts_.size() || !lefts_[a])
-            return absent;
-        return find(key(a, b), absent);
-    }
-
-  private:
-    std::size_t slot(std::uint64_t k) const {
-        const std::size_t mask = keys_.size() - 1;
-        std::uint64_t h = k * 0x9E3779B97F4A7C15ull;
-        for (std::size_t i = (h >> 20) & mask;; i = (i + 1) & mask)
-            if (keys_[i] == k || keys_[i] == kEmpty)
-                return i;
-    }
-
-    void grow() {
-        std::vector<std::uint64_t> keys(keys_.size() * 2, kEmpty);
-        std::vector<std::uint32_t> values(keys_.size() * 2, 0);
-        keys.swap(keys_);
-        values.swap(values_);
-        used_ = 0;
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            if (keys[i] != kEmpty)
-                at(keys[i]) = values[i];
-    }
-
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> values_;
-    std::size_t used_ = 0;
-    std::vector<char> lefts_;
-};
-
 template <typename F>
 void for_each_unit(const std::string& text, F&& f) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -262,182 +83,152 @@ void for_each_unit(const std::string& text, F&& f) {
     }
 }
 
-// Runs f(chunk, begin, end) over `threads` slices of [0, n), in parallel.
-// Each chunk works on its own slice of entries, so the results do not
-// depend on the number of threads.
-template <typename F>
-void parallel_chunks(std::size_t n, unsigned threads, F&& f) {
-    if (threads <= 1) {
-        f(0u, std::size_t{0}, n);
-        return;
+// The vocabulary and the texts cut into it, built in stages: units are
+// counted, the best words chosen, the texts cut, and then a few rounds of
+// phrases join neighbouring tokens.
+class VocabularyBuilder {
+  public:
+    VocabularyBuilder(const std::vector<std::string>& texts, std::size_t tokenBudget,
+                      std::size_t byteBudget, unsigned threads)
+        : texts_(texts), tokenBudget_(tokenBudget), byteBudget_(byteBudget), threads_(threads) {}
+
+    TokenizedTexts build() {
+        count_units();
+        choose_words();
+        tokenize();
+        for (int round = 0; round < kPhraseRounds; ++round)
+            if (!phrase_round())
+                break;
+        if (!merges_.empty())
+            tokenize();
+        return result();
     }
-    std::vector<std::thread> pool;
-    for (unsigned c = 0; c < threads; ++c)
-        pool.emplace_back([&f, c, n, threads] { f(c, n * c / threads, n * (c + 1) / threads); });
-    for (std::thread& t : pool)
-        t.join();
-}
 
-}  // namespace
-
-TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t tokenBudget,
-                              std::size_t byteBudget) {
+  private:
     // The texts as a stream of distinct units, numbered in the order they
     // first appear. Each chunk of entries counts its own units first.
-    std::size_t textBytes = 0;
-    for (const std::string& text : texts)
-        textBytes += text.size();
-    const unsigned threads =
-        textBytes < kParallelBytes
-            ? 1u
-            : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
-    struct Local {
-        UnitMap index;
-        std::vector<std::string_view> units;
-        std::vector<std::uint32_t> counts;
-        std::vector<std::uint32_t> stream;
-        std::vector<std::size_t> ends;
-    };
-    std::vector<Local> locals(threads);
-    parallel_chunks(texts.size(), threads, [&](unsigned c, std::size_t from, std::size_t to) {
-        Local& l = locals[c];
-        for (std::size_t e = from; e < to; ++e) {
-            for_each_unit(texts[e], [&](std::string_view u) {
-                std::uint32_t& d = l.index.at(u);
-                if (d == 0) {
-                    l.units.push_back(u);
-                    l.counts.push_back(0);
-                    d = static_cast<std::uint32_t>(l.units.size());  // index + 1
-                }
-                ++l.counts[d - 1];
-                l.stream.push_back(d - 1);
-            });
-            l.ends.push_back(l.stream.size());
-        }
-    });
-    UnitMap unitIndex;
-    std::vector<std::string_view> units;
-    std::vector<std::uint32_t> unitCount;
-    std::vector<std::vector<std::uint32_t>> toGlobal(threads);
-    std::vector<std::size_t> streamAt(threads + 1, 0);
-    for (unsigned c = 0; c < threads; ++c) {
-        Local& l = locals[c];
-        l.index = UnitMap();
-        toGlobal[c].resize(l.units.size());
-        for (std::size_t k = 0; k < l.units.size(); ++k) {
-            std::uint32_t& d = unitIndex.at(l.units[k]);
-            if (d == 0) {
-                units.push_back(l.units[k]);
-                unitCount.push_back(0);
-                d = static_cast<std::uint32_t>(units.size());
+    void count_units() {
+        struct Local {
+            UnitMap index;
+            std::vector<std::string_view> units;
+            std::vector<std::uint32_t> counts;
+            std::vector<std::uint32_t> stream;
+            std::vector<std::size_t> ends;
+        };
+        std::vector<Local> locals(threads_);
+        parallel_chunks(texts_.size(), threads_, [&](unsigned c, std::size_t from, std::size_t to) {
+            Local& l = locals[c];
+            for (std::size_t e = from; e < to; ++e) {
+                for_each_unit(texts_[e], [&](std::string_view u) {
+                    std::uint32_t& d = l.index.at(u);
+                    if (d == 0) {
+                        l.units.push_back(u);
+                        l.counts.push_back(0);
+                        d = static_cast<std::uint32_t>(l.units.size());  // index + 1
+                    }
+                    ++l.counts[d - 1];
+                    l.stream.push_back(d - 1);
+                });
+                l.ends.push_back(l.stream.size());
             }
-            unitCount[d - 1] += l.counts[k];
-            toGlobal[c][k] = d - 1;
+        });
+        std::vector<std::vector<std::uint32_t>> toGlobal(threads_);
+        std::vector<std::size_t> streamAt(threads_ + 1, 0);
+        for (unsigned c = 0; c < threads_; ++c) {
+            Local& l = locals[c];
+            l.index = UnitMap();
+            toGlobal[c].resize(l.units.size());
+            for (std::size_t k = 0; k < l.units.size(); ++k) {
+                std::uint32_t& d = unitIndex_.at(l.units[k]);
+                if (d == 0) {
+                    units_.push_back(l.units[k]);
+                    unitCount_.push_back(0);
+                    d = static_cast<std::uint32_t>(units_.size());
+                }
+                unitCount_[d - 1] += l.counts[k];
+                toGlobal[c][k] = d - 1;
+            }
+            streamAt[c + 1] = streamAt[c] + l.stream.size();
         }
-        streamAt[c + 1] = streamAt[c] + l.stream.size();
-    }
-    std::vector<std::uint32_t> stream(streamAt[threads]);
-    std::vector<std::size_t> streamEnds(texts.size());
-    parallel_chunks(texts.size(), threads, [&](unsigned c, std::size_t from, std::size_t) {
-        const Local& l = locals[c];
-        for (std::size_t k = 0; k < l.stream.size(); ++k)
-            stream[streamAt[c] + k] = toGlobal[c][l.stream[k]];
-        for (std::size_t k = 0; k < l.ends.size(); ++k)
-            streamEnds[from + k] = streamAt[c] + l.ends[k];
-    });
-    locals.clear();
-    toGlobal.clear();
-    const double total = static_cast<double>(stream.size());
-
-    // Token ids in the order they are chosen; words that give way to better
-    // phrases stay in the list as dead and are left out at the end.
-    std::vector<std::string> bytes;
-    std::vector<double> density;  // bits saved per byte of token characters
-    std::vector<char> alive, pinned;
-    auto add_token = [&](std::string b, double d) {
-        bytes.push_back(std::move(b));
-        density.push_back(d);
-        alive.push_back(1);
-        pinned.push_back(0);
-        return static_cast<std::uint32_t>(bytes.size() - 1);
-    };
-    for (int b = 0; b < 256; ++b)
-        pinned[add_token(std::string(1, static_cast<char>(b)), 1e300)] = 1;
-    std::size_t liveBytes = 256, liveTokens = 256;
-
-    // Words: the units that save the most bits per byte of the table.
-    std::vector<std::uint32_t> unitToken(units.size(), UnitMap::kAbsent);
-    std::vector<std::pair<double, std::uint32_t>> candidates;
-    for (std::uint32_t d = 0; d < units.size(); ++d) {
-        const double count = unitCount[d];
-        const double len = static_cast<double>(units[d].size());
-        if (len < 2 || count < 2)
-            continue;
-        const double saving =
-            count * (len * kSpeltBitsPerByte - std::log2(total / count)) - 8.0 * (len + 2);
-        if (saving > 0)
-            candidates.push_back({saving / (len + 2), d});
-    }
-    std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : units[a.second] < units[b.second];
-    });
-    std::vector<std::uint32_t> words;  // word token ids, best first
-    for (const auto& [d, unit] : candidates) {
-        if (liveTokens >= tokenBudget)
-            break;
-        if (liveBytes + units[unit].size() > byteBudget)
-            continue;
-        unitToken[unit] = add_token(std::string(units[unit]), d);
-        words.push_back(unitToken[unit]);
-        liveBytes += units[unit].size();
-        ++liveTokens;
+        stream_.resize(streamAt[threads_]);
+        streamEnds_.resize(texts_.size());
+        parallel_chunks(texts_.size(), threads_, [&](unsigned c, std::size_t from, std::size_t) {
+            const Local& l = locals[c];
+            for (std::size_t k = 0; k < l.stream.size(); ++k)
+                stream_[streamAt[c] + k] = toGlobal[c][l.stream[k]];
+            for (std::size_t k = 0; k < l.ends.size(); ++k)
+                streamEnds_[from + k] = streamAt[c] + l.ends[k];
+        });
     }
 
-    std::vector<std::uint32_t> wordUnit(bytes.size(), UnitMap::kAbsent);
-    for (std::uint32_t d = 0; d < units.size(); ++d)
-        if (unitToken[d] != UnitMap::kAbsent)
-            wordUnit[unitToken[d]] = d;
+    std::uint32_t add_token(std::string b, double d) {
+        bytes_.push_back(std::move(b));
+        density_.push_back(d);
+        alive_.push_back(1);
+        pinned_.push_back(0);
+        return static_cast<std::uint32_t>(bytes_.size() - 1);
+    }
 
-    // Cuts the texts into tokens: each unit is its word token or is spelt
-    // out with the longest live words that fit (single bytes at worst), and
-    // then each round's phrases join neighbours, left to right within each
-    // entry.
-    std::vector<PairMap> merges;
-    std::vector<std::uint32_t> items;
-    std::vector<std::size_t> ends;
-    std::vector<std::uint32_t> spelt;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spelling(units.size(), {0, 0});
-    std::vector<char> spelled(units.size(), 0);
-    auto join_parts = [&](std::vector<std::vector<std::uint32_t>>& parts,
-                          std::vector<std::vector<std::size_t>>& partEnds) {
-        std::size_t size = 0;
-        for (const auto& part : parts)
-            size += part.size();
-        items.clear();
-        items.reserve(size);
-        ends.clear();
-        ends.reserve(texts.size());
-        for (unsigned c = 0; c < parts.size(); ++c) {
-            const std::size_t at = items.size();
-            items.insert(items.end(), parts[c].begin(), parts[c].end());
-            for (std::size_t end : partEnds[c])
-                ends.push_back(at + end);
-            parts[c] = {};
+    bool full(std::size_t len) const {
+        return liveBytes_ + len > byteBudget_ || liveTokens_ >= tokenBudget_;
+    }
+
+    // The single bytes, then the units that save the most bits per byte of
+    // the table.
+    void choose_words() {
+        for (int b = 0; b < 256; ++b)
+            pinned_[add_token(std::string(1, static_cast<char>(b)), 1e300)] = 1;
+        liveBytes_ = liveTokens_ = 256;
+        const double total = static_cast<double>(stream_.size());
+        unitToken_.assign(units_.size(), UnitMap::kAbsent);
+        std::vector<std::pair<double, std::uint32_t>> candidates;
+        for (std::uint32_t d = 0; d < units_.size(); ++d) {
+            const double count = unitCount_[d];
+            const double len = static_cast<double>(units_[d].size());
+            if (len < 2 || count < 2)
+                continue;
+            const double saving =
+                count * (len * kSpeltBitsPerByte - std::log2(total / count)) - 8.0 * (len + 2);
+            if (saving > 0)
+                candidates.push_back({saving / (len + 2), d});
         }
-    };
-    UnitMap live;  // the live words; small, so spelling out stays in the cache
-    auto collect_live = [&]() {
-        live = UnitMap();
-        for (std::uint32_t d = 0; d < units.size(); ++d)
-            if (unitToken[d] != UnitMap::kAbsent)
-                live.at(units[d]) = unitToken[d];
-    };
-    auto spell_out = [&](std::string_view u, std::vector<std::uint32_t>& out) {
+        std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : units_[a.second] < units_[b.second];
+        });
+        for (const auto& [d, unit] : candidates) {
+            if (liveTokens_ >= tokenBudget_)
+                break;
+            if (full(units_[unit].size()))
+                continue;
+            unitToken_[unit] = add_token(std::string(units_[unit]), d);
+            words_.push_back(unitToken_[unit]);
+            liveBytes_ += units_[unit].size();
+            ++liveTokens_;
+        }
+        wordUnit_.assign(bytes_.size(), UnitMap::kAbsent);
+        for (std::uint32_t d = 0; d < units_.size(); ++d)
+            if (unitToken_[d] != UnitMap::kAbsent)
+                wordUnit_[unitToken_[d]] = d;
+        evict_ = words_.size();
+        spelling_.assign(units_.size(), {0, 0});
+        spelled_.assign(units_.size(), 0);
+    }
+
+    void collect_live() {
+        live_ = UnitMap();
+        for (std::uint32_t d = 0; d < units_.size(); ++d)
+            if (unitToken_[d] != UnitMap::kAbsent)
+                live_.at(units_[d]) = unitToken_[d];
+    }
+
+    // A unit that is no token, spelt out with the longest live words that
+    // fit, single bytes at worst.
+    void spell_out(std::string_view u, std::vector<std::uint32_t>& out) const {
         for (std::size_t i = 0; i < u.size();) {
             std::size_t len = std::min(kMaxPiece, u.size() - i);
             std::uint32_t id = UnitMap::kAbsent;
             for (; len >= 2; --len)
-                if ((id = live.find(u.substr(i, len))) != UnitMap::kAbsent)
+                if ((id = live_.find(u.substr(i, len))) != UnitMap::kAbsent)
                     break;
             if (len < 2) {
                 id = static_cast<std::uint8_t>(u[i]);
@@ -446,45 +237,65 @@ TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t
             out.push_back(id);
             i += len;
         }
-    };
-    auto tokenize = [&]() {
+    }
+
+    // Each chunk's entries put one after another.
+    void join_parts(std::vector<std::vector<std::uint32_t>>& parts,
+                    std::vector<std::vector<std::size_t>>& partEnds) {
+        std::size_t size = 0;
+        for (const auto& part : parts)
+            size += part.size();
+        items_.clear();
+        items_.reserve(size);
+        ends_.clear();
+        ends_.reserve(texts_.size());
+        for (unsigned c = 0; c < parts.size(); ++c) {
+            const std::size_t at = items_.size();
+            items_.insert(items_.end(), parts[c].begin(), parts[c].end());
+            for (std::size_t end : partEnds[c])
+                ends_.push_back(at + end);
+            parts[c] = {};
+        }
+    }
+
+    // Cuts the texts afresh: each unit is its word token or spelt out, then
+    // each round's phrases join neighbours, left to right within each entry.
+    void tokenize() {
         collect_live();
         // Greedy spelling with fewer words changes only where a word it used
         // has gone.
-        for (std::uint32_t d = 0; d < units.size(); ++d) {
-            if (unitToken[d] != UnitMap::kAbsent)
+        for (std::uint32_t d = 0; d < units_.size(); ++d) {
+            if (unitToken_[d] != UnitMap::kAbsent)
                 continue;
-            if (spelled[d]) {
+            if (spelled_[d]) {
                 bool gone = false;
-                for (std::uint32_t k = spelling[d].first; k < spelling[d].second && !gone; ++k)
-                    gone = !alive[spelt[k]];
+                for (std::uint32_t k = spelling_[d].first; k < spelling_[d].second && !gone; ++k)
+                    gone = !alive_[spelt_[k]];
                 if (!gone)
                     continue;
             }
-            const auto from = static_cast<std::uint32_t>(spelt.size());
-            spell_out(units[d], spelt);
-            spelling[d] = {from, static_cast<std::uint32_t>(spelt.size())};
-            spelled[d] = 1;
+            const auto from = static_cast<std::uint32_t>(spelt_.size());
+            spell_out(units_[d], spelt_);
+            spelling_[d] = {from, static_cast<std::uint32_t>(spelt_.size())};
+            spelled_[d] = 1;
         }
-        // Each chunk cuts its entries one at a time, applying the rounds'
-        // joins in order; the chunks are then put together.
-        std::vector<std::vector<std::uint32_t>> parts(threads);
-        std::vector<std::vector<std::size_t>> partEnds(threads);
-        parallel_chunks(texts.size(), threads, [&](unsigned c, std::size_t from, std::size_t to) {
+        std::vector<std::vector<std::uint32_t>> parts(threads_);
+        std::vector<std::vector<std::size_t>> partEnds(threads_);
+        parallel_chunks(texts_.size(), threads_, [&](unsigned c, std::size_t from, std::size_t to) {
             std::vector<std::uint32_t>& out = parts[c];
-            std::size_t k = from == 0 ? 0 : streamEnds[from - 1];
+            std::size_t k = from == 0 ? 0 : streamEnds_[from - 1];
             for (std::size_t e = from; e < to; ++e) {
                 const std::size_t begin = out.size();
-                for (; k < streamEnds[e]; ++k) {
-                    const std::uint32_t d = stream[k];
-                    if (unitToken[d] != UnitMap::kAbsent)
-                        out.push_back(unitToken[d]);
+                for (; k < streamEnds_[e]; ++k) {
+                    const std::uint32_t d = stream_[k];
+                    if (unitToken_[d] != UnitMap::kAbsent)
+                        out.push_back(unitToken_[d]);
                     else
-                        out.insert(out.end(), spelt.begin() + spelling[d].first,
-                                   spelt.begin() + spelling[d].second);
+                        out.insert(out.end(), spelt_.begin() + spelling_[d].first,
+                                   spelt_.begin() + spelling_[d].second);
                 }
                 std::size_t end = out.size();
-                for (const PairMap& merge : merges) {
+                for (const PairMap& merge : merges_) {
                     std::size_t w = begin;
                     bool lastJoined = false;
                     for (std::size_t i = begin; i < end; ++i) {
@@ -507,41 +318,40 @@ TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t
             }
         });
         join_parts(parts, partEnds);
-    };
-    tokenize();
+    }
 
-    // Phrases: pairs of neighbouring tokens that save more as one token
-    // than the weakest words they push out. Pairs are counted on a sample
-    // of the entries when the texts are large.
-    std::size_t evict = words.size();  // words[..evict) may still give way
-    for (int round = 0; round < kPhraseRounds; ++round) {
-        const std::size_t stride = std::max<std::size_t>(1, items.size() / kPairSample);
-        std::vector<std::uint32_t> freq(bytes.size(), 0);
-        PairMap pairs(std::min<std::size_t>(items.size() / stride, 1u << 22));
+    struct Phrase {
+        std::uint32_t a, b;
+        double density;
+    };
+
+    // Pairs of neighbouring tokens, with the bits each would save per byte
+    // of the table as one token. Counted on a sample of the entries when
+    // the texts are large.
+    std::vector<Phrase> count_phrases() const {
+        const std::size_t stride = std::max<std::size_t>(1, items_.size() / kPairSample);
+        std::vector<std::uint32_t> freq(bytes_.size(), 0);
+        PairMap pairs(std::min<std::size_t>(items_.size() / stride, 1u << 22));
         std::size_t sampled = 0, begin = 0;
-        for (std::size_t e = 0; e < ends.size(); begin = ends[e], ++e) {
+        for (std::size_t e = 0; e < ends_.size(); begin = ends_[e], ++e) {
             if (e % stride != 0)
                 continue;
-            for (std::size_t i = begin; i < ends[e]; ++i) {
-                ++freq[items[i]];
-                if (i + 1 < ends[e])
-                    ++pairs.at(PairMap::key(items[i], items[i + 1]));
+            for (std::size_t i = begin; i < ends_[e]; ++i) {
+                ++freq[items_[i]];
+                if (i + 1 < ends_[e])
+                    ++pairs.at(PairMap::key(items_[i], items_[i + 1]));
             }
-            sampled += ends[e] - begin;
+            sampled += ends_[e] - begin;
         }
-        if (sampled == 0)
-            break;
-        const double scale = static_cast<double>(items.size()) / static_cast<double>(sampled);
-        const double n = static_cast<double>(sampled);
-        struct Phrase {
-            std::uint32_t a, b;
-            double density;
-        };
         std::vector<Phrase> phrases;
+        if (sampled == 0)
+            return phrases;
+        const double scale = static_cast<double>(items_.size()) / static_cast<double>(sampled);
+        const double n = static_cast<double>(sampled);
         pairs.for_each([&](std::uint64_t key, std::uint32_t count) {
             const auto a = static_cast<std::uint32_t>(key >> 32);
             const auto b = static_cast<std::uint32_t>(key);
-            const std::size_t len = bytes[a].size() + bytes[b].size();
+            const std::size_t len = bytes_[a].size() + bytes_[b].size();
             const double c = count;
             if (c * scale < kMinPhraseCount || len > kMaxPhrase)
                 return;
@@ -556,47 +366,57 @@ TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t
             return x.density != y.density ? x.density > y.density
                                           : PairMap::key(x.a, x.b) < PairMap::key(y.a, y.b);
         });
+        return phrases;
+    }
 
+    // Takes the phrases that save more than the weakest words they push
+    // out; false when none is taken.
+    bool phrase_round() {
         PairMap merge;
-        for (const Phrase& ph : phrases) {
-            if (!alive[ph.a] || !alive[ph.b])
+        for (const Phrase& ph : count_phrases()) {
+            if (!alive_[ph.a] || !alive_[ph.b])
                 continue;
-            const std::size_t len = bytes[ph.a].size() + bytes[ph.b].size();
-            auto full = [&] { return liveBytes + len > byteBudget || liveTokens >= tokenBudget; };
+            const std::size_t len = bytes_[ph.a].size() + bytes_[ph.b].size();
             // Make room by letting the weakest words that no phrase is made
             // of go.
-            while (full() && evict > 0 && density[words[evict - 1]] < ph.density) {
-                const std::uint32_t w = words[--evict];
-                if (!alive[w] || pinned[w])
+            while (full(len) && evict_ > 0 && density_[words_[evict_ - 1]] < ph.density) {
+                const std::uint32_t w = words_[--evict_];
+                if (!alive_[w] || pinned_[w])
                     continue;
-                alive[w] = 0;
-                unitToken[wordUnit[w]] = UnitMap::kAbsent;
-                liveBytes -= bytes[w].size();
-                --liveTokens;
+                alive_[w] = 0;
+                unitToken_[wordUnit_[w]] = UnitMap::kAbsent;
+                liveBytes_ -= bytes_[w].size();
+                --liveTokens_;
             }
-            if (full())
+            if (full(len))
                 continue;
-            const std::uint32_t id = add_token(bytes[ph.a] + bytes[ph.b], ph.density);
-            pinned[ph.a] = pinned[ph.b] = 1;
+            const std::uint32_t id = add_token(bytes_[ph.a] + bytes_[ph.b], ph.density);
+            pinned_[ph.a] = pinned_[ph.b] = 1;
             merge.add_join(ph.a, ph.b, id);
-            liveBytes += len;
-            ++liveTokens;
+            liveBytes_ += len;
+            ++liveTokens_;
         }
         if (merge.empty())
-            break;
-        // Until the last round the stream is brought up to date in one
-        // pass: words that went are spelt out and only this round's pairs
-        // joined. The last cut is made afresh.
+            return false;
+        update_stream(merge);
+        merges_.push_back(std::move(merge));
+        return true;
+    }
+
+    // Between rounds the cut texts are brought up to date in one pass:
+    // words that went are spelt out and only this round's pairs joined.
+    // The last cut is made afresh by tokenize().
+    void update_stream(const PairMap& merge) {
         collect_live();
-        std::vector<std::vector<std::uint32_t>> spell(bytes.size());
-        for (std::size_t w = evict; w < words.size(); ++w)
-            if (!alive[words[w]] && spell[words[w]].empty())
-                spell_out(units[wordUnit[words[w]]], spell[words[w]]);
-        std::vector<std::vector<std::uint32_t>> parts(threads);
-        std::vector<std::vector<std::size_t>> partEnds(threads);
-        parallel_chunks(ends.size(), threads, [&](unsigned c, std::size_t from, std::size_t to) {
+        std::vector<std::vector<std::uint32_t>> spell(bytes_.size());
+        for (std::size_t w = evict_; w < words_.size(); ++w)
+            if (!alive_[words_[w]] && spell[words_[w]].empty())
+                spell_out(units_[wordUnit_[words_[w]]], spell[words_[w]]);
+        std::vector<std::vector<std::uint32_t>> parts(threads_);
+        std::vector<std::vector<std::size_t>> partEnds(threads_);
+        parallel_chunks(ends_.size(), threads_, [&](unsigned c, std::size_t from, std::size_t to) {
             std::vector<std::uint32_t>& next = parts[c];
-            std::size_t i = from == 0 ? 0 : ends[from - 1];
+            std::size_t i = from == 0 ? 0 : ends_[from - 1];
             for (std::size_t e = from; e < to; ++e) {
                 const std::size_t entryStart = next.size();
                 bool lastJoined = false;
@@ -612,40 +432,85 @@ TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t
                     next.push_back(x);
                     lastJoined = false;
                 };
-                for (; i < ends[e]; ++i) {
-                    if (alive[items[i]])
-                        push(items[i]);
+                for (; i < ends_[e]; ++i) {
+                    if (alive_[items_[i]])
+                        push(items_[i]);
                     else
-                        for (std::uint32_t x : spell[items[i]])
+                        for (std::uint32_t x : spell[items_[i]])
                             push(x);
                 }
                 partEnds[c].push_back(next.size());
             }
         });
         join_parts(parts, partEnds);
-        merges.push_back(std::move(merge));
     }
 
-    if (!merges.empty())
-        tokenize();
-
-    // Number the tokens that are used (and the single bytes) from 0.
-    std::vector<std::uint32_t> freq(bytes.size(), 0);
-    for (std::uint32_t id : items)
-        ++freq[id];
-    std::vector<std::uint32_t> renumber(bytes.size(), UnitMap::kAbsent);
-    TokenizedTexts out;
-    for (std::size_t id = 0; id < bytes.size(); ++id) {
-        if (id < 256 || freq[id] > 0) {
-            renumber[id] = static_cast<std::uint32_t>(out.tokens.size());
-            out.tokens.push_back(std::move(bytes[id]));
+    // The tokens that are used (and the single bytes), numbered from 0.
+    TokenizedTexts result() {
+        std::vector<std::uint32_t> freq(bytes_.size(), 0);
+        for (std::uint32_t id : items_)
+            ++freq[id];
+        std::vector<std::uint32_t> renumber(bytes_.size(), UnitMap::kAbsent);
+        TokenizedTexts out;
+        for (std::size_t id = 0; id < bytes_.size(); ++id) {
+            if (id < 256 || freq[id] > 0) {
+                renumber[id] = static_cast<std::uint32_t>(out.tokens.size());
+                out.tokens.push_back(std::move(bytes_[id]));
+            }
         }
+        for (std::uint32_t& id : items_)
+            id = renumber[id];
+        out.items = std::move(items_);
+        out.entryEnds = std::move(ends_);
+        return out;
     }
-    for (std::uint32_t& id : items)
-        id = renumber[id];
-    out.items = std::move(items);
-    out.entryEnds = std::move(ends);
-    return out;
+
+    const std::vector<std::string>& texts_;
+    const std::size_t tokenBudget_, byteBudget_;
+    const unsigned threads_;
+
+    // Units: distinct byte strings of the texts, and the texts as units.
+    UnitMap unitIndex_;  // unit to its index + 1
+    std::vector<std::string_view> units_;
+    std::vector<std::uint32_t> unitCount_;
+    std::vector<std::uint32_t> stream_;
+    std::vector<std::size_t> streamEnds_;
+
+    // Tokens in the order they are chosen; words that give way to better
+    // phrases stay in the list as dead and are left out of the result.
+    std::vector<std::string> bytes_;
+    std::vector<double> density_;  // bits saved per byte of token characters
+    std::vector<char> alive_, pinned_;
+    std::size_t liveBytes_ = 0, liveTokens_ = 0;
+    std::vector<std::uint32_t> unitToken_;  // a unit's word token, if any
+    std::vector<std::uint32_t> words_;      // word tokens, best first
+    std::vector<std::uint32_t> wordUnit_;   // a word token's unit
+    std::size_t evict_ = 0;                 // words_[..evict_) may still give way
+    UnitMap live_;                          // live words; small, so it stays in the cache
+
+    // Spellings of the units that are no token, into `spelt_`.
+    std::vector<std::uint32_t> spelt_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spelling_;
+    std::vector<char> spelled_;
+
+    std::vector<PairMap> merges_;       // each round's phrases
+    std::vector<std::uint32_t> items_;  // the texts cut into tokens
+    std::vector<std::size_t> ends_;     // end of each entry in items_
+};
+
+}  // namespace
+
+TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t tokenBudget,
+                              std::size_t byteBudget, unsigned threads) {
+    if (threads == 0) {
+        std::size_t textBytes = 0;
+        for (const std::string& text : texts)
+            textBytes += text.size();
+        threads = textBytes < kParallelBytes
+                      ? 1u
+                      : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+    }
+    return VocabularyBuilder(texts, tokenBudget, byteBudget, threads).build();
 }
 
 }  // namespace quillon

@@ -11,6 +11,7 @@
 #include "search/history_commands.h"
 #include "shell/window_record.h"
 #include "toolkit/draw.h"
+#include "toolkit/menu.h"
 #include "toolkit/text_field.h"
 #include "toolkit/window.h"
 
@@ -112,8 +113,8 @@ void echo_row(HeadwordListState& s, std::int32_t row) {
     if (auto t = s.rowText(row, s.client)) {
         text = strdupcnv(*t);
     }
+    // The caret ends after the inserted headword, as after typing it.
     tk::set_field_text(field, text);
-    tk::set_field_selection(field, 0, 0);
 }
 
 void paint(tk::Win list, void* state) {
@@ -151,6 +152,7 @@ void on_focus(tk::Win list, bool gained, void* state) {
         return;
     }
     if (gained) {
+        tk::set_font_menu_font(shell().listFont);
         tk::set_scroll_position(list, true, s.rows.scroll_position());
         show_highlight(list, s, s.rows.selected_row());
         s.client->flags |= kListActive;
@@ -248,9 +250,11 @@ void on_scroll(tk::Win list, int type, int action, int position, void* state) {
     show_top_change(list, s, c);
 }
 
-void on_size(tk::Win, int height, int, void* state) {
+void on_size(tk::Win list, int height, int, void* state) {
     HeadwordListState& s = st(state);
     s.rows.resize(height, s.lineHeight);
+    // The range depends on the number of whole lines.
+    set_scroll_bar(list, s);
 }
 
 short on_close(tk::Win list, void*) {

@@ -15,6 +15,7 @@
 #include "shell/window_record.h"
 #include "toolkit/app.h"
 #include "toolkit/draw.h"
+#include "toolkit/menu.h"
 #include "toolkit/window.h"
 
 namespace quillon {
@@ -210,6 +211,7 @@ void index_focus(tk::Win, bool gained, void* state) {
     }
     if (gained) {
         view.flags &= ~(kSearchFieldActive | kListActive);
+        tk::set_font_menu_font(shell().listFont);
         tk::set_active_field(d.searchField);
         update_menu_states(true);
         // The keyboard goes on to the search field, so that typing into a

@@ -10,6 +10,7 @@
 #include "bookdata/text_section.h"
 #include "search/book_view.h"
 #include "search/index_window.h"
+#include "search/pattern_window.h"
 #include "shell/core/book_table.h"
 #include "shell/messages.h"
 #include "shell/router.h"
@@ -108,6 +109,12 @@ std::unique_ptr<BookRecord> read_record(const std::string& name, bool beep) {
 }  // namespace
 
 void show_pending_index_errors() {
+    // A wildcard search polls the queue without letting input through; a box
+    // opened under it could not be answered.
+    if (progress_window() != nullptr) {
+        tk::schedule(50, show_pending_index_errors);
+        return;
+    }
     std::vector<int> codes = std::move(pending_index_errors());
     pending_index_errors().clear();
     for (int code : codes) {

@@ -59,6 +59,9 @@ bool ask_remove_question(std::string_view title) {
     constexpr int kText = 5;
     bool yes = false;
     std::string text = fill_placeholder(load_string(1024), title);
+    if (auto answer = tk::announce_box(tk::BoxKind::Question, text)) {
+        return *answer == "&Yes" || *answer == "Yes";
+    }
     bool shown = tk::run_modal_dialog(1976, [&](tk::Dialog* d, const tk::DialogEvent& e) {
         if (e.type == tk::kDialogCreated) {
             tk::set_control_text(d, kText, text);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bookdata/codepage.h"
+#include "entryview/entry_window.h"
 #include "search/book_view.h"
 #include "search/headword_list.h"
 #include "search/history_commands.h"
@@ -10,7 +11,9 @@
 #include "search/pattern_window.h"
 #include "shell/books.h"
 #include "shell/commands.h"
+#include "shell/menu_state.h"
 #include "shell/script.h"
+#include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "toolkit/text_field.h"
 #include "toolkit/window.h"
@@ -106,6 +109,9 @@ void install_program_parts() {
     parts.openBookFile = [](const tk::FileSpec& spec) { book_open_file(spec.name); };
     parts.dispatchCommand = dispatch_command;
     parts.rebuildWindowMenu = rebuild_window_menu;
+    parts.updateMenuStates = run_menu_state_update;
+    install_entry_view();
+    install_session_parts();
     install_history_commands();
 
     register_script_target("index", [](int slot) -> tk::Win {
@@ -120,10 +126,6 @@ void install_program_parts() {
     register_script_target("list", [](int slot) -> tk::Win {
         BookView* v = view_in_slot(slot);
         return v != nullptr ? v->headwordList : nullptr;
-    });
-    register_script_target("entry", [](int slot) -> tk::Win {
-        BookView* v = view_in_slot(slot);
-        return v != nullptr ? v->entryWindow : nullptr;
     });
     register_script_target("progress", [](int) { return progress_window(); });
     static bool fieldsRegistered = false;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/book_record.h"
@@ -40,6 +41,9 @@ ShellState& shell();
 struct ShellParts {
     // Opens the book file named by `spec` (its directory is current).
     std::function<void(const tk::FileSpec& spec)> openBookFile;
+    // The title of the book file `name` in the current directory (book code
+    // page), or none after telling the user why it cannot be read.
+    std::function<std::optional<std::string>(const std::string& name)> readBookTitle;
     // Restores the last saved session.
     std::function<void()> restoreSession;
     // Builds the Book menu from the book shelf.

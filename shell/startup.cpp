@@ -99,6 +99,9 @@ int run_program(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     tk::register_dialogs(dialog_resources());
+    if (auto icon = load_bitmap("appicon")) {
+        tk::set_application_icon(*icon);
+    }
     install_program_parts();
     if (!scriptFile.empty()) {
         start_script_player(std::move(script));

@@ -44,7 +44,23 @@ void route(Win w, Event& e) {
     if (w != nullptr && !alive(w)) {
         return;
     }
+    if (s.polling && e.type != kDestroy) {
+        // A long loop is polling for keys: no handler may run under it. What
+        // must not be lost waits for the loop to end.
+        if (e.type == kCloseRequest || e.type == kQuit || e.type == kSize || e.type == kCommand ||
+            e.type == kControl || e.type == kFontChosen) {
+            Event later = e;
+            QTimer::singleShot(0, [w, later]() mutable {
+                if (w == nullptr || alive(w)) {
+                    route(w, later);
+                }
+            });
+        }
+        return;
+    }
+    ++s.routeDepth;
     s.hooks.router(w, e);
+    --s.routeDepth;
 }
 
 void deliver(Win w, Event& e) {
@@ -99,6 +115,10 @@ void focus_changed() {
     if (!s.started) {
         return;
     }
+    if (s.polling) {
+        QTimer::singleShot(0, [] { focus_changed(); });
+        return;
+    }
     Win now = focus_window();
     if (now == s.reportedFocus) {
         return;
@@ -145,6 +165,10 @@ namespace {
 
 void dispatch_command(int id) {
     ToolkitState& s = state();
+    if (s.polling) {
+        QTimer::singleShot(0, [id] { dispatch_command(id); });
+        return;
+    }
     if (id >= 5120 && id <= 5375) {
         FontDesc f = s.fontMenuFont;
         int change = 0;

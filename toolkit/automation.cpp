@@ -219,7 +219,7 @@ bool save_shot(Win w, const std::string& file) {
 }
 
 bool save_dialog_shot(const std::string& file) {
-    QWidget* d = QApplication::activeModalWidget();
+    QWidget* d = topmost_dialog_widget();
     if (d == nullptr) {
         return false;
     }

@@ -93,6 +93,16 @@ void set_dialog_observer(DialogObserver observer) {
     gObserver = std::move(observer);
 }
 
+std::optional<std::string> announce_box(BoxKind kind, const std::string& text) {
+    if (gObserver.shown) {
+        gObserver.shown(kind, text);
+    }
+    if (gObserver.answer) {
+        return gObserver.answer(kind, text);
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 Dialog* build_dialog(int id, DialogHandler handler, long appValue) {
@@ -231,10 +241,13 @@ void close_dialog(Dialog* d) {
     if (!is_dialog(d) || d->closing) {
         return;
     }
-    DialogEvent e;
-    e.type = kDialogDestroy;
-    d->send(e);
+    // The destroy event's result is not asked: the dialog is closing anyway.
     d->closing = true;
+    if (d->handler) {
+        DialogEvent e;
+        e.type = kDialogDestroy;
+        d->handler(d, e);
+    }
     gDialogs.erase(d);
     gOrder.erase(std::remove(gOrder.begin(), gOrder.end(), d), gOrder.end());
     if (d->modal && d->isVisible()) {
@@ -272,6 +285,16 @@ void set_dialog_app_value(Dialog* d, long value) {
     if (is_dialog(d)) {
         d->appValue = value;
     }
+}
+
+void set_dialog_title(Dialog* d, const std::string& title) {
+    if (is_dialog(d)) {
+        d->setWindowTitle(to_qt(title));
+    }
+}
+
+std::string dialog_title(Dialog* d) {
+    return is_dialog(d) ? from_qt(d->windowTitle()) : std::string();
 }
 
 void set_control_text(Dialog* d, int id, const std::string& text) {
@@ -440,6 +463,14 @@ QWidget* topmost() {
     }
     return nullptr;
 }
+
+}  // namespace
+
+QWidget* topmost_dialog_widget() {
+    return topmost();
+}
+
+namespace {
 
 QString plain(QString s) {
     return s.remove(QLatin1Char('&'));

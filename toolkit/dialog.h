@@ -7,6 +7,7 @@
 // script mode and tests can see and answer them.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ void bring_dialog_to_front(Dialog* d);
 void send_dialog_event(Dialog* d, const DialogEvent& e);
 
 long dialog_app_value(Dialog* d);
+// The dialog's title bar text (display bytes).
+void set_dialog_title(Dialog* d, const std::string& title);
+std::string dialog_title(Dialog* d);
 void set_dialog_app_value(Dialog* d, long value);
 
 // Controls of a dialog, by number. Texts are display bytes.
@@ -102,6 +106,10 @@ struct DialogObserver {
     std::function<void(Dialog* d)> playModal;
 };
 void set_dialog_observer(DialogObserver observer);
+// For a box the program builds from a dialog resource (the question dialog):
+// tells the seam it is shown, and returns the seam's answer (a button
+// caption) when the seam answers boxes, else none.
+std::optional<std::string> announce_box(BoxKind kind, const std::string& text);
 
 // The topmost modal dialog or box, or the most recent open modeless dialog;
 // none when there is none. For the script mode.

@@ -1,7 +1,10 @@
 #include "toolkit/draw.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -40,7 +43,9 @@ struct PainterScope {
         win = s.target;
         own.emplace(&win->image);
         painter = &*own;
-        if (win->inUpdate) {
+        // Only the update handler's own drawing is clipped to the update
+        // region, not that of events a nested loop delivers meanwhile.
+        if (win->inUpdate && s.routeDepth == win->updateDepth) {
             painter->setClipRegion(win->updateClip);
         }
     }
@@ -235,6 +240,11 @@ std::unique_ptr<Bitmap> make_bitmap(int width, int height, unsigned (*pixel)(int
         }
     }
     return std::make_unique<ImageBitmap>(std::move(img));
+}
+
+void set_application_icon(const Bitmap& b) {
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(static_cast<const ImageBitmap&>(b).image)));
 }
 
 void draw_bitmap(const Bitmap& b, const Rect& src, int x, int y) {

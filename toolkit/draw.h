@@ -68,5 +68,7 @@ class Bitmap {
 std::unique_ptr<Bitmap> make_bitmap(int width, int height, unsigned (*pixel)(int x, int y));
 // Copies the `src` part of `b` to (x, y) of the target.
 void draw_bitmap(const Bitmap& b, const Rect& src, int x, int y);
+// Makes `b` the icon of the program's windows.
+void set_application_icon(const Bitmap& b);
 
 }  // namespace quillon::tk

@@ -1,5 +1,6 @@
 #include "toolkit/files.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 
 #include <algorithm>
@@ -65,6 +66,10 @@ void remember_startup_directory() {
 }
 std::string startup_directory() {
     return gStartupDir;
+}
+
+std::string program_directory() {
+    return QCoreApplication::applicationDirPath().toStdString();
 }
 
 void set_startup_files(const std::vector<std::string>& args) {

@@ -26,6 +26,8 @@ bool set_current_directory(const std::string& dir);
 // The directory that was current when the toolkit remembered it.
 void remember_startup_directory();
 std::string startup_directory();
+// The directory that holds the running program's executable.
+std::string program_directory();
 
 // The files named on the command line, in order.
 std::vector<FileSpec> startup_files();

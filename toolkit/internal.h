@@ -60,6 +60,7 @@ class Window : public QObject {
     QRegion updateClip;  // drawing clip while an update event is delivered
     bool updatePosted = false;
     bool inUpdate = false;
+    int updateDepth = 0;  // the routing depth of its update handler
     bool destroying = false;
     void* appValue = nullptr;
     DrawState draw;
@@ -127,6 +128,7 @@ struct ToolkitState {
     std::set<Win> live;
     std::vector<Win> documents;  // creation order
     bool started = false;        // start-up returned: events may flow
+    int routeDepth = 0;          // events being routed, nested
     bool quitting = false;
     int exitCode = 0;
     int beeps = 0;
@@ -169,7 +171,12 @@ void deliver_mouse(Win w, int type, QMouseEvent* e);
 void deliver_pending_update(Win w);
 void post_update(Win w);
 void focus_changed();
+// Whether the caret of `w` is to be painted now (it blinks).
+bool caret_shown_now(Win w);
 void build_menu_bar();
+// The topmost modal dialog or box, else the most recent visible modeless
+// dialog, or none.
+QWidget* topmost_dialog_widget();
 void reactivate_main_window();
 inline QRect to_qrect(const Rect& r) {
     return QRect(r.left, r.top, r.width(), r.height());

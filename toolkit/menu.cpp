@@ -182,7 +182,7 @@ bool open_menu(int popupId) {
 
 bool choose_menu_command(int id) {
     const MenuItem* m = find_menu_item(state().menuTree, id);
-    if (m == nullptr || is_popup(*m) || !menu_item_enabled(id)) {
+    if (m == nullptr || !m->children.empty() || !menu_item_enabled(id)) {
         return false;
     }
     dispatch_menu_command(id);

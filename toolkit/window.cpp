@@ -202,7 +202,7 @@ void Surface::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.drawImage(0, 0, win->image);
-    if (win->caretVisible) {
+    if (caret_shown_now(win)) {
         p.fillRect(win->caretRect, Qt::black);
     }
 }
@@ -531,8 +531,8 @@ Rect client_rect_in_main(Win w) {
         return {};
     }
     QWidget* viewport = s.workspace->viewport();
-    QPoint topLeft = w->kind == WindowKind::Main ? QPoint(0, 0)
-                                                 : w->surface->mapTo(s.mainWindow, QPoint(0, 0));
+    QPoint topLeft =
+        w->kind == WindowKind::Main ? QPoint(0, 0) : w->surface->mapTo(s.mainWindow, QPoint(0, 0));
     if (w->kind != WindowKind::Main) {
         topLeft = viewport->mapFrom(s.mainWindow, topLeft);
     }

@@ -116,12 +116,45 @@ void set_cursor(Win w, Cursor c) {
     w->surface->setCursor(shape);
 }
 
+namespace {
+
+// The caret blinks at the desktop's cursor flash rate; every placement shows
+// it at once.
+bool gCaretPhase = true;
+
+void start_caret_blink() {
+    static QTimer* timer = nullptr;
+    int flash = QApplication::cursorFlashTime();
+    if (timer != nullptr || flash <= 0 || state().mainWindow == nullptr) {
+        return;
+    }
+    timer = new QTimer(state().mainWindow);
+    timer->setInterval(flash / 2);
+    QObject::connect(timer, &QTimer::timeout, timer, [] {
+        gCaretPhase = !gCaretPhase;
+        for (Win w : state().live) {
+            if (w->caretVisible) {
+                w->surface->update(w->caretRect);
+            }
+        }
+    });
+    timer->start();
+}
+
+}  // namespace
+
+bool caret_shown_now(Win w) {
+    return alive(w) && w->caretVisible && gCaretPhase;
+}
+
 void caret_on(Win w, int x, int y, int height) {
     if (!alive(w)) {
         return;
     }
+    start_caret_blink();
     QRect old = w->caretRect;
     w->caretVisible = true;
+    gCaretPhase = true;
     w->caretRect = QRect(x, y - height, 2, height);
     w->surface->update(old.united(w->caretRect));
 }

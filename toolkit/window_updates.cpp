@@ -31,6 +31,7 @@ void deliver_pending_update(Win w) {
         return;  // kept for later: start-up, a key poll, a print job or an update in progress
     }
     w->inUpdate = true;
+    w->updateDepth = s.routeDepth + 1;
     w->updateClip = w->invalid;
     w->invalid = QRegion();
     Event e;
@@ -40,6 +41,9 @@ void deliver_pending_update(Win w) {
         w->inUpdate = false;
         w->updateClip = QRegion();
         w->show_image();
+        if (!w->invalid.isEmpty()) {
+            post_update(w);  // invalidated again while it painted
+        }
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 class Matcher {
   public:
     Matcher(std::string_view text, const std::vector<PatternToken>& tokens)
-        : text_(text), tokens_(tokens), failed_((text.size() + 1) * (tokens.size() + 1), false) {}
+        : text_(text), tokens_(tokens) {}
 
     bool match(std::size_t offset, std::size_t t) {
         std::size_t literal = t;
@@ -21,7 +21,7 @@ class Matcher {
         if (literal == tokens_.size())
             return gap_fits(text_.size() - offset, tokens_, t, literal);
         const std::size_t memo = offset * (tokens_.size() + 1) + t;
-        if (failed_[memo])
+        if (!failed_.empty() && failed_[memo])
             return false;
         const std::string& l = tokens_[literal].text;
         for (std::size_t at = text_.find(l, offset); at != std::string_view::npos;
@@ -29,7 +29,13 @@ class Matcher {
             if (gap_fits(at - offset, tokens_, t, literal) && match(at + l.size(), literal + 1))
                 return true;
         }
-        failed_[memo] = true;
+        // The first call is never repeated, so most texts need no memo and
+        // testing a candidate allocates nothing.
+        if (memo != 0) {
+            if (failed_.empty())
+                failed_.assign((text_.size() + 1) * (tokens_.size() + 1), false);
+            failed_[memo] = true;
+        }
         return false;
     }
 
@@ -73,17 +79,36 @@ bool gap_fits(std::size_t g, const std::vector<PatternToken>& tokens, std::size_
 }
 
 bool match_tokens(std::string_view text, const std::vector<PatternToken>& tokens, std::size_t t) {
+    // A literal at either end of the pattern must stand at that end of the
+    // text: one comparison turns away most candidates of "*ing" or "ab*".
+    if (t < tokens.size()) {
+        const PatternToken& first = tokens[t];
+        const PatternToken& last = tokens.back();
+        if (first.kind == PatternToken::Literal && !text.starts_with(first.text))
+            return false;
+        if (last.kind == PatternToken::Literal && !text.ends_with(last.text))
+            return false;
+    }
     return Matcher(text, tokens).match(0, t);
 }
 
 PatternResult pattern_search(Index& index, std::string_view pattern,
-                             const PatternSearchCallbacks& callbacks) {
+                             const PatternSearchCallbacks& callbacks, std::int32_t hitLimit) {
     PatternResult result;
     const std::vector<PatternToken> tokens = cut_pattern(pattern);
     std::optional<std::string_view> candidate =
         !tokens.empty() && tokens[0].kind == PatternToken::Literal
             ? index.index_find_prefix(tokens[0].text)
             : index.index_headword_at(0);
+    // A version-1 key folds each character on its own, so a headword that
+    // ends with the pattern's last literal has a stored key whose primary
+    // part ends with that literal's primary part. Testing the stored key
+    // spares decoding the display form of most candidates of "*ing".
+    std::optional<std::string> tailPrimary;
+    if (index.version() == 1 && tokens.size() > 1 && tokens.back().kind == PatternToken::Literal)
+        tailPrimary = std::string(primary_part(index.index_encode_key(tokens.back().text)));
+    bool mayMatch = true;
+    std::string display;
     bool stop = false;
     while (candidate && !stop) {
         const auto hits = static_cast<std::int32_t>(result.hits.size());
@@ -92,7 +117,7 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
             stop = true;
         }
         ++result.candidates;
-        if (match_tokens(*candidate, tokens)) {
+        if (mayMatch && match_tokens(*candidate, tokens)) {
             try {
                 result.hits.push_back({std::string(*candidate), index.index_position()});
             } catch (const std::bad_alloc&) {
@@ -101,14 +126,21 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
                 failed.outOfMemory = true;
                 return failed;
             }
-            if (hits > kHitLimit) {
+            if (hitLimit >= 0 && hits > hitLimit) {
                 result.hitLimit = true;
                 stop = true;
             }
             if (callbacks.onHit)
                 callbacks.onHit(hits + 1);
         }
-        candidate = index.index_next_match();
+        std::optional<std::string_view> key = index.index_next_key();
+        if (!key)
+            break;
+        mayMatch = !tailPrimary || primary_part(*key).ends_with(*tailPrimary);
+        display.clear();
+        if (mayMatch)
+            display = index.index_decode_key(*key).value_or(std::string());
+        candidate = display;
     }
     return result;
 }

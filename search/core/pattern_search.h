@@ -61,9 +61,12 @@ struct PatternSearchCallbacks {
 
 // Candidates: with a leading literal, the headwords whose primary part
 // begins with the literal's primary part; otherwise every headword. Leaves
-// the index positioned where the search ended.
+// the index positioned where the search ended. `hitLimit` replaces
+// kHitLimit for callers that list every hit (`vlx search --all`); a
+// negative one sets no limit.
 PatternResult pattern_search(Index& index, std::string_view pattern,
-                             const PatternSearchCallbacks& callbacks = {});
+                             const PatternSearchCallbacks& callbacks = {},
+                             std::int32_t hitLimit = kHitLimit);
 
 // The moving bar of the progress window: the source x (0, 4, 8 or 12) of
 // the strip to draw before testing candidate number `candidate` (from 0),

@@ -240,7 +240,20 @@ INSTANTIATE_TEST_SUITE_P(
                0, -100},
         Damage{"NibbleLongerThanThePreviousKey", [](SectionImage& s) { s.pages[0][0] = 0xF4; }, 0,
                -100},
-        Damage{"StartOffsetBeyondItsToken", [](SectionImage& s) { s.offsets[1] = 6; }, 0, -100}),
+        Damage{"StartOffsetBeyondItsToken", [](SectionImage& s) { s.offsets[1] = 6; }, 0, -100},
+        // Keys out of order: "appla" after "apple"; a first key "appl" that
+        // is not the page first key; "apz" above the next page's first key.
+        Damage{"KeyBelowTheOneBeforeIt", [](SectionImage& s) { s.tokens[200] = "\na\n"; }, 0, -100},
+        Damage{"FirstKeyIsNotThePageFirstKey",
+               [](SectionImage& s) {
+                   s.pages[0] = page_bytes({0x44, 0x20, 200, 't', '\n'});
+               },
+               0, -100},
+        Damage{"KeyAboveTheNextPage",
+               [](SectionImage& s) {
+                   s.pages[0] = page_bytes({0x54, 0x20, 200, 'z', '\n'});
+               },
+               0, -100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IndexDamage, TokenPoolAndKeyPoolSizesThatCutTheStrings) {

@@ -9,6 +9,7 @@
 #include "bookdata/byte_writer.h"
 #include "bookdata/huffman.h"
 #include "bookdata/text_section_writer.h"
+#include "bookdata/text_vocabulary.h"
 
 namespace quillon {
 namespace {
@@ -495,6 +496,57 @@ TEST(TextSectionWriter, TokenTableStaysWithinItsLimits) {
     for (int b = 0; b < 256; ++b)
         EXPECT_TRUE(tokens.count(std::string(1, static_cast<char>(b)))) << b;
     EXPECT_EQ(read_entry(*r.value(), 39999).text, texts[39999]);
+}
+
+// Dictionary-like text: words of a small vocabulary, a few of them very
+// common, with a recurring line ending.
+std::vector<std::string> wordy_texts(std::size_t count) {
+    std::mt19937 rng(9);
+    std::vector<std::string> vocabulary;
+    for (int i = 0; i < 3000; ++i) {
+        std::string w;
+        for (int n = 2 + static_cast<int>(rng() % 8); n > 0; --n)
+            w.push_back(static_cast<char>('a' + rng() % 26));
+        vocabulary.push_back(w);
+    }
+    std::vector<std::string> texts;
+    for (std::size_t e = 0; e < count; ++e) {
+        std::string t = "\x1b:";
+        for (int n = 5 + static_cast<int>(rng() % 40); n > 0; --n) {
+            const std::size_t r = rng() % 1000;
+            t += vocabulary[r < 500 ? r % 20 : rng() % vocabulary.size()];
+            t += rng() % 10 == 0 ? ", " : " ";
+        }
+        t += "\n   [1913 Webster]";
+        texts.push_back(std::move(t));
+    }
+    return texts;
+}
+
+TEST(TextVocabulary, SameTokensWithAnyNumberOfThreads) {
+    const auto texts = wordy_texts(3000);
+    const TokenizedTexts one = tokenize_texts(texts, 65534, 65535, 1);
+    for (unsigned threads : {2u, 5u}) {
+        const TokenizedTexts many = tokenize_texts(texts, 65534, 65535, threads);
+        EXPECT_EQ(many.tokens, one.tokens) << threads;
+        EXPECT_EQ(many.items, one.items) << threads;
+        EXPECT_EQ(many.entryEnds, one.entryEnds) << threads;
+    }
+    // Words, and the recurring line ending as one phrase, are tokens.
+    EXPECT_NE(std::find(one.tokens.begin(), one.tokens.end(), "\n   [1913 Webster]"),
+              one.tokens.end());
+}
+
+TEST(TextSectionWriter, CompressesDictionaryText) {
+    const auto texts = wordy_texts(3000);
+    std::size_t in = 0;
+    for (const auto& t : texts)
+        in += t.size();
+    auto section = write_text_section(texts, TextWriterOptions{});
+    ASSERT_TRUE(section.is_ok());
+    // Spelt out byte by byte the text would take over half its size; as
+    // words it takes about a fifth, with the token table on top.
+    EXPECT_LT(static_cast<double>(section->size()), 0.3 * static_cast<double>(in));
 }
 
 // --- Damaged sections ---------------------------------------------------------

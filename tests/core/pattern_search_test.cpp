@@ -25,14 +25,37 @@ TEST(PatternSearch, MatchesTheWholeHeadword) {
         bool match;
     };
     for (const Case& c : std::vector<Case>{
-             {"c?t", "cat", true},     {"c?t", "cut", true},     {"c?t", "cart", false},
-             {"c?t", "ct", false},     {"c*t", "cat", true},     {"c*t", "cart", true},
-             {"c*t", "ct", true},      {"c*t", "cats", false},   {"??", "ab", true},
-             {"??", "a", false},       {"??", "abc", false},     {"?*", "a", true},
-             {"?*", "", false},        {"a*b*c", "abc", true},   {"a*b*c", "aXbYc", true},
-             {"a*b*c", "abcbc", true}, {"a*b*c", "abcb", false}, {"*ing", "ing", true},
-             {"*ing", "sing", true},   {"*ing", "singe", false}, {"*?", "", false},
-             {"ab*", "Abbey", false},  {"*", "", true},          {"x?y*z", "xAyz", true},
+             {"c?t", "cat", true},
+             {"c?t", "cut", true},
+             {"c?t", "cart", false},
+             {"c?t", "ct", false},
+             {"c*t", "cat", true},
+             {"c*t", "cart", true},
+             {"c*t", "ct", true},
+             {"c*t", "cats", false},
+             {"??", "ab", true},
+             {"??", "a", false},
+             {"??", "abc", false},
+             {"?*", "a", true},
+             {"?*", "", false},
+             {"a*b*c", "abc", true},
+             {"a*b*c", "aXbYc", true},
+             {"a*b*c", "abcbc", true},
+             {"a*b*c", "abcb", false},
+             {"*ing", "ing", true},
+             {"*ing", "sing", true},
+             {"*ing", "singe", false},
+             {"*?", "", false},
+             {"ab*", "Abbey", false},
+             {"*", "", true},
+             {"x?y*z", "xAyz", true},
+             // Literals at both ends that the text shows, but overlapping.
+             {"a*a", "a", false},
+             {"ab*ab", "ab", false},
+             {"ab*ab", "abab", true},
+             {"abc", "abc", true},
+             {"abc", "abcd", false},
+             {"a?", "ab", true},
          }) {
         EXPECT_EQ(match_tokens(c.text, cut_pattern(c.pattern)), c.match)
             << c.pattern << " / " << c.text;
@@ -68,6 +91,30 @@ TEST(PatternSearch, CandidatesShareTheLeadingLiteralsPrimaryPart) {
     EXPECT_EQ(none.candidates, 0);
 }
 
+// The whole-index search tests the stored key's primary part against the
+// last literal before it decodes a headword; what it finds must still be
+// exactly the headwords the pattern matches, whatever case, accents,
+// punctuation or the two-letter fold of "\xE1" (sharp s) do to the keys.
+TEST(PatternSearch, WholeIndexSearchFindsWhatTheMatcherMatches) {
+    std::vector<std::string> order;
+    auto ix = index_of({"ing", "Sing", "SING", "sing", "kin-g", "bring.", "r\x82sum\x82", "Resume",
+                        "Ma\xE1", "mass", "Mass", "a-b", "ab", "x\x87ing", "ping-pong", "Zing"},
+                       &order, 32);
+    ASSERT_TRUE(ix);
+    for (const char* pattern : {"*ing", "*ING", "*ng", "*g", "*ss", "*\xE1", "*-g", "*sum\x82",
+                                "*b", "*-b", "*\x87ing", "*ing*", "?ing", "*i?g", "*n*g"}) {
+        std::vector<std::string> expected;
+        for (const std::string& w : order)
+            if (match_tokens(w, cut_pattern(pattern)))
+                expected.push_back(w);
+        PatternResult r = pattern_search(*ix, pattern);
+        EXPECT_EQ(words(r), expected) << pattern;
+        EXPECT_EQ(r.candidates, ix->index_count()) << pattern;
+        for (const auto& h : r.hits)
+            EXPECT_EQ(order[static_cast<std::size_t>(h.entry)], h.headword) << pattern;
+    }
+}
+
 TEST(PatternSearch, StopsAfterTheHitPastTheLimitOrWhenAsked) {
     std::vector<std::string> many;
     for (int i = 0; i < 6000; ++i)
@@ -82,6 +129,9 @@ TEST(PatternSearch, StopsAfterTheHitPastTheLimitOrWhenAsked) {
     EXPECT_EQ(r.hits.size(), 5002u);
     EXPECT_EQ(lastHits, 5002);
     EXPECT_EQ(r.hits.back().entry, 5001);
+    PatternResult all = pattern_search(*ix, "w*", {}, -1);
+    EXPECT_FALSE(all.hitLimit);
+    EXPECT_EQ(all.hits.size(), 6000u);
 
     PatternSearchCallbacks escape;
     escape.onCandidate = [](std::int32_t candidates, std::int32_t) { return candidates < 3; };

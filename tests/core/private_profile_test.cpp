@@ -88,6 +88,43 @@ TEST_F(ProfileFile, FailedWriteLeavesThePreviousFile) {
     EXPECT_EQ(read(), "[A]\nx=1\n");
 }
 
+// Section names and values come from book files too (a book's title names
+// two sections and is the shelf's "TitleW"): an edit either reads back as
+// set after a save and reload, or is refused and changes nothing.
+TEST(ProfileDocument, EditsReadBackAfterReloadOrAreRefused) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* readsBack;  // null: refused
+    };
+    const Case cases[] = {
+        {"Book 1", "TitleW", "  Padded title  ", "Padded title"},
+        {" Glossary_Index", "top", "10", "10"},
+        {"Book 1", "TitleW", "Evil\n[Open Book 0]\nFileName=x.vlx", nullptr},
+        {"Evil\r\n[Open Book 0]", "top", "1", nullptr},
+        {"Ti]tle", "top", "1", nullptr},
+        {"Book 1", "a=b", "c", nullptr},
+        {"Book 1", "[Open Book 0]", "x", nullptr},
+        {"Book 1", "; note", "x", nullptr},
+        {"Book 1", "path", "C:\\books=old;#1", "C:\\books=old;#1"},
+    };
+    for (const Case& c : cases) {
+        ProfileDocument doc = ProfileDocument::parse("[Book 1]\nTitleW=Old\n");
+        const std::string before = doc.serialize();
+        bool accepted = doc.set(c.section, c.key, c.value);
+        ProfileDocument reloaded = ProfileDocument::parse(doc.serialize());
+        EXPECT_FALSE(reloaded.has_section("Open Book 0")) << c.value;
+        if (!c.readsBack) {
+            EXPECT_FALSE(accepted) << c.section << " " << c.key;
+            EXPECT_EQ(doc.serialize(), before);
+            continue;
+        }
+        EXPECT_TRUE(accepted) << c.section << " " << c.key;
+        EXPECT_EQ(reloaded.get(c.section, c.key), c.readsBack) << c.section << " " << c.key;
+    }
+}
+
 TEST(SettingsPath, ConfigDirOverridesXdg) {
     ::setenv("QUILLON_CONFIG_DIR", "/tmp/qcfg", 1);
     EXPECT_EQ(settings_file_path(), "/tmp/qcfg/velmor.ini");

@@ -3,17 +3,31 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bookdata/book_writer.h"
 
 namespace quillon::testing {
 
+// A folder of this test process, removed when the process ends: tests run
+// in parallel processes and must not share files.
 inline std::filesystem::path test_dir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("quillon-gui-" + name);
+    struct Root {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("quillon-gui-" + std::to_string(::getpid()));
+        ~Root() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Root root;
+    auto dir = root.path / name;
     std::filesystem::create_directories(dir);
     return dir;
 }

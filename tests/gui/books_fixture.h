@@ -24,29 +24,33 @@ namespace quillon::testing {
 
 namespace fs = std::filesystem;
 
-// The books every test of this program may open; written once.
+// The books the tests open, each written once per test process when first
+// asked for.
 struct Shelf {
-    fs::path dir;
-    fs::path small;     // a dozen and a half words
-    fs::path words30k;  // w000000 .. w029999
-    fs::path rows100k;  // w000000 .. w099999
+    fs::path dir = test_dir("shelf");
+    fs::path small =
+        book("small.vlx", "Small Words",
+             {"abacus", "abbey", "Abbey", "abbot", "b", "cart", "cat", "ct", "cut", "hound",
+              "house", "household", "hover", "ing", "lake", "ring", "sing", "zebra"});
+    // w000000 .. w029999 and w000000 .. w099999.
+    const fs::path& words30k() const {
+        static fs::path p = book("words30k.vlx", "Thirty Thousand", numbered_words(30000));
+        return p;
+    }
+    const fs::path& rows100k() const {
+        static fs::path p = book("rows100k.vlx", "Hundred Thousand", numbered_words(100000));
+        return p;
+    }
+    static fs::path book(const std::string& name, const std::string& title,
+                         const std::vector<std::string>& words) {
+        fs::path p = test_dir("shelf") / name;
+        write_book_file(p, title, words);
+        return p;
+    }
 };
 
 inline const Shelf& shelf() {
-    static Shelf s = [] {
-        Shelf s;
-        s.dir = test_dir("shelf");
-        s.small = s.dir / "small.vlx";
-        s.words30k = s.dir / "words30k.vlx";
-        s.rows100k = s.dir / "rows100k.vlx";
-        write_book_file(
-            s.small, "Small Words",
-            {"abacus", "abbey", "Abbey", "abbot", "b", "cart", "cat", "ct", "cut", "hound", "house",
-             "household", "hover", "ing", "lake", "ring", "sing", "zebra"});
-        write_book_file(s.words30k, "Thirty Thousand", numbered_words(30000));
-        write_book_file(s.rows100k, "Hundred Thousand", numbered_words(100000));
-        return s;
-    }();
+    static Shelf s;
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "books_fixture.h"
+#include "entryview/entry_window.h"
 #include "gui_fixture.h"
 #include "resources/resources.h"
 #include "search/book_view.h"
@@ -228,6 +229,58 @@ TEST_F(BooksTest, TheAboutDialogClosesWithOkOrHelp) {
         EXPECT_EQ(open, !c.closes) << c.control;
         EXPECT_EQ(helps, c.helps) << c.control;
     }
+}
+
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+
+TEST_F(BooksTest, ASavedPlacementReplacesOnlyTheSidesItHolds) {
+    std::ofstream(test_dir("config") / "velmor.ini")
+        << "[Small Words_Index]\nleft=0\ntop=-1\nright=400\n";
+    ASSERT_EQ(open(shelf().small), 1);
+    tk::Rect r = tk::outer_rect(index_window(0));
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right, 400);
+    EXPECT_EQ(r.height(), 17 * view(0).lineHeight);
+}
+
+TEST_F(BooksTest, APendingEntryIsTakenAtTheNextPaintOnce) {
+    ASSERT_EQ(open(shelf().small), 1);
+    struct Case {
+        std::int32_t pending;
+        std::int32_t shown;  // -1: no entry window
+    };
+    // 18 is the number of headwords: past the last one.
+    for (const Case& c : {Case{18, -1}, Case{100000, -1}, Case{3, 3}}) {
+        view(0).pendingEntry = c.pending;
+        tk::invalidate(index_window(0));
+        pump();
+        EXPECT_EQ(view(0).pendingEntry, -1) << c.pending;
+        EXPECT_EQ(entry_window_shown_entry(view(0).entryWindow), c.shown) << c.pending;
+    }
+}
+
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+
+TEST_F(BooksTest, CtrlTSwitchesBetweenFieldAndListAndCtrlQExits) {
+    ASSERT_EQ(open(shelf().small), 1);
+    BookView& v = view(0);
+    ASSERT_EQ(tk::focus_window(), search_field_host_of(v));
+    tk::send_key('T', false, true, false);
+    pump();
+    EXPECT_EQ(tk::focus_window(), v.headwordList);
+    tk::send_key('T', false, true, false);
+    pump();
+    EXPECT_EQ(tk::focus_window(), search_field_host_of(v));
+
+    tk::send_key('Q', false, true, false);
+    pump();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(shell().openBookCount, 0);
 }
 
 }  // namespace quillon::testing

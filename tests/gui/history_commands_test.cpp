@@ -120,7 +120,7 @@ TEST_F(HistoryTest, ReturnToLastWalksBackAndANewEntryGoesOnTop) {
 }
 
 TEST_F(HistoryTest, HistoryListShowsTheLastTwentyAndGotoReopensARow) {
-    ASSERT_EQ(open(shelf().words30k), 1);
+    ASSERT_EQ(open(words_book("numbered", numbered_words(130))), 1);
     for (std::int32_t n = 100; n <= 120; ++n) {
         show(0, n);
     }
@@ -284,7 +284,7 @@ TEST_F(HistoryTest, MenuStatesFollowTheFocusedWindow) {
     EXPECT_FALSE(enabled(kCut));
     EXPECT_FALSE(enabled(kPaste));
 
-    ASSERT_EQ(open(shelf().words30k), 1);
+    ASSERT_EQ(open(words_book("second", {"apple", "zebra"})), 1);
     tk::bring_to_front(w);
     pump();
     EXPECT_TRUE(enabled(kSearchOpenBooks));

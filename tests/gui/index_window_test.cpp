@@ -3,7 +3,13 @@
 // and highlight, driven in-process through the real windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include "bookdata/book_file.h"
+#include "bookdata/index.h"
 #include "books_fixture.h"
+#include "entryview/entry_window.h"
 #include "search/headword_list.h"
 #include "search/lookup.h"
 #include "search/pattern_window.h"
@@ -75,13 +81,18 @@ TEST_F(IndexWindowTest, EnterFindsExactlyThenByPrimaryThenByTheNearestPrefix) {
     EXPECT_EQ(beeps(), 2);
     EXPECT_EQ(tk::focus_window(), host);
 
-    // "Lake": no exact match, the primary match is "lake", whose entry opens;
-    // the focus stays in the field.
+    // "Lake": no exact match, the primary match is "lake", whose entry opens
+    // in the entry window, which comes to the front.
     tk::type_text("Lake");
     tk::send_key(tk::kVkReturn, false, false, false);
     pump();
     EXPECT_EQ(list(v).rows.selected_row(), row_of(v, "lake"));
     EXPECT_EQ(v.flags & kListActive, 0u);
+    ASSERT_NE(v.entryWindow, nullptr);
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "lake"));
+    EXPECT_EQ(tk::focus_window(), v.entryWindow);
+    tk::bring_to_front(v.indexWindow);
+    pump();
     EXPECT_EQ(tk::focus_window(), host);
 
     // "houze": "hou" is the longest leading part that begins a headword; the
@@ -95,11 +106,23 @@ TEST_F(IndexWindowTest, EnterFindsExactlyThenByPrimaryThenByTheNearestPrefix) {
     EXPECT_EQ(v.flags, static_cast<std::uint32_t>(kListActive));
     EXPECT_EQ(tk::focus_window(), v.headwordList);
     EXPECT_TRUE(selection_highlighted(v.headwordList));
-
-    // One character that begins no headword.
-    boxes.clear();
-    tk::send_key(tk::kVkTab, false, false, false);
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "lake"));
+    // Now Search opens the selected row's entry; so does Enter in the list.
+    ASSERT_TRUE(tk::push_button(v.indexWindow, "Search"));
     pump();
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "hound"));
+    tk::bring_to_front(v.headwordList);
+    pump();
+    tk::send_key(tk::kVkDown, false, false, false);
+    tk::send_key(tk::kVkReturn, false, false, false);
+    pump();
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "house"));
+    tk::bring_to_front(v.indexWindow);
+    pump();
+
+    // One character that begins no headword. (Bringing the index window
+    // forward put the focus in its field and selected the field's text.)
+    boxes.clear();
     ASSERT_EQ(tk::focus_window(), host);
     tk::type_text("q");
     tk::send_key(tk::kVkReturn, false, false, false);
@@ -173,7 +196,7 @@ TEST_F(IndexWindowTest, TheSearchButtonOpensWhatEnterOnlySelects) {
 }
 
 TEST_F(IndexWindowTest, EscapeStopsALongSearchWithTheHitsSoFar) {
-    ASSERT_EQ(open(shelf().words30k), 1);
+    ASSERT_EQ(open(shelf().words30k()), 1);
     BookView& v = view(0);
     // Escape is pressed as soon as the search first looks at the queue.
     tk::schedule(0, [] { tk::send_key(tk::kVkEscape, false, false, false); });
@@ -186,7 +209,7 @@ TEST_F(IndexWindowTest, EscapeStopsALongSearchWithTheHitsSoFar) {
 }
 
 TEST_F(IndexWindowTest, TheHitLimitEndsTheSearchAfter5002Hits) {
-    ASSERT_EQ(open(shelf().words30k), 1);
+    ASSERT_EQ(open(shelf().words30k()), 1);
     BookView& v = view(0);
     std::string titleSeen;
     tk::Rect clientSeen;
@@ -213,7 +236,7 @@ TEST_F(IndexWindowTest, TheHitLimitEndsTheSearchAfter5002Hits) {
 }
 
 TEST_F(IndexWindowTest, TheScrollBarIsScaledAbove32767Rows) {
-    ASSERT_EQ(open(shelf().rows100k), 1);
+    ASSERT_EQ(open(shelf().rows100k()), 1);
     BookView& v = view(0);
     tk::Win l = v.headwordList;
     int min = -1;
@@ -237,7 +260,7 @@ TEST_F(IndexWindowTest, TheScrollBarIsScaledAbove32767Rows) {
 }
 
 TEST_F(IndexWindowTest, SelectingCentresRowsAboveAndBelowTheView) {
-    ASSERT_EQ(open(shelf().words30k), 1);
+    ASSERT_EQ(open(shelf().words30k()), 1);
     BookView& v = view(0);
     const int r = list(v).rows.visible_rows();
     tk::type_text("w020000");
@@ -319,6 +342,103 @@ TEST_F(IndexWindowTest, TheWindowShowsItsLabelFieldListAndButtons) {
     ASSERT_TRUE(tk::push_button(w, "Close"));
     pump();
     EXPECT_EQ(shell().openBookCount, 0);
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+// The 30,000-word book with its middle index page overwritten, so that
+// reading that page meets the corrupt-page error.
+fs::path damaged_book() {
+    fs::path p = test_dir("damaged") / "damaged.vlx";
+    fs::copy_file(shelf().words30k(), p, fs::copy_options::overwrite_existing);
+    auto header = read_book_header(p.string());
+    EXPECT_TRUE(header);
+    auto ix = index_open(p.string(), header->indexOffset);
+    EXPECT_TRUE(ix);
+    const std::uint64_t size = ix->page_size();
+    const std::uint64_t first = header->indexOffset + ix->first_page() * size;
+    const std::uint64_t middle = first + (ix->page_count() / 2) * size;
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+    std::string page(size, '\xFF');
+    f.seekp(static_cast<std::streamoff>(middle));
+    f.write(page.data(), static_cast<std::streamsize>(size));
+    return p;
+}
+
+TEST_F(IndexWindowTest, ADamagedPageIsReportedOnceAndNotInsideTheSearch) {
+    fs::path p = damaged_book();
+    ASSERT_EQ(open(p), 1);
+    BookView& v = view(0);
+    bool shownUnderSearch = false;
+    tk::DialogObserver o;
+    o.shown = [&](tk::BoxKind, const std::string& text) {
+        boxes.push_back(text);
+        shownUnderSearch = shownUnderSearch || progress_window() != nullptr;
+    };
+    o.answer = [](tk::BoxKind, const std::string&) { return std::string("OK"); };
+    tk::set_dialog_observer(o);
+    enter_search(v, "*9");
+    pump(120);
+    EXPECT_FALSE(shownUnderSearch);
+    EXPECT_EQ(boxes, std::vector<std::string>{"An error occured fetching an Error message"});
+    // Showing the damaged rows again reports nothing more; they are blank.
+    boxes.clear();
+    tk::push_button(v.indexWindow, "Revert");
+    select_row(v.headwordList, 15500, true);
+    pump(120);
+    EXPECT_TRUE(boxes.empty());
+    auto rows = visible_row_texts(v.headwordList);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), std::string()), rows.end());
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(IndexWindowTest, DraggingBelowTheListKeepsScrollingWhileTheButtonIsHeld) {
+    ASSERT_EQ(open(shelf().words30k()), 1);
+    BookView& v = view(0);
+    tk::Win l = v.headwordList;
+    const int lh = list(v).lineHeight;
+    const int below = tk::client_rect(l).height() + lh / 2;
+    ASSERT_TRUE(tk::send_mouse(l, tk::MouseAction::Press, 20, lh + 2, false, false));
+    EXPECT_EQ(list(v).rows.selected_row(), 1);
+    EXPECT_EQ(tk::mouse_capture(), l);
+    ASSERT_TRUE(tk::send_mouse(l, tk::MouseAction::Move, 20, below, false, false));
+    std::int32_t afterMove = list(v).rows.selected_row();
+    EXPECT_EQ(afterMove, list(v).rows.visible_rows());
+    pump(230);  // the held button repeats the move every 50 ms
+    std::int32_t later = list(v).rows.selected_row();
+    EXPECT_GT(later, afterMove);
+    EXPECT_EQ(later, list(v).rows.top_row() + list(v).rows.visible_rows() - 1);
+    ASSERT_TRUE(tk::send_mouse(l, tk::MouseAction::Release, 20, below, false, false));
+    EXPECT_EQ(tk::mouse_capture(), nullptr);
+    pump(120);
+    EXPECT_EQ(list(v).rows.selected_row(), later);
+    EXPECT_EQ(field(v), numbered_words(30000)[later]);
+}
+
+TEST_F(IndexWindowTest, HomeEndAndEscapeInTheSearchField) {
+    ASSERT_EQ(open(shelf().small), 1);
+    BookView& v = view(0);
+    tk::TextField* f = search_field_of(v);
+    tk::type_text("house");
+    int a = -1;
+    int b = -1;
+    tk::send_key(tk::kVkHome, false, false, false);
+    tk::field_selection(f, a, b);
+    EXPECT_EQ(std::make_pair(a, b), std::make_pair(0, 0));
+    tk::send_key(tk::kVkEnd, true, false, false);
+    tk::field_selection(f, a, b);
+    EXPECT_EQ(std::make_pair(a, b), std::make_pair(0, 5));
+    tk::send_key(tk::kVkEscape, false, false, false);
+    EXPECT_EQ(field(v), "");
 }
 
 }  // namespace

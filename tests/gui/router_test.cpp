@@ -309,6 +309,12 @@ TEST_F(RouterTest, QuestionDialogAnswersYesOnlyForTheYesButton) {
         const char* action;
         bool expected;
     };
+    std::vector<std::string> questions;
+    tk::DialogObserver o;
+    o.shown = [&](tk::BoxKind k, const std::string& t) {
+        questions.push_back((k == tk::BoxKind::Question ? "question: " : "other: ") + t);
+    };
+    tk::set_dialog_observer(o);
     for (Case c : {Case{"&Yes", true}, Case{"&No", false}, Case{"Enter", false}}) {
         std::string action = c.action;
         tk::DialogSnapshot seen;
@@ -329,6 +335,13 @@ TEST_F(RouterTest, QuestionDialogAnswersYesOnlyForTheYesButton) {
         }
         EXPECT_TRUE(textShown);
     }
+    EXPECT_EQ(questions,
+              std::vector<std::string>(
+                  3, "question: Do you wish to remove the Oxford book from the book menu?"));
+    // A seam that answers boxes answers the question without showing it.
+    o.answer = [](tk::BoxKind, const std::string&) { return std::string("&Yes"); };
+    tk::set_dialog_observer(o);
+    EXPECT_TRUE(ask_remove_question("Oxford"));
 }
 
 TEST_F(RouterTest, BoxesGoThroughTheSeamAndTheFatalBoxEnds) {
@@ -427,6 +440,63 @@ TEST_F(RouterTest, TheCloseBoxSendsACloseRequest) {
     EXPECT_EQ(doc.log, (std::vector<std::string>{"close"}));
     EXPECT_TRUE(tk::is_window(doc.win));  // the handler decides; the window stays
     EXPECT_TRUE(tk::is_visible(doc.win));
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(RouterTest, AWindowInvalidatedWhileItPaintsIsPaintedAgain) {
+    Probe& w = make_document(kEntryWindow);
+    pump();
+    static int paints = 0;
+    paints = 0;
+    w.record.update = [](tk::Win win, void*) {
+        if (++paints == 1) {
+            tk::invalidate(win);
+            pump();  // a nested loop, as a box in a paint runs, takes the update event
+        }
+    };
+    tk::invalidate(w.win);
+    pump();
+    EXPECT_EQ(paints, 2);
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(RouterTest, OnlyTheUpdateHandlersOwnDrawingIsClipped) {
+    Probe& w = make_document(kEntryWindow);
+    pump();
+    auto fill = [](tk::Win win, unsigned color) {
+        tk::set_draw_target(win);
+        tk::set_draw_mode(tk::DrawMode::Copy);
+        tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Hollow});
+        tk::set_brush(tk::Brush{color, tk::BrushStyle::Solid});
+        tk::draw_rect(tk::client_rect(win));
+    };
+    fill(w.win, 0xFFFFFF);
+    static decltype(fill)* fillPtr = nullptr;
+    fillPtr = &fill;
+    w.record.update = [](tk::Win win, void*) {
+        (*fillPtr)(win, 0x000080);         // clipped to the invalid band
+        tk::send_scroll(win, true, 1, 0);  // another event, delivered meanwhile
+    };
+    w.record.scroll = [](tk::Win win, int, int, int, void*) {
+        tk::set_draw_target(win);
+        tk::set_brush(tk::Brush{0x008000, tk::BrushStyle::Solid});
+        tk::draw_rect(tk::Rect{50, 0, 60, 10});
+    };
+    tk::invalidate_rect(w.win, tk::Rect{0, 0, 10, 10});
+    pump();
+    EXPECT_EQ(tk::pixel(w.win, 5, 5), 0x000080u);
+    EXPECT_EQ(tk::pixel(w.win, 5, 30), 0xFFFFFFu);
+    EXPECT_EQ(tk::pixel(w.win, 5, 55), 0x008000u);
 }
 
 }  // namespace

@@ -104,3 +104,20 @@ TEST(ScriptMode, QuitEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptMode, AnswersABoxThatStartUpShows) {
+    // A book named on the command line that cannot be opened reports it while
+    // the program starts; the script is already playing and closes the box.
+    ScriptRun r = run_script("startup-box", "dump\ndialog OK\nwait 20\ndump\n", "missing.vlx");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto first = r.out.substr(0, r.out.find('\n'));
+    auto second = r.out.substr(r.out.find('\n') + 1);
+    EXPECT_TRUE(has(first, "\"dialog\":{\"title\":\"Velmor Orvane\"")) << first;
+    EXPECT_TRUE(has(first, "{\"box\":\"notice\",\"text\":\"Could not open file\"}")) << first;
+    EXPECT_TRUE(has(second, "\"dialog\":null")) << second;
+    EXPECT_TRUE(has(second, "\"messages\":[]")) << second;
+}
+
+}  // namespace

@@ -239,3 +239,38 @@ TEST_F(ToolkitTest, AMenuCommandMayRebuildItsOwnMenu) {
 
 }  // namespace
 }  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST_F(ToolkitTest, NoHandlerRunsUnderAKeyPoll) {
+    Probe& w = make_document(kEntryWindow, "w");
+    Probe& other = make_document(kEntryWindow, "other");
+    tk::bring_to_front(w.win);
+    pump();
+    sequence().clear();
+    // Things that happen while a long loop polls: a close request, a focus
+    // change and a menu command.
+    tk::schedule(0, [&] {
+        tk::request_close(w.win);
+        tk::bring_to_front(other.win);
+    });
+    std::vector<std::string> commands;
+    shell_parts().dispatchCommand = [&](int c, bool, bool) {
+        commands.push_back(std::to_string(c));
+    };
+    tk::schedule(0, [] { tk::choose_menu_command(257); });
+    for (int i = 0; i < 5; ++i) {
+        tk::take_pending_key();
+    }
+    EXPECT_TRUE(sequence().empty());
+    EXPECT_TRUE(commands.empty());
+    // They reach their handlers once the program waits for input again.
+    pump();
+    EXPECT_EQ(sequence(),
+              (std::vector<std::string>{"w: close", "w: focus lost", "other: focus gained"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"257"}));
+}
+
+}  // namespace
+}  // namespace quillon::testing

@@ -134,6 +134,10 @@ TEST(VlxSearch, HitLimitIsReportedAfterTheList) {
     EXPECT_EQ(r.err,
               "There are more then =5000 items matching the wild card pattern.\n"
               "Please try to be more specific.\n");
+    VlxRun all = vlx({"search", book, "w*", "--all"});
+    EXPECT_EQ(all.code, 0);
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 5100);
+    EXPECT_EQ(all.err, "");
 }
 
 TEST(VlxUsage, HelpAndUsageErrors) {

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Prints the figures of bench/peers.sh and the ratios against each goal.
+
+usage: peers_report.py HYPERFINE_JSON FIGURES_TXT LOOKUP_BENCH_JSON
+
+Times are the medians of the hyperfine run (the machine may be busy; the
+median shrugs off the odd slow run), with the mean beside them.
+"""
+
+import json
+import sys
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    with open(argv[1]) as f:
+        runs = {r["command"]: r for r in json.load(f)["results"]}
+    figures = {}
+    with open(argv[2]) as f:
+        for line in f:
+            name, value = line.split()
+            figures[name] = float(value)
+    with open(argv[3]) as f:
+        gbench = {b["name"]: b for b in json.load(f)["benchmarks"]}
+
+    ms = {name: r["median"] * 1000 for name, r in runs.items()}
+    print("# whole process, GCIDE (%d headwords), milliseconds" % figures["headwords"])
+    for name, r in runs.items():
+        print("%s: %.2f ms (mean %.2f ± %.2f)" % (name, ms[name], r["mean"] * 1000,
+                                                   r["stddev"] * 1000))
+
+    book = gbench["BM_BookExactLookup"]
+    vector = gbench["BM_VectorBinarySearch"]
+    # items_per_second counts lookups.
+    book_ns = 1e9 / book["items_per_second"]
+    vector_ns = 1e9 / vector["items_per_second"]
+    print("# in process, 1,000 exact lookups in random order")
+    print("book_lookup: %.0f ns" % book_ns)
+    print("vector_lookup: %.0f ns" % vector_ns)
+    print("book_heap: %.0f KB" % (book["heap_bytes"] / 1024))
+    print("vector_heap: %.0f KB" % (vector["heap_bytes"] / 1024))
+
+    print("# memory and size")
+    print("vlx_one_peak: %.1f MB" % (figures["vlx_one_kb"] / 1024))
+    print("sdcv_one_peak: %.1f MB" % (figures["sdcv_one_kb"] / 1024))
+    print("dictd_server_resident: %.1f MB" % (figures["dictd_kb"] / 1024))
+    for name in ("book", "dictd", "stardict", "gzip", "text"):
+        print("%s_size: %.1f MB" % (name, figures[name + "_bytes"] / 1e6))
+    print("import_gcide_2_cores: %.2f s" % figures["import_s"])
+    print("import_gcide_peak: %.1f MB" % (figures["import_kb"] / 1024))
+
+    goals = [
+        ("one lookup and its entry / true", ms["vlx_one"] / ms["floor"], "<=", 1.5),
+        ("sdcv one lookup / vlx", ms["sdcv_one"] / ms["vlx_one"], ">=", 4),
+        ("dict one lookup / vlx", ms["dict_one"] / ms["vlx_one"], ">=", 4),
+        ("sdcv 1,000 lookups / vlx", ms["sdcv_1000"] / ms["vlx_1000"], ">=", 4),
+        ("in process: book lookup / vector lookup", book_ns / vector_ns, "<=", 3),
+        ("in process: vector heap / book heap", vector["heap_bytes"] / book["heap_bytes"],
+         ">=", 20),
+        ("*ing all hits / grep -c", ms["vlx_ing"] / ms["grep_ing"], "<=", 2),
+        ("dict -m -s suffix / vlx *ing", ms["dict_ing"] / ms["vlx_ing"], ">=", 10),
+        ("vlx peak memory / sdcv", figures["vlx_one_kb"] / figures["sdcv_one_kb"], "<=", 0.5),
+        ("book size / dictd files", figures["book_bytes"] / figures["dictd_bytes"], "<=", 0.8),
+        ("book size / gzip -9 of the text (moonshot)",
+         figures["book_bytes"] / figures["gzip_bytes"], "<=", 1),
+        ("GCIDE import on 2 cores, seconds", figures["import_s"], "<=", 10),
+    ]
+    print("# goals (ratios of medians)")
+    for name, value, op, goal in goals:
+        met = value <= goal if op == "<=" else value >= goal
+        print("%s: %.2f (goal %s %g) %s" % (name, value, op, goal, "met" if met else "missed"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,215 @@
+#pragma once
+// Hash maps and a parallel loop for the text vocabulary: counting units
+// (byte strings) and pairs of token ids over texts of tens of megabytes.
+// Internal to the text section writer.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quillon::text_vocab {
+
+// Open-addressing map from byte strings (views into the entry texts) to a
+// 32-bit value.
+class UnitMap {
+  public:
+    static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+
+    explicit UnitMap(std::size_t expected = 1u << 15) {
+        std::size_t size = 1u << 16;
+        while (size < 2 * expected)
+            size *= 2;
+        slots_.resize(size);
+    }
+
+    std::uint32_t& at(std::string_view key) {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        const std::uint64_t h = hash(key);
+        Slot& s = probe(key, h);
+        if (!s.key) {
+            s.key = key.data();
+            s.len = static_cast<std::uint32_t>(key.size());
+            s.hash = h;
+            s.value = 0;
+            ++used_;
+        }
+        return s.value;
+    }
+
+    std::uint32_t find(std::string_view key) const {
+        const Slot& s = const_cast<UnitMap*>(this)->probe(key, hash(key));
+        return s.key ? s.value : kAbsent;
+    }
+
+    template <typename F>
+    void for_each(F&& f) {
+        for (Slot& s : slots_)
+            if (s.key)
+                f(std::string_view(s.key, s.len), s.value);
+    }
+
+  private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        const char* key = nullptr;
+        std::uint32_t len = 0;
+        std::uint32_t value = 0;
+    };
+
+    static std::uint64_t hash(std::string_view key) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+        std::size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, key.data() + i, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        if (i < key.size()) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, key.data() + i, key.size() - i);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        }
+        h ^= h >> 29;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 32;
+        return h;
+    }
+
+    static bool same(const Slot& s, std::string_view key, std::uint64_t h) {
+        if (s.hash != h || s.len != key.size())
+            return false;
+        return std::memcmp(s.key, key.data(), key.size()) == 0;
+    }
+
+    Slot& probe(std::string_view key, std::uint64_t h) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (!s.key || same(s, key, h))
+                return s;
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (!s.key)
+                continue;
+            std::size_t i = s.hash & mask;
+            while (slots_[i].key)
+                i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+// Open-addressing counter keyed by a pair of token ids.
+class PairMap {
+  public:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
+    explicit PairMap(std::size_t expected = 1024) {
+        std::size_t size = 1024;
+        while (size < 2 * expected)
+            size *= 2;
+        keys_.assign(size, kEmpty);
+        values_.assign(size, 0);
+    }
+
+    static std::uint64_t key(std::uint32_t a, std::uint32_t b) {
+        return (std::uint64_t{a} << 32) | b;
+    }
+
+    std::uint32_t& at(std::uint64_t k) {
+        if (2 * (used_ + 1) > keys_.size())
+            grow();
+        std::size_t i = slot(k);
+        if (keys_[i] == kEmpty) {
+            keys_[i] = k;
+            ++used_;
+        }
+        return values_[i];
+    }
+
+    // The value of `k`, or `absent`.
+    std::uint32_t find(std::uint64_t k, std::uint32_t absent) const {
+        const std::size_t i = slot(k);
+        return keys_[i] == kEmpty ? absent : values_[i];
+    }
+
+    template <typename F>
+    void for_each(F&& f) const {
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] != kEmpty)
+                f(keys_[i], values_[i]);
+    }
+
+    bool empty() const { return used_ == 0; }
+
+    // For the merge tables: a pair's value, with a quick answer for left
+    // tokens that begin no pair.
+    void add_join(std::uint32_t a, std::uint32_t b, std::uint32_t value) {
+        if (a >= lefts_.size())
+            lefts_.resize(a + 1, 0);
+        lefts_[a] = 1;
+        at(key(a, b)) = value;
+    }
+    std::uint32_t join(std::uint32_t a, std::uint32_t b, std::uint32_t absent) const {
+        if (a >= lefts_.size() || !lefts_[a])
+            return absent;
+        return find(key(a, b), absent);
+    }
+
+  private:
+    std::size_t slot(std::uint64_t k) const {
+        const std::size_t mask = keys_.size() - 1;
+        std::uint64_t h = k * 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = (h >> 20) & mask;; i = (i + 1) & mask)
+            if (keys_[i] == k || keys_[i] == kEmpty)
+                return i;
+    }
+
+    void grow() {
+        std::vector<std::uint64_t> keys(keys_.size() * 2, kEmpty);
+        std::vector<std::uint32_t> values(keys_.size() * 2, 0);
+        keys.swap(keys_);
+        values.swap(values_);
+        used_ = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != kEmpty)
+                at(keys[i]) = values[i];
+    }
+
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> values_;
+    std::size_t used_ = 0;
+    std::vector<char> lefts_;
+};
+
+// Runs f(chunk, begin, end) over `threads` slices of [0, n), in parallel.
+// Each chunk works on its own slice of entries, so the results do not
+// depend on the number of threads.
+template <typename F>
+void parallel_chunks(std::size_t n, unsigned threads, F&& f) {
+    if (threads <= 1) {
+        f(0u, std::size_t{0}, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (unsigned c = 0; c < threads; ++c)
+        pool.emplace_back([&f, c, n, threads] { f(c, n * c / threads, n * (c + 1) / threads); });
+    for (std::thread& t : pool)
+        t.join();
+}
+
+}  // namespace quillon::text_vocab

@@ -1,0 +1,464 @@
+#include "entryview/entry_window.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "entryview/core/text_model.h"
+#include "entryview/entry_window_internal.h"
+#include "search/book_view.h"
+#include "search/lookup.h"
+#include "entryview/entry_commands.h"
+#include "shell/book_record.h"
+#include "shell/core/private_profile.h"
+#include "shell/messages.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+#include "toolkit/app.h"
+#include "toolkit/dialog.h"
+#include "toolkit/draw.h"
+#include "toolkit/menu.h"
+#include "toolkit/window.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int kOutOfMemory = 1;  // string 385 of kMemoryMessageBase
+
+// Growth of a text model that runs out of memory ends the program.
+void text_model_fatal(const std::string& message) {
+    tk::fatal_box(message);
+}
+
+void look_up_in_book(BookView& view, const std::string& text) {
+    look_up_selection(view, text);
+}
+
+SelectionLookup& selection_lookup() {
+    static SelectionLookup lookup = look_up_in_book;
+    return lookup;
+}
+
+// The book's title as the book stores it.
+std::string stored_title_of(const BookView& bv) {
+    return bv.book != nullptr ? bv.book->title : std::string();
+}
+
+std::string window_title(BookView& bv, std::int32_t entry) {
+    std::string headword;
+    if (bv.index)
+        if (auto h = bv.index->index_headword_at(entry))
+            headword = std::string(*h);
+    return entry_title(stored_title_of(bv), headword);
+}
+
+// Selects the window's font and takes the line height and rows from it.
+void measure_font(EntryWindow& e, int clientHeight) {
+    EntryWindowState& s = e.state;
+    tk::set_draw_target(e.win);
+    s.metrics.set_font(s.font);
+    const tk::FontMetrics fm = tk::font_metrics();
+    s.view.lineHeight = std::max(1, fm.leading + fm.ascent + fm.descent);
+    s.view.descent = fm.descent;
+    s.view.rows = clientHeight / s.view.lineHeight;
+}
+
+void set_labels(EntryWindowState& s) {
+    if (s.bookView != nullptr && s.bookView->infoBlock) {
+        const InfoBlock& info = *s.bookView->infoBlock;
+        for (int i = 0; i < kLabelCountShown; ++i)
+            s.view.labels[static_cast<std::size_t>(i)] = info.labels[static_cast<std::size_t>(i)];
+        s.view.doubleRule = info.doubleRule;
+    }
+}
+
+// Reads entry `entry` into the view. False when the text cannot be read;
+// the window then shows nothing.
+// Reads entry `entry` into the view; the window shows nothing when the text
+// cannot be read. False when memory ran out.
+bool load_entry(EntryWindowState& s, std::int32_t entry) {
+    set_text_model_fatal_handler(text_model_fatal);
+    try {
+        std::optional<NewText> text;
+        if (s.bookView != nullptr && s.bookView->entryText)
+            text = build_new_text(*s.bookView->entryText, entry);
+        s.hasText = text.has_value();
+        set_entry_text(s.view, text ? std::move(*text) : NewText{});
+        return true;
+    } catch (const std::bad_alloc&) {
+        s.hasText = false;
+        set_entry_text(s.view, NewText{});
+        return false;
+    }
+}
+
+void set_scroll_range(EntryWindow& e) {
+    tk::set_scroll_range(e.win, true, 0, e.state.view.topLineLimit);
+}
+
+void focus_changed(tk::Win w, bool gained, void* state);
+
+// --- handlers -------------------------------------------------------------------------
+
+void on_mouse(tk::Win w, int type, int v, int h, bool shift, bool, int, void* state) {
+    auto& e = *static_cast<EntryWindow*>(state);
+    EntryWindowState& s = e.state;
+    static MouseTracking tracking;
+    if (!s.hasFocus)
+        return;
+    WindowPort port(e);
+    tk::set_draw_target(w);
+    switch (type) {
+        case tk::kMouseDown:
+            if (s.activationClick) {
+                s.activationClick = false;
+                return;
+            }
+            entry_mouse(s.view, port, tracking, MouseEvent::Press, v, h, shift);
+            break;
+        case tk::kMouseUp:
+            entry_mouse(s.view, port, tracking, MouseEvent::Release, v, h, shift);
+            break;
+        case tk::kMouseMove:
+            entry_mouse(s.view, port, tracking, MouseEvent::Move, v, h, shift);
+            break;
+        case tk::kMouseDouble:
+            entry_mouse(s.view, port, tracking, MouseEvent::Double, v, h, shift);
+            break;
+        default:
+            break;
+    }
+}
+
+void on_char(tk::Win w, int key, bool shift, bool control, void* state) {
+    auto& e = *static_cast<EntryWindow*>(state);
+    WindowPort port(e);
+    tk::set_draw_target(w);
+    entry_key(e.state.view, port, key, shift, control);
+}
+
+void focus_changed(tk::Win w, bool gained, void* state) {
+    auto& e = *static_cast<EntryWindow*>(state);
+    EntryWindowState& s = e.state;
+    if (gained == s.hasFocus)
+        return;
+    s.hasFocus = gained;
+    WindowPort port(e);
+    if (gained) {
+        tk::set_scroll_position(w, true, s.view.topLine);
+        draw_highlight(w, s.view.points, s);
+        place_caret(s.view, port);
+        tk::set_font_menu_font(s.font);
+        s.activationClick = true;
+        if (s.bookView != nullptr)
+            s.bookView->flags = 4;
+        update_menu_states(true);
+    } else {
+        draw_highlight(w, s.view.points, s);
+        // One caret on the screen: the focus window's.
+        tk::caret_off(w);
+    }
+}
+
+void on_scroll(tk::Win w, int type, int action, int position, void* state) {
+    if (type != tk::kVScroll)
+        return;
+    auto& e = *static_cast<EntryWindow*>(state);
+    EntryView& v = e.state.view;
+    const int top = scroll_target(v, action, position);
+    if (top == v.topLine)
+        return;
+    tk::update_now(w);
+    const int old = v.topLine;
+    v.topLine = top;
+    tk::set_scroll_position(w, true, top);
+    tk::scroll_rect(w, tk::client_rect(w), (old - top) * v.lineHeight, 0);
+    WindowPort port(e);
+    place_caret(v, port);
+}
+
+void on_size(tk::Win w, int height, int width, void* state) {
+    auto& e = *static_cast<EntryWindow*>(state);
+    EntryView& v = e.state.view;
+    tk::set_draw_target(w);
+    e.state.metrics.set_font(e.state.font);
+    v.clientRight = width;
+    resize_entry(v, height, width);
+    set_scroll_range(e);
+    tk::set_scroll_position(w, true, v.topLine);
+    tk::invalidate(w);
+}
+
+void on_font(tk::Win w, const tk::FontDesc& font, int, void* state) {
+    auto& e = *static_cast<EntryWindow*>(state);
+    EntryView& v = e.state.view;
+    e.state.font = font;
+    tk::set_font_menu_font(font);
+    const tk::Rect c = tk::client_rect(w);
+    measure_font(e, c.bottom - c.top + 1);
+    refont_entry(v);
+    set_scroll_range(e);
+    tk::set_scroll_position(w, true, v.topLine);
+    tk::invalidate(w);
+}
+
+void on_highlight(tk::Win w, bool show, void* state) {
+    auto& e = *static_cast<EntryWindow*>(state);
+    draw_highlight(w, e.state.view.points, e.state);
+    WindowPort port(e);
+    if (show)
+        place_caret(e.state.view, port);
+    else
+        tk::caret_off(w);
+}
+
+short on_close(tk::Win w, void* state) {
+    auto& e = *static_cast<EntryWindow*>(state);
+    tk::show_window(w, false);
+    e.state.stateFlags |= kEntryHiddenFlag;
+    e.state.entry = -1;
+    if (e.state.bookView != nullptr && tk::is_window(e.state.bookView->indexWindow))
+        tk::bring_to_front(e.state.bookView->indexWindow);
+    return 1;
+}
+
+void on_destroy(tk::Win w, void* state) {
+    std::unique_ptr<EntryWindow> e(static_cast<EntryWindow*>(state));
+    if (e->state.bookView != nullptr && e->state.bookView->entryWindow == w)
+        e->state.bookView->entryWindow = nullptr;
+    tk::set_app_value(w, nullptr);
+}
+
+// Selects the first word and puts the caret after it.
+void show_first_word(EntryWindow& e) {
+    WindowPort port(e);
+    tk::set_draw_target(e.win);
+    select_first_word(e.state.view, port);
+}
+
+struct CreatingWindow {
+    CreatingWindow() { shell().flags.creatingWindow = true; }
+    ~CreatingWindow() { shell().flags.creatingWindow = false; }
+};
+
+}  // namespace
+
+EntryWindow* entry_window_of(tk::Win w) {
+    WindowRecord* r = window_record(w);
+    if (r == nullptr || r->kind != kEntryWindow)
+        return nullptr;
+    return static_cast<EntryWindow*>(r->state);
+}
+
+tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
+    CreatingWindow creating;
+
+    tk::Rect rect;
+    if (tk::is_window(bv.indexWindow)) {
+        const tk::Rect r = tk::outer_rect(bv.indexWindow);
+        rect = {r.top, r.right + 8, r.bottom, r.right + (r.right - r.left)};
+    } else {
+        rect = {0, 0, 400, 500};
+    }
+
+    auto e = std::make_unique<EntryWindow>();
+    WindowRecord& rec = e->record;
+    rec.kind = kEntryWindow;
+    rec.mouse = on_mouse;
+    rec.character = on_char;
+    rec.update = paint_entry;
+    rec.focus = focus_changed;
+    rec.scroll = on_scroll;
+    rec.size = on_size;
+    rec.font = on_font;
+    rec.highlight = on_highlight;
+    rec.close = on_close;
+    rec.destroy = on_destroy;
+    rec.print = print_entry;
+    rec.editCommand = entry_edit_command;
+    rec.state = e.get();
+
+    EntryWindowState& s = e->state;
+    s.bookView = &bv;
+    s.font = tk::default_font();
+    s.font.family = 20;
+    s.font.pointSize = bv.entryFontSize > 0 ? static_cast<std::uint16_t>(bv.entryFontSize) : 12;
+    s.entry = entry;
+    s.view.metrics = &s.metrics;
+    set_labels(s);
+    if (!load_entry(s, entry))
+        return nullptr;
+
+    // The placement saved under the book's title replaces the sides it has.
+    const std::string section = stored_title_of(bv);
+    const std::string ini = settings_file_path();
+    int* sides[] = {&rect.top, &rect.bottom, &rect.left, &rect.right};
+    const char* keys[] = {"top", "bottom", "left", "right"};
+    for (int i = 0; i < 4; ++i) {
+        const long value = get_profile_int(ini, section, keys[i], -1);
+        if (value >= 0)
+            *sides[i] = static_cast<int>(std::min<long>(value, 32767));
+    }
+
+    tk::WindowStyle style;
+    style.vscroll = true;
+    tk::Win w = tk::create_document_window(rect, "", style);
+    if (w == nullptr)
+        return nullptr;
+    e->win = w;
+    tk::set_title(w, window_title(bv, entry));
+    tk::set_draw_target(w);
+    tk::set_cursor(w, tk::Cursor::IBeam);
+    const tk::Rect c = tk::client_rect(w);
+    measure_font(*e, c.bottom - c.top - 1);
+    s.view.width = c.right - c.left - 1;
+    s.view.clientRight = c.right;
+
+    s.view.labelColumnWidth = measure_label_column(s.view.labels, s.metrics) + 8;
+    layout_entry(s.view);
+    set_scroll_range(*e);
+    tk::set_scroll_position(w, true, 0);
+    s.view.topLine = 0;
+    bv.entryWindow = w;
+
+    EntryWindow& ew = *e;
+    tk::set_app_value(w, &e.release()->record);
+    tk::bring_to_front(w);
+    show_first_word(ew);
+    focus_changed(w, true, &ew);
+    ew.state.activationClick = false;
+    return w;
+}
+
+void entry_window_refill(tk::Win w, std::int32_t entry) {
+    EntryWindow* e = entry_window_of(w);
+    if (e == nullptr)
+        return;
+    EntryWindowState& s = e->state;
+    s.view.topLine = 0;
+    if (s.stateFlags & kEntryHiddenFlag) {
+        tk::show_window(w, true);
+        s.stateFlags &= ~kEntryHiddenFlag;
+    }
+    if (entry == s.entry) {
+        tk::bring_to_front(w);
+        return;
+    }
+    s.entry = entry;
+    set_labels(s);
+    if (!load_entry(s, entry))
+        show_message(kMemoryMessageBase, kOutOfMemory);
+    tk::set_title(w, window_title(*s.bookView, entry));
+    tk::set_draw_target(w);
+    s.metrics.set_font(s.font);
+    layout_entry(s.view);
+    s.view.topLine = 0;
+    set_scroll_range(*e);
+    tk::caret_off(w);
+    tk::set_scroll_position(w, true, 0);
+    tk::invalidate(w);
+    show_first_word(*e);
+    tk::bring_to_front(w);
+    s.activationClick = false;
+}
+
+std::int32_t entry_window_shown_entry(tk::Win w) {
+    EntryWindow* e = entry_window_of(w);
+    return e != nullptr ? e->state.entry : -1;
+}
+
+void entry_window_close(tk::Win w) {
+    if (entry_window_of(w) != nullptr)
+        tk::destroy_window(w);
+}
+
+void entry_window_history_add(tk::Win w, std::int32_t entry) {
+    if (EntryWindow* e = entry_window_of(w))
+        history_add(e->state.history, entry);
+}
+
+tk::Win entry_book_window(tk::Win w) {
+    EntryWindow* e = entry_window_of(w);
+    if (e == nullptr || e->state.bookView == nullptr)
+        return nullptr;
+    BookView& bv = *e->state.bookView;
+    return bv.book != nullptr ? bv.book->indexWindow : bv.indexWindow;
+}
+
+void set_selection_lookup(SelectionLookup lookup) {
+    selection_lookup() = lookup ? std::move(lookup) : SelectionLookup(look_up_in_book);
+}
+
+std::string entry_selected_text(tk::Win w, std::size_t limit) {
+    EntryWindow* e = entry_window_of(w);
+    return e != nullptr ? selected_text(e->state.view, limit) : std::string();
+}
+
+void entry_find_selection(tk::Win w) {
+    EntryWindow* e = entry_window_of(w);
+    if (e == nullptr)
+        return;
+    const std::string text = selected_text(e->state.view, 256);
+    if (text.empty() || e->state.bookView == nullptr) {
+        tk::beep();
+        return;
+    }
+    selection_lookup()(*e->state.bookView, text);
+}
+
+// --- the window's side of the selection --------------------------------------------------
+
+void WindowPort::invert_selection(const SelectionPoints& p) {
+    draw_highlight(e_.win, p, e_.state);
+}
+
+void WindowPort::paint_pending() {
+    tk::update_now(e_.win);
+}
+
+void WindowPort::scroll_client(int lines) {
+    const EntryView& v = e_.state.view;
+    tk::set_scroll_position(e_.win, true, v.topLine);
+    tk::scroll_rect(e_.win, tk::client_rect(e_.win), -lines * v.lineHeight, 0);
+    tk::set_draw_target(e_.win);
+}
+
+void WindowPort::top_line_set() {
+    tk::set_scroll_position(e_.win, true, e_.state.view.topLine);
+    tk::invalidate(e_.win);
+}
+
+void WindowPort::scroll_range_changed() {
+    tk::set_scroll_range(e_.win, true, 0, e_.state.view.topLineLimit);
+}
+
+void WindowPort::place_caret(int x, int y) {
+    e_.state.caretX = x;
+    e_.state.caretY = y;
+    if (!e_.state.hasFocus)
+        return;
+    const EntryView& v = e_.state.view;
+    tk::caret_on(e_.win, x, y, std::max(1, v.lineHeight - v.descent));
+}
+
+void WindowPort::hide_caret() {
+    tk::caret_off(e_.win);
+}
+
+void WindowPort::capture_mouse() {
+    tk::capture_mouse(e_.win);
+}
+
+void WindowPort::release_mouse() {
+    tk::release_mouse();
+}
+
+void WindowPort::update_menus() {
+    update_menu_states(false);
+}
+
+void WindowPort::find_selection() {
+    entry_find_selection(e_.win);
+}
+
+}  // namespace quillon

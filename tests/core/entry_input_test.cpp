@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include "entry_fixture.h"
+
+namespace quillon {
+namespace {
+
+using testing::at;
+using testing::make_view;
+using testing::mid_x;
+using testing::mid_y;
+using testing::RecordingPort;
+
+// Run 0 "hello world, again" (text line 0), run 1 "second line here".
+constexpr const char* kTwoLines = "\x1b:hello world, again\x1b;second line here";
+// One text line in six display lines: "aaaa" .. "ffff".
+constexpr const char* kSixLines = "\x1b:aaaa bbbb cccc dddd eeee ffff";
+
+struct Shown {
+    EntryView v;
+    RecordingPort port{v};
+    explicit Shown(const char* stored, int width = 400, int rows = 10)
+        : v(make_view(stored, width, rows)) {
+        select_first_word(v, port);
+    }
+    void key(int code, bool shift = false, bool control = false) {
+        entry_key(v, port, code, shift, control);
+        port.flush();
+    }
+    void mouse(MouseEvent e, int y, int x, bool shift = false) {
+        entry_mouse(v, port, tracking, e, y, x, shift);
+    }
+    void click(int y, int x, bool shift = false) {
+        mouse(MouseEvent::Press, y, x, shift);
+        mouse(MouseEvent::Release, y, x, shift);
+    }
+    void double_click(int y, int x) {
+        click(y, x);
+        mouse(MouseEvent::Double, y, x);
+        mouse(MouseEvent::Release, y, x);
+    }
+    std::string text() const { return selected_text(v, 256); }
+    // Sets the selection and repaints, as showing an entry does.
+    void set(std::uint32_t anchor, std::uint32_t end) {
+        v.anchor = anchor;
+        v.end = end;
+        port.pendingFull = true;
+        port.flush();
+    }
+    MouseTracking tracking;
+};
+
+TEST(EntryMouse, FirstWordIsSelectedWhenShown) {
+    Shown s(kTwoLines);
+    EXPECT_EQ(s.text(), "hello");
+    EXPECT_EQ(s.port.columns_on(0), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(s.port.caretX, testing::kTextLeft + 50);
+    EXPECT_EQ(s.port.caretY, 16);  // baseline: line height less the descent
+}
+
+TEST(EntryMouse, ClickLeftOfTheTextPutsTheCaretAtTheLineStart) {
+    Shown s(kTwoLines);
+    s.click(mid_y(s.v, 1), 3);
+    EXPECT_EQ(s.v.anchor, at(1, 0));
+    EXPECT_EQ(s.v.end, at(1, 0));
+    EXPECT_TRUE(s.port.inverted.empty());
+    EXPECT_EQ(s.port.caretX, testing::kTextLeft);
+    EXPECT_EQ(s.port.caretY, 36);
+    EXPECT_FALSE(s.port.captured);
+    EXPECT_EQ(s.text(), "s");  // Find Selection would look up the byte there
+}
+
+TEST(EntryMouse, DoubleClickSelectsTheWord) {
+    Shown s(kTwoLines);
+    s.double_click(mid_y(s.v, 0), mid_x(8));
+    EXPECT_EQ(s.text(), "world");
+    EXPECT_EQ(s.port.columns_on(0), (std::vector<int>{6, 7, 8, 9, 10}));
+    EXPECT_EQ(s.port.caretX, testing::kTextLeft + 110);
+    s.double_click(mid_y(s.v, 0), mid_x(12));  // the space after the comma
+    EXPECT_EQ(s.text(), "world");
+    s.double_click(mid_y(s.v, 0), mid_x(5));
+    EXPECT_EQ(s.text(), "hello");
+    EXPECT_TRUE(s.port.consistent());
+}
+
+TEST(EntryMouse, ShiftClickExtendsFromTheOldStart) {
+    Shown s(kTwoLines);
+    s.double_click(mid_y(s.v, 0), mid_x(8));  // "world"
+    s.click(mid_y(s.v, 1), mid_x(3), true);
+    EXPECT_EQ(s.v.anchor, at(0, 6));
+    EXPECT_EQ(s.v.end, at(1, 3));
+    EXPECT_EQ(s.text(), "world, again\r\nsec");
+    EXPECT_EQ(s.port.columns_on(1), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(s.port.consistent());
+}
+
+TEST(EntryMouse, DragAcrossTextLines) {
+    Shown s(kTwoLines);
+    s.mouse(MouseEvent::Press, mid_y(s.v, 0), mid_x(13));
+    s.mouse(MouseEvent::Move, mid_y(s.v, 0), mid_x(15));
+    s.mouse(MouseEvent::Move, mid_y(s.v, 1), mid_x(2));
+    EXPECT_TRUE(s.port.consistent());
+    s.mouse(MouseEvent::Move, mid_y(s.v, 1), mid_x(6));
+    s.mouse(MouseEvent::Release, mid_y(s.v, 1), mid_x(6));
+    EXPECT_EQ(s.text(), "again\r\nsecond");
+    EXPECT_TRUE(s.port.consistent());
+    EXPECT_EQ(s.port.columns_on(1), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(EntryMouse, ReleaseAwayFromTheLastMoveKeepsTheHighlightRight) {
+    Shown s(kTwoLines);
+    s.mouse(MouseEvent::Press, mid_y(s.v, 0), mid_x(0));
+    s.mouse(MouseEvent::Move, mid_y(s.v, 0), mid_x(3));
+    s.mouse(MouseEvent::Release, mid_y(s.v, 0), mid_x(7));
+    EXPECT_EQ(s.text(), "hello w");
+    EXPECT_TRUE(s.port.consistent());
+}
+
+TEST(EntryMouse, DraggingBelowScrollsUntilTheLastLine) {
+    Shown s(kSixLines, 120, 3);
+    ASSERT_EQ(s.v.lineCount, 6);
+    s.mouse(MouseEvent::Press, mid_y(s.v, 0), mid_x(1));
+    const int below = 3 * testing::kLineHeight + 5;
+    for (int i = 0; i < 5; ++i)
+        s.mouse(MouseEvent::Move, below, mid_x(2));
+    EXPECT_EQ(s.port.scrolled, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(s.v.topLine, 3);
+    EXPECT_TRUE(s.port.consistent());
+    s.mouse(MouseEvent::Release, below, mid_x(2));
+    EXPECT_EQ(s.v.end, at(0, 27));
+    EXPECT_EQ(s.text(), "aaa bbbb cccc dddd eeee ff");
+    EXPECT_TRUE(s.port.consistent());
+}
+
+TEST(EntryMouse, DraggingAboveScrollsUpOneLinePerMove) {
+    Shown s(kSixLines, 120, 3);
+    s.v.topLine = 3;
+    s.mouse(MouseEvent::Press, mid_y(s.v, 4), mid_x(2));
+    s.mouse(MouseEvent::Move, -25, mid_x(1));
+    s.mouse(MouseEvent::Move, -25, mid_x(1));
+    EXPECT_EQ(s.port.scrolled, (std::vector<int>{-1, -1}));
+    EXPECT_EQ(s.v.topLine, 1);
+    EXPECT_TRUE(s.port.consistent());
+    s.mouse(MouseEvent::Move, -25, mid_x(1));
+    s.mouse(MouseEvent::Move, -25, mid_x(1));
+    s.mouse(MouseEvent::Move, -25, mid_x(1));  // at the top: no more
+    EXPECT_EQ(s.v.topLine, 0);
+    s.mouse(MouseEvent::Release, -25, mid_x(1));
+    EXPECT_EQ(s.v.anchor, at(0, 22));
+    EXPECT_EQ(s.v.end, at(0, 1));
+    EXPECT_EQ(s.text(), "aaa bbbb cccc dddd ee");
+    EXPECT_TRUE(s.port.consistent());
+}
+
+TEST(EntryKeys, RightAndLeft) {
+    Shown s(kTwoLines);  // "hello" selected
+    s.key(kKeyRight);
+    EXPECT_EQ(s.v.end, at(0, 6));
+    EXPECT_EQ(s.v.anchor, s.v.end);
+    s.key(kKeyRight, true);
+    s.key(kKeyRight, true);
+    EXPECT_EQ(s.v.anchor, at(0, 6));
+    EXPECT_EQ(s.text(), "wo");
+    EXPECT_TRUE(s.port.consistent());
+
+    s.set(at(1, 0), at(1, 0));
+    s.key(kKeyLeft);  // first byte of a run: to the previous run's last byte
+    EXPECT_EQ(s.v.end, at(0, 17));
+    s.set(at(0, 0), at(0, 0));
+    s.key(kKeyLeft);  // the very start: nothing moves
+    EXPECT_EQ(s.v.end, at(0, 0));
+
+    s.set(at(1, 15), at(1, 15));
+    s.key(kKeyRight);  // the last byte of the last run: to the end of the text
+    EXPECT_EQ(s.v.end, at(2, 0));
+    s.key(kKeyRight);
+    EXPECT_EQ(s.v.end, at(2, 0));
+    EXPECT_EQ(s.port.menuUpdates, 7);
+}
+
+TEST(EntryKeys, UpAndDown) {
+    Shown s(kTwoLines);
+    s.key(kKeyUp);  // on the first line: stays there
+    EXPECT_EQ(display_line_of(s.v, s.v.end), 0);
+    s.set(at(0, 3), at(0, 3));
+    // Down goes from the left edge of the byte before the anchor.
+    s.key(kKeyDown);
+    EXPECT_EQ(s.v.end, at(1, 2));
+    EXPECT_EQ(s.v.anchor, s.v.end);
+    const std::uint32_t before = s.v.end;
+    s.key(kKeyDown);  // the end is on the last line: ignored
+    EXPECT_EQ(s.v.end, before);
+
+    // Shift+Up: the old anchor becomes the end, the place above the anchor.
+    s.set(at(1, 2), at(1, 5));
+    s.key(kKeyUp, true);
+    EXPECT_EQ(s.v.end, at(1, 2));
+    EXPECT_EQ(s.v.anchor, at(0, 4));
+    EXPECT_EQ(s.text(), "o world, again\r\nse");
+    EXPECT_TRUE(s.port.consistent());
+}
+
+TEST(EntryKeys, UpAboveTheTopLineScrollsAtOnce) {
+    Shown s(kSixLines, 120, 2);
+    s.v.topLine = 2;
+    s.set(at(0, 11), at(0, 11));  // line 2, "cccc"
+    s.key(kKeyUp);
+    EXPECT_EQ(display_line_of(s.v, s.v.end), 1);
+    EXPECT_EQ(s.v.topLine, 1);
+    EXPECT_EQ(s.port.scrolled, (std::vector<int>{-1}));
+}
+
+TEST(EntryKeys, CtrlArrowsSelectWords) {
+    Shown s(kTwoLines);
+    s.key(kKeyCtrlRight);
+    EXPECT_EQ(s.text(), "world");
+    s.key(kKeyRight, false, true);  // Right with Ctrl acts as Ctrl+Right
+    EXPECT_EQ(s.text(), "again");
+    s.key(kKeyCtrlRight);  // on into the next run
+    EXPECT_EQ(s.text(), "second");
+    s.set(at(0, 13), at(0, 18));
+    s.key(kKeyCtrlLeft);
+    EXPECT_EQ(s.text(), "world");
+    s.key(kKeyLeft, false, true);
+    EXPECT_EQ(s.text(), "hello");
+    s.key(kKeyLeft, false, true);  // no word before the first
+    EXPECT_EQ(s.text(), "hello");
+    s.key(kKeyCtrlRight);
+    s.key(kKeyCtrlRight, true);  // with Shift, from the old anchor
+    EXPECT_EQ(s.v.anchor, at(0, 6));
+    EXPECT_EQ(s.text(), "world, again");
+    EXPECT_TRUE(s.port.consistent());
+
+    s.key(kKeyDown, false, true);  // the word below the end
+    EXPECT_EQ(s.text(), "here");
+    s.key(kKeyUp, false, true);  // and above it
+    EXPECT_EQ(s.text(), "again");
+    s.set(at(1, 0), at(1, 6));
+    s.key(kKeyUp, true, true);  // with Shift: from the old anchor to the word
+    EXPECT_EQ(s.v.anchor, at(1, 0));
+    EXPECT_EQ(s.v.end, at(0, 0));
+    EXPECT_EQ(s.text(), "hello world, again\r\n");
+}
+
+TEST(EntryKeys, HomeAndEnd) {
+    Shown s(kTwoLines);
+    s.key(kKeyCtrlRight);  // "world"
+    s.key(kKeyHome, true);
+    // The anchor goes to offset 1: Shift+Home selects from the second byte.
+    EXPECT_EQ(s.v.anchor, at(0, 1));
+    EXPECT_EQ(s.v.end, at(0, 11));
+    EXPECT_EQ(s.text(), "ello world");
+    EXPECT_EQ(s.v.topLine, 0);
+    s.key(kKeyEnd);
+    EXPECT_EQ(s.v.end, at(1, 16));
+    EXPECT_EQ(s.v.anchor, s.v.end);
+    s.key(kKeyCtrlHome);
+    EXPECT_EQ(s.v.anchor, at(0, 1));
+    EXPECT_EQ(s.v.end, at(0, 1));
+    s.key(kKeyCtrlEnd, true);
+    EXPECT_EQ(s.v.anchor, at(0, 1));
+    EXPECT_EQ(s.text(), "ello world, again\r\nsecond line here");
+    EXPECT_TRUE(s.port.consistent());
+}
+
+TEST(EntryKeys, EndOfALongEntryScrollsToItsLastLine) {
+    Shown s(kSixLines, 120, 2);
+    s.key(kKeyEnd);
+    EXPECT_EQ(s.v.topLine, 4);
+    EXPECT_GT(s.port.topSets, 0);
+    s.key(kKeyHome);
+    EXPECT_EQ(s.v.topLine, 0);
+}
+
+TEST(EntryKeys, PagesAndOtherKeysLeaveTheSelection) {
+    Shown s(kSixLines, 120, 2);
+    for (int code : {int(kKeyPageDown), int(kKeyPageUp), int('x'), 27}) {
+        s.key(code);
+        EXPECT_EQ(s.text(), "aaaa") << code;
+        EXPECT_EQ(s.v.topLine, 0) << code;
+        EXPECT_TRUE(s.port.consistent()) << code;
+    }
+    EXPECT_EQ(s.port.caretX, testing::kTextLeft + 40);
+}
+
+TEST(EntryKeys, EnterLooksUpTheSelection) {
+    Shown s(kTwoLines);
+    s.key(kKeyEnter);
+    s.set(at(0, 7), at(0, 7));  // an empty selection: the byte at the caret
+    s.key(kKeyEnter);
+    EXPECT_EQ(s.port.lookedUp, (std::vector<std::string>{"hello", "o"}));
+    EXPECT_TRUE(s.port.consistent());
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,91 @@
+// What the script mode's dump says about open books, index windows and the
+// search progress window, with the program run in its own process.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "book_files.h"
+
+namespace quillon::testing {
+namespace {
+
+std::string run_program(const std::filesystem::path& dir, const std::string& script,
+                        const std::string& books) {
+    std::ofstream(dir / "script.txt") << script;
+    std::string cmd = "cd " + dir.string() +
+                      " && QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
+                      "/quillon --script script.txt " +
+                      books + " 2>/dev/null";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) {
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
+        out.append(buf, n);
+    }
+    pclose(p);
+    return out;
+}
+
+std::vector<std::string> lines_of(const std::string& s) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1) {
+        lines.push_back(s.substr(start, nl - start));
+    }
+    return lines;
+}
+
+bool has(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
+
+TEST(BooksScript, DumpShowsBooksIndexWindowsAndTheProgressOfASearch) {
+    auto dir = test_dir("script-books");
+    ASSERT_TRUE(write_book_file(dir / "D:small.vlx", "Small", {"alpha", "beta", "gamma"}));
+    ASSERT_TRUE(write_book_file(dir / "words.vlx", "Words", numbered_words(3000)));
+    // The dump after Enter runs while the search polls the queue, and the
+    // Escape after it stops the search.
+    std::string out = run_program(dir,
+                                  "wait 50\n"
+                                  "dump\n"
+                                  "type w*\n"
+                                  "key Enter\n"
+                                  "dump\n"
+                                  "key Escape\n"
+                                  "wait 50\n"
+                                  "dump\n",
+                                  "D:small.vlx words.vlx");
+    auto lines = lines_of(out);
+    ASSERT_EQ(lines.size(), 3u) << out;
+    EXPECT_TRUE(has(lines[0],
+                    "\"books\":[{\"slot\":0,\"title\":\"Small\",\"file\":\"small.vlx\","
+                    "\"dir\":\"" +
+                        dir.string() + "\"},{\"slot\":1,\"title\":\"Words\""))
+        << lines[0];
+    EXPECT_TRUE(has(lines[0],
+                    "{\"slot\":1,\"field\":{\"text\":\"\",\"selStart\":0,\"selEnd\":0},"
+                    "\"revert\":false,\"flags\":1,\"results\":null,\"list\":{"
+                    "\"rowCount\":3000,\"topRow\":0,\"selectedRow\":0,"))
+        << lines[0];
+    EXPECT_TRUE(has(lines[0], "\"rows\":[\"w000000\",\"w000001\","));
+    EXPECT_TRUE(has(lines[0], "\"highlight\":false}}],\"progress\":null"));
+
+    EXPECT_TRUE(has(lines[1], "\"progress\":{\"hits\":")) << lines[1];
+    EXPECT_TRUE(has(lines[1], "\"title\":\"Quillon: Searching\""));
+
+    EXPECT_TRUE(has(lines[2], "\"progress\":null")) << lines[2];
+    EXPECT_TRUE(has(lines[2], "\"revert\":true,\"flags\":2,\"results\":")) << lines[2];
+    EXPECT_FALSE(has(lines[2], "\"results\":3000"));
+    EXPECT_TRUE(has(lines[2], "\"messages\":[]"));
+}
+
+}  // namespace
+}  // namespace quillon::testing

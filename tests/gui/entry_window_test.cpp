@@ -1,0 +1,311 @@
+// The entry window driven through the toolkit: creation beside the index
+// window, refilling, Close and showing again, painting, the mouse and keys
+// through Qt's event path, scrolling, resizing, font changes, the dump.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "book_files.h"
+#include "bookdata/book_file.h"
+#include "bookdata/book_writer.h"
+#include "entryview/core/entry_view.h"
+#include "entryview/entry_window.h"
+#include "entryview/entry_window_internal.h"
+#include "gui_fixture.h"
+#include "search/book_view.h"
+#include "shell/script.h"
+#include "shell/shell_state.h"
+#include "toolkit/app.h"
+#include "toolkit/automation.h"
+#include "toolkit/keys.h"
+#include "toolkit/window.h"
+
+namespace quillon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string long_entry() {
+    std::string t;
+    for (int i = 0; i < 60; ++i)
+        t += "\x1b"
+             "Aline " +
+             std::to_string(i) + " of a long entry";
+    return t;
+}
+
+// A small book: entry 0 "alpha" has a wrapped first line of style 8 and a
+// magenta stretch, entry 1 "beta" is sixty lines long.
+const fs::path& book_path() {
+    static const fs::path path = [] {
+        BookInfo info;
+        info.title = "Test Book/A";
+        info.labels[1] = "Pron.";
+        info.labels[8] = "n.";
+        info.doubleRule = true;
+        std::vector<BookEntry> entries = {
+            {"alpha",
+             "\x1b"
+             "Afirst line of alpha, with enough words to wrap at the window's edge"
+             "\x1b:second {line} here"},
+            {"beta", long_entry()},
+            {"gamma", "\x1b:short"},
+        };
+        auto bytes = write_book(info, entries, BookWriterOptions{});
+        EXPECT_TRUE(bytes) << bytes.status().message();
+        fs::path p = test_dir("entry") / "entry-window-test.vlx";
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.value().data()),
+                   static_cast<std::streamsize>(bytes.value().size()));
+        return p;
+    }();
+    return path;
+}
+
+class EntryWindowTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        install_entry_view();
+        configDir = test_dir("entry-config");
+        fs::remove(configDir / "velmor.ini");
+        setenv("QUILLON_CONFIG_DIR", configDir.c_str(), 1);
+
+        Probe& index = make_document(kIndexWindow, "Test Book/A");
+        tk::move_window(index.win, tk::Rect{10, 10, 410, 310});
+        auto& slot = shell().books[0];
+        slot = std::make_unique<BookRecord>();
+        slot->indexWindow = index.win;
+        slot->title = "Test Book/A";
+
+        const std::string path = book_path().string();
+        Result<BookHeader> header = read_book_header(path);
+        ASSERT_TRUE(header);
+        view.book = slot.get();
+        view.indexWindow = index.win;
+        view.index = index_open(path, header.value().indexOffset);
+        auto text = text_open(path, header.value().textOffset, header.value().swapped);
+        ASSERT_TRUE(text);
+        view.entryText = std::move(text.value());
+        auto info = info_load(path, header.value().infoOffset, header.value().swapped);
+        ASSERT_TRUE(info);
+        view.infoBlock = std::make_unique<InfoBlock>(std::move(info.value()));
+        ASSERT_TRUE(view.index);
+    }
+    void TearDown() override {
+        if (view.entryWindow != nullptr)
+            entry_window_close(view.entryWindow);
+        unsetenv("QUILLON_CONFIG_DIR");
+        GuiTest::TearDown();
+    }
+
+    tk::Win open(int entry) {
+        tk::Win w = entry_window_create(view, entry);
+        pump();
+        return w;
+    }
+    EntryView& ev() { return entry_window_of(view.entryWindow)->state.view; }
+    // Client point of the middle of byte `offset` of run `run`.
+    tk::Point point_of(int run, int offset) {
+        const EntryView& v = ev();
+        const LinePoint p = position_to_point(v, text_position(run, offset), false);
+        const int w = v.metrics->text_width(v.run_bytes(run).substr(offset, 1));
+        return {(p.line - v.topLine) * v.lineHeight + v.lineHeight / 2, p.x + w / 2};
+    }
+    void mouse(tk::MouseAction a, tk::Point p, bool shift = false) {
+        tk::send_mouse(view.entryWindow, a, p.h, p.v, shift, false);
+        pump();
+    }
+    void key(int vk, bool shift = false, bool control = false) {
+        tk::send_key(vk, shift, control, false);
+        pump();
+    }
+    std::string selection() { return entry_selected_text(view.entryWindow, 1000); }
+
+    BookView view;
+    fs::path configDir;
+};
+
+TEST_F(EntryWindowTest, OpensBesideTheIndexWindowWithTheBookAndHeadwordInItsTitle) {
+    tk::Win w = open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(view.entryWindow, w);
+    const tk::Rect r = tk::outer_rect(view.indexWindow);
+    EXPECT_EQ(tk::outer_rect(w), (tk::Rect{r.top, r.right + 8, r.bottom, 2 * r.right - r.left}));
+    EXPECT_EQ(tk::title(w), "Test Book: alpha");
+    EXPECT_EQ(tk::focus_window(), w);
+    EXPECT_EQ(entry_window_shown_entry(w), 0);
+    EXPECT_EQ(selection(), "first");
+    EXPECT_EQ(entry_book_window(w), view.indexWindow);
+    EXPECT_EQ(entry_book_window(view.indexWindow), nullptr);
+    const EntryView& v = ev();
+    EXPECT_GT(v.lineCount, 2);  // the first text line wraps
+    EXPECT_TRUE(v.doubleRule);
+}
+
+TEST_F(EntryWindowTest, SavedPlacementReplacesOnlyTheSidesItHolds) {
+    std::ofstream(configDir / "velmor.ini") << "[Test Book/A]\nleft=40\ntop=-1\n";
+    tk::Win w = open(2);
+    const tk::Rect r = tk::outer_rect(view.indexWindow);
+    EXPECT_EQ(tk::outer_rect(w), (tk::Rect{r.top, 40, r.bottom, 2 * r.right - r.left}));
+}
+
+TEST_F(EntryWindowTest, RefillCloseAndShowAgain) {
+    tk::Win w = open(0);
+    entry_window_refill(w, 1);
+    pump();
+    EXPECT_EQ(entry_window_shown_entry(w), 1);
+    EXPECT_EQ(tk::title(w), "Test Book: beta");
+    EXPECT_EQ(selection(), "line");
+    EXPECT_EQ(ev().topLine, 0);
+
+    tk::request_close(w);
+    pump();
+    EXPECT_TRUE(tk::is_window(w));
+    EXPECT_FALSE(tk::is_visible(w));
+    EXPECT_EQ(entry_window_shown_entry(w), -1);
+    // The same headword again shows the hidden window with it.
+    entry_window_refill(w, 1);
+    pump();
+    EXPECT_TRUE(tk::is_visible(w));
+    EXPECT_EQ(entry_window_shown_entry(w), 1);
+
+    entry_window_close(w);
+    pump();
+    EXPECT_FALSE(tk::is_window(w));
+    EXPECT_EQ(view.entryWindow, nullptr);
+}
+
+TEST_F(EntryWindowTest, PaintsRulesColoursAndTheInvertedSelection) {
+    tk::Win w = open(0);
+    const EntryView& v = ev();
+    const int rule = v.labelColumnWidth;
+    EXPECT_EQ(tk::pixel(w, rule, 5), 0x000000u);
+    EXPECT_EQ(tk::pixel(w, rule + 1, 5), 0xFFFFFFu);
+    EXPECT_EQ(tk::pixel(w, rule + 2, 5), 0x000000u);
+
+    // The magenta "line" on the last display line.
+    const int last = v.lineCount - 1;
+    bool magenta = false;
+    for (int y = last * v.lineHeight; y < (last + 1) * v.lineHeight; ++y)
+        for (int x = rule; x < 300; ++x) {
+            const unsigned c = tk::pixel(w, x, y);
+            magenta =
+                magenta || ((c >> 16) > 0xC0 && ((c >> 8) & 0xFF) < 0x40 && (c & 0xFF) > 0xC0);
+        }
+    EXPECT_TRUE(magenta);
+
+    // The first word is selected and inverted while the window has the focus.
+    const SelectionPoints p = v.points;
+    ASSERT_LT(p.startX + 1, p.endX);
+    EXPECT_EQ(tk::pixel(w, p.startX + 1, 0), 0x000000u);
+    EXPECT_EQ(tk::pixel(w, p.endX + 1, 0), 0xFFFFFFu);
+    tk::bring_to_front(view.indexWindow);
+    pump();
+    EXPECT_EQ(tk::pixel(w, p.startX + 1, 0), 0xFFFFFFu);
+    tk::bring_to_front(w);
+    pump();
+    EXPECT_EQ(tk::pixel(w, p.startX + 1, 0), 0x000000u);
+}
+
+TEST_F(EntryWindowTest, MouseSelectsThroughTheEventPath) {
+    tk::Win w = open(0);
+    const EntryView& v = ev();
+    // Run 0 is "first line of alpha, ..." (text line 0).
+    mouse(tk::MouseAction::DoubleClick, point_of(0, 8));
+    EXPECT_EQ(selection(), "line");
+    mouse(tk::MouseAction::Click, {v.lineHeight / 2, 2});
+    EXPECT_EQ(v.anchor, v.end);
+    EXPECT_EQ(v.anchor, text_position(0, 0));
+    mouse(tk::MouseAction::Click, point_of(0, 13), true);
+    EXPECT_EQ(selection(), "first line of");
+    mouse(tk::MouseAction::Press, point_of(0, 6));
+    mouse(tk::MouseAction::Move, point_of(0, 10));
+    mouse(tk::MouseAction::Release, point_of(0, 10));
+    EXPECT_EQ(selection(), "line");
+
+    // The click that gives the window the focus leaves the selection alone;
+    // the next one acts.
+    tk::bring_to_front(view.indexWindow);
+    pump();
+    mouse(tk::MouseAction::Click, point_of(0, 2));
+    EXPECT_EQ(tk::focus_window(), w);
+    EXPECT_EQ(selection(), "line");
+    mouse(tk::MouseAction::Click, point_of(0, 2));
+    EXPECT_EQ(selection(), "r");
+    mouse(tk::MouseAction::DoubleClick, point_of(0, 2));
+    EXPECT_EQ(selection(), "first");
+}
+
+TEST_F(EntryWindowTest, KeysMoveTheSelectionAndEnterLooksItUp) {
+    open(0);
+    std::vector<std::string> looked;
+    set_selection_lookup([&](BookView& bv, const std::string& text) {
+        EXPECT_EQ(&bv, &view);
+        looked.push_back(text);
+    });
+    key(tk::kVkRight, false, true);
+    EXPECT_EQ(selection(), "line");
+    key(tk::kVkRight, true, true);
+    EXPECT_EQ(selection(), "line of");
+    key(tk::kVkReturn);
+    key(tk::kVkHome);
+    key(tk::kVkReturn);  // an empty selection: the byte at the caret
+    entry_find_selection(view.entryWindow);
+    EXPECT_EQ(looked, (std::vector<std::string>{"line of", "i", "i"}));
+    set_selection_lookup({});
+}
+
+TEST_F(EntryWindowTest, ScrollingResizingAndFontChanges) {
+    tk::Win w = open(1);
+    EntryView& v = ev();
+    ASSERT_GT(v.topLineLimit, 5);
+    tk::send_scroll(w, true, tk::kLineDown, 0);
+    tk::send_scroll(w, true, tk::kLineDown, 0);
+    pump();
+    EXPECT_EQ(v.topLine, 2);
+    EXPECT_EQ(tk::scroll_position(w, true), 2);
+    tk::send_scroll(w, true, tk::kThumbReleased, 30000);
+    pump();
+    EXPECT_EQ(v.topLine, v.topLineLimit);
+    tk::send_scroll(w, true, tk::kThumbReleased, 7);
+    pump();
+
+    // The text at the top-left corner stays in the first line shown.
+    const std::uint32_t corner = point_to_position(v, 0, 0);
+    ASSERT_TRUE(tk::resize_client(w, 150, 300));
+    pump();
+    EXPECT_EQ(display_line_of(v, corner), v.topLine);
+    EXPECT_EQ(v.width, 150);
+
+    // A larger font keeps the number of the top line.
+    const int top = v.topLine;
+    tk::Event e;
+    e.type = tk::kFontChosen;
+    e.font = entry_window_of(w)->state.font;
+    e.font.pointSize = 16;
+    e.fontChange = 2;
+    tk::deliver(w, e);
+    pump();
+    EXPECT_EQ(v.topLine, std::min(top, v.topLineLimit));
+    EXPECT_EQ(entry_window_of(w)->state.font.pointSize, 16);
+}
+
+TEST_F(EntryWindowTest, DumpListsTheEntryWindows) {
+    open(0);
+    const std::string dump = dump_json();
+    EXPECT_NE(dump.find("\"entries\":[{\"slot\":0,\"visible\":true,\"entry\":0,"
+                        "\"title\":\"Test Book: alpha\",\"topLine\":0,"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\"lines\":[{\"label\":\"n.\",\"text\":\"first line"), std::string::npos);
+    EXPECT_NE(dump.find("{\"label\":\"Pron.\",\"text\":\"second line here\"}]"), std::string::npos);
+    EXPECT_NE(dump.find("\"selection\":{\"anchor\":[0,0],\"end\":[0,5],\"text\":\"first\"}"),
+              std::string::npos);
+    EXPECT_EQ(resolve_target("entry:0"), view.entryWindow);
+}
+
+}  // namespace
+}  // namespace quillon::testing
