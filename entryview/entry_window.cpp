@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "entryview/core/text_model.h"
+#include "entryview/entry_commands.h"
 #include "entryview/entry_window_internal.h"
 #include "search/book_view.h"
 #include "search/lookup.h"
-#include "entryview/entry_commands.h"
 #include "shell/book_record.h"
 #include "shell/core/private_profile.h"
 #include "shell/messages.h"

@@ -5,10 +5,10 @@
 
 #include "bookdata/codepage.h"
 #include "search/book_view.h"
+#include "search/history_commands.h"
 #include "search/index_window.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
-#include "search/history_commands.h"
 #include "shell/window_record.h"
 #include "toolkit/draw.h"
 #include "toolkit/menu.h"
