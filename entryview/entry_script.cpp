@@ -67,6 +67,7 @@ std::string entry_json(const EntryWindow& e) {
     out += "],\"selection\":{\"anchor\":" + position_json(v.anchor) +
            ",\"end\":" + position_json(v.end) +
            ",\"text\":" + text_json(selected_text(v, selected_text_length(v))) + "}";
+    out += ",\"caret\":[" + std::to_string(s.caretX) + "," + std::to_string(s.caretY) + "]";
     out += ",\"history\":[";
     bool firstItem = true;
     for (std::int32_t n : history_items(s.history)) {
@@ -74,8 +75,7 @@ std::string entry_json(const EntryWindow& e) {
         firstItem = false;
         out += std::to_string(n);
     }
-    out += "]";
-    out += ",\"caret\":[" + std::to_string(s.caretX) + "," + std::to_string(s.caretY) + "]}";
+    out += "]}";
     return out;
 }
 
