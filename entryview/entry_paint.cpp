@@ -86,7 +86,9 @@ void paint_entry(tk::Win w, void* state) {
 
     const SelectionPoints before = v.points;
     points_from_selection(v);
-    if (tk::focus_window() == w)
+    // The focus handler removes and restores the highlight by the same
+    // flag, so painting follows it rather than asking for the focus.
+    if (s.hasFocus)
         draw_highlight(w, v.points, s);
     // Outside the part repainted now, the highlight still shows the points
     // as they were; a whole repaint brings both in line.

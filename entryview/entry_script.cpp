@@ -1,6 +1,6 @@
 // The entry windows in the shell: the index window an entry window belongs
 // to, what the menus follow, Find Selection, and what the script mode
-// dumps.
+// names ("entry:S") and dumps.
 
 #include <string>
 
@@ -86,6 +86,12 @@ void install_entry_view() {
     set_command_handler(kFindSelectionCommand, [](tk::Win focus, WindowRecord* record) {
         if (record != nullptr && record->kind == kEntryWindow)
             entry_find_selection(focus);
+    });
+    register_script_target("entry", [](int slot) -> tk::Win {
+        for (EntryWindow* e : entry_windows())
+            if (slot_of(e->state) == slot)
+                return e->win;
+        return nullptr;
     });
     static bool registered = false;
     if (registered)

@@ -42,7 +42,8 @@ using SelectionLookup = std::function<void(BookView& view, const std::string& te
 void set_selection_lookup(SelectionLookup lookup);
 
 // Hooks the entry windows into the shell: the index window of an entry
-// window, the menu facts and the "entries" member of the script mode's dump.
+// window, the menu facts, Find Selection (command 769), the script target
+// "entry:S" and the "entries" member of the script mode's dump.
 void install_entry_view();
 
 }  // namespace quillon

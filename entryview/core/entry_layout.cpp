@@ -177,6 +177,9 @@ void cut_after_display_lines(EntryView& v) {
 }  // namespace
 
 void layout_entry(EntryView& v) {
+    // A wider window or a smaller font may show more than the last layout.
+    if (v.layoutTruncated)
+        v.table = build_style_table(v.text);
     v.layoutTruncated = false;
     // Cutting at the line boundary leaves the earlier lines as they were;
     // a second pass confirms it.

@@ -175,6 +175,11 @@ TEST(EntryLayout, HugeEntryShowsTheDisplayLinesThatFit) {
     EXPECT_EQ(v.lines[static_cast<std::size_t>(v.lineCount)].run, v.run_count());
     EXPECT_EQ(line_text(v, v.lineCount - 1), "aaaa");
     EXPECT_EQ(position_to_point(v, text_position(v.run_count(), 0), false).line, v.lineCount - 1);
+    // Wider, every text line fits on one display line again.
+    resize_entry(v, 200, 300);
+    EXPECT_FALSE(v.layoutTruncated);
+    EXPECT_EQ(v.lineCount, 20000);
+    EXPECT_EQ(v.run_count(), 20000);
 }
 
 TEST(EntryLayout, EntryWithoutRunsHasNoLines) {

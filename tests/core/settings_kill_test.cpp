@@ -66,14 +66,28 @@ TEST(SettingsFile, KilledWriterLeavesTheOldOrTheNewFile) {
     std::mt19937 random(20261221);
     int seen[2] = {0, 0};
     for (int round = 0; round < 150; ++round) {
+        // The child reports each finished replacement through the pipe, so
+        // that the kill comes after a chosen number of them, however slowly
+        // a loaded machine runs the child.
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 1;; ++i)
+            close(done[0]);
+            for (int i = 1;; ++i) {
                 save_profile(path, sets[i % 2]);
+                if (write(done[1], "x", 1) != 1)
+                    _exit(1);
+            }
         }
-        usleep(static_cast<useconds_t>(random() % 4000));
+        close(done[1]);
+        char byte = 0;
+        for (unsigned wait = random() % 3; wait > 0; --wait)
+            ASSERT_EQ(read(done[0], &byte, 1), 1);
+        usleep(static_cast<useconds_t>(random() % 2000));
         kill(child, SIGKILL);
+        close(done[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "books_fixture.h"
+#include "entryview/entry_window.h"
 #include "gui_fixture.h"
 #include "resources/resources.h"
 #include "search/book_view.h"
@@ -247,11 +248,17 @@ TEST_F(BooksTest, ASavedPlacementReplacesOnlyTheSidesItHolds) {
 
 TEST_F(BooksTest, APendingEntryIsTakenAtTheNextPaintOnce) {
     ASSERT_EQ(open(shelf().small), 1);
-    for (std::int32_t pending : {3, 18, 100000}) {
-        view(0).pendingEntry = pending;
+    struct Case {
+        std::int32_t pending;
+        std::int32_t shown;  // -1: no entry window
+    };
+    // 18 is the number of headwords: past the last one.
+    for (const Case& c : {Case{18, -1}, Case{100000, -1}, Case{3, 3}}) {
+        view(0).pendingEntry = c.pending;
         tk::invalidate(index_window(0));
         pump();
-        EXPECT_EQ(view(0).pendingEntry, -1) << pending;
+        EXPECT_EQ(view(0).pendingEntry, -1) << c.pending;
+        EXPECT_EQ(entry_window_shown_entry(view(0).entryWindow), c.shown) << c.pending;
     }
 }
 

@@ -304,6 +304,7 @@ TEST_F(EntryWindowTest, DumpListsTheEntryWindows) {
     EXPECT_NE(dump.find("{\"label\":\"Pron.\",\"text\":\"second line here\"}]"), std::string::npos);
     EXPECT_NE(dump.find("\"selection\":{\"anchor\":[0,0],\"end\":[0,5],\"text\":\"first\"}"),
               std::string::npos);
+    EXPECT_EQ(resolve_target("entry:0"), view.entryWindow);
 }
 
 }  // namespace

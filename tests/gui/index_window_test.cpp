@@ -106,11 +106,23 @@ TEST_F(IndexWindowTest, EnterFindsExactlyThenByPrimaryThenByTheNearestPrefix) {
     EXPECT_EQ(v.flags, static_cast<std::uint32_t>(kListActive));
     EXPECT_EQ(tk::focus_window(), v.headwordList);
     EXPECT_TRUE(selection_highlighted(v.headwordList));
-
-    // One character that begins no headword.
-    boxes.clear();
-    tk::send_key(tk::kVkTab, false, false, false);
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "lake"));
+    // Now Search opens the selected row's entry; so does Enter in the list.
+    ASSERT_TRUE(tk::push_button(v.indexWindow, "Search"));
     pump();
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "hound"));
+    tk::bring_to_front(v.headwordList);
+    pump();
+    tk::send_key(tk::kVkDown, false, false, false);
+    tk::send_key(tk::kVkReturn, false, false, false);
+    pump();
+    EXPECT_EQ(entry_window_shown_entry(v.entryWindow), row_of(v, "house"));
+    tk::bring_to_front(v.indexWindow);
+    pump();
+
+    // One character that begins no headword. (Bringing the index window
+    // forward put the focus in its field and selected the field's text.)
+    boxes.clear();
     ASSERT_EQ(tk::focus_window(), host);
     tk::type_text("q");
     tk::send_key(tk::kVkReturn, false, false, false);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "entryview/entry_window.h"
+#include "search/index_window.h"
 #include "settings_fixture.h"
 #include "shell/core/private_profile.h"
 #include "shell/settings.h"
@@ -58,6 +60,40 @@ TEST_F(SettingsTest, SaveSettingsWritesTheOpenSlotsAndDeletesTheOthers) {
     EXPECT_EQ(doc.get("Quillon Main", "left"), std::to_string(main.left));
     EXPECT_EQ(doc.get("Quillon Main", "bottom"), std::to_string(main.height()));
     EXPECT_EQ(doc.get("Quillon Main", "right"), std::to_string(main.width()));
+}
+
+TEST_F(SettingsTest, ABookWithAnEntryWindowSavesBothRectanglesAndComesBackAtItsEntry) {
+    ASSERT_EQ(open(shelf().small), 1);
+    show_entry(view(0), 5);
+    pump();
+    ASSERT_TRUE(tk::is_window(view(0).entryWindow));
+    tk::move_window(view(0).entryWindow, tk::Rect{50, 300, 350, 700});
+    tk::move_window(index_window(0), tk::Rect{5, 6, 305, 290});
+    pump();
+    save_settings();
+    ProfileDocument doc = load_profile(ini);
+    EXPECT_EQ(doc.get("Open Book 0", "Story"), "5");
+    const std::pair<const char*, std::vector<const char*>> rects[] = {
+        {"Small Words_Index", {"5", "305", "6", "290"}},
+        {"Small Words", {"50", "350", "300", "700"}},
+    };
+    for (const auto& [section, values] : rects) {
+        EXPECT_EQ(doc.get(section, "top"), values[0]) << section;
+        EXPECT_EQ(doc.get(section, "bottom"), values[1]) << section;
+        EXPECT_EQ(doc.get(section, "left"), values[2]) << section;
+        EXPECT_EQ(doc.get(section, "right"), values[3]) << section;
+    }
+
+    close_all_books();
+    pump();
+    restore_session();
+    pump();
+    ASSERT_TRUE(shell().books[0]);
+    EXPECT_EQ(tk::outer_rect(index_window(0)), (tk::Rect{5, 6, 305, 290}));
+    ASSERT_TRUE(tk::is_window(view(0).entryWindow));
+    EXPECT_EQ(entry_window_shown_entry(view(0).entryWindow), 5);
+    EXPECT_EQ(tk::outer_rect(view(0).entryWindow), (tk::Rect{50, 300, 350, 700}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(SettingsTest, AFailedSaveLeavesThePreviousFileIntact) {

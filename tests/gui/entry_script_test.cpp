@@ -1,0 +1,102 @@
+// What the script mode's dump says about entry windows, with the program run
+// in its own process: a headword chosen by Enter, the keyboard moving the
+// selection, Find Selection from the menu, and Close hiding the window.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "book_files.h"
+
+namespace quillon::testing {
+namespace {
+
+std::vector<std::string> run_dumps(const std::filesystem::path& dir, const std::string& script,
+                                   const std::string& book) {
+    std::ofstream(dir / "script.txt") << script;
+    const std::string cmd = "cd " + dir.string() + " && QUILLON_CONFIG_DIR=" + dir.string() +
+                            " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
+                            "/quillon --script script.txt " +
+                            book + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        pclose(p);
+    }
+    std::vector<std::string> dumps;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+        dumps.push_back(out.substr(start, nl - start));
+    return dumps;
+}
+
+// The "entries" member of a dump line.
+std::string entries_of(const std::string& dump) {
+    const std::size_t at = dump.find("\"entries\":");
+    return at == std::string::npos ? std::string() : dump.substr(at);
+}
+
+TEST(EntryScript, DumpShowsTheEntryWindowAsDrawn) {
+    auto dir = test_dir("script-entry");
+    BookInfo info;
+    info.title = "Glossary/X";
+    info.labels[1] = "Pron.";
+    info.labels[8] = "n.";
+    info.doubleRule = true;
+    std::vector<BookEntry> entries = {
+        {"apex",
+         "\x1b"
+         "AThe point at the top.\x1b:{ay}peks"},
+        {"point",
+         "\x1b"
+         "AA dot."},
+    };
+    auto bytes = write_book(info, entries, BookWriterOptions{});
+    ASSERT_TRUE(bytes);
+    std::ofstream(dir / "g.vlx", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.value().data()),
+               static_cast<std::streamsize>(bytes.value().size()));
+
+    const std::vector<std::string> dumps = run_dumps(dir,
+                                                     "wait 50\n"
+                                                     "type apex\n"
+                                                     "key Enter\n"
+                                                     "wait 50\n"
+                                                     "dump\n"
+                                                     "key Right ctrl\n"
+                                                     "key Right shift ctrl\n"
+                                                     "dump\n"
+                                                     "menu 258\n"
+                                                     "dump\n",
+                                                     "g.vlx");
+    ASSERT_EQ(dumps.size(), 3u);
+    const std::string shown = entries_of(dumps[0]);
+    EXPECT_NE(shown.find("\"entries\":[{\"slot\":0,\"visible\":true,\"entry\":0,"
+                         "\"title\":\"Glossary: apex\",\"topLine\":0,"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\"lines\":[{\"label\":\"n.\",\"text\":\"The point at the top.\"},"
+                         "{\"label\":\"Pron.\",\"text\":\"aypeks\"}]"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\"selection\":{\"anchor\":[0,0],\"end\":[0,3],\"text\":\"The\"},"
+                         "\"caret\":["),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(dumps[0].find("\"focus\":\"entry:0\""), std::string::npos);
+
+    EXPECT_NE(entries_of(dumps[1]).find(
+                  "\"selection\":{\"anchor\":[0,4],\"end\":[0,12],\"text\":\"point at\"}"),
+              std::string::npos)
+        << entries_of(dumps[1]);
+
+    // Close hides the window and forgets its entry.
+    EXPECT_NE(entries_of(dumps[2]).find("\"visible\":false,\"entry\":-1,"), std::string::npos)
+        << entries_of(dumps[2]);
+}
+
+}  // namespace
+}  // namespace quillon::testing
