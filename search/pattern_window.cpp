@@ -1,5 +1,7 @@
 #include "search/pattern_window.h"
 
+#include <chrono>
+
 #include "resources/resources.h"
 #include "search/core/pattern_search.h"
 #include "shell/messages.h"
@@ -15,6 +17,13 @@ namespace {
 
 constexpr int kProgressWidth = 200;
 constexpr int kProgressHeight = 70;
+
+// Looking at the platform's queue costs far more than testing a candidate,
+// so the search looks at it at its first candidate and then once this much
+// time has passed (the clock is read every kClockStride candidates): Escape
+// still stops it at once to the user's eye.
+constexpr auto kPollInterval = std::chrono::milliseconds(4);
+constexpr std::int32_t kClockStride = 64;
 
 tk::Win gProgress = nullptr;
 std::string gHitsText;
@@ -80,8 +89,24 @@ std::unique_ptr<tk::StringList> pattern_search(tk::Win indexWindow, Index& index
     }
 
     PatternSearchCallbacks callbacks;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastPoll = Clock::now();
+    // The hit count is drawn when the queue is looked at, which is when the
+    // window can next be painted: drawing it at every hit would cost more
+    // than the search and show the same.
+    std::int32_t hitsFound = 0;
+    std::int32_t hitsDrawn = 0;
     callbacks.onCandidate = [&](std::int32_t candidates, std::int32_t) {
-        bool stop = tk::take_pending_key() == 27;
+        bool stop = false;
+        if (candidates == 0 ||
+            (candidates % kClockStride == 0 && Clock::now() - lastPoll >= kPollInterval)) {
+            if (hitsFound != hitsDrawn && tk::is_window(gProgress)) {
+                draw_hits(hitsFound);
+                hitsDrawn = hitsFound;
+            }
+            stop = tk::take_pending_key() == 27;
+            lastPoll = Clock::now();
+        }
         int x = progress_strip_x(candidates);
         if (x >= 0 && bar && tk::is_window(gProgress)) {
             tk::set_draw_target(gProgress);
@@ -89,11 +114,7 @@ std::unique_ptr<tk::StringList> pattern_search(tk::Win indexWindow, Index& index
         }
         return !stop;
     };
-    callbacks.onHit = [&](std::int32_t hits) {
-        if (tk::is_window(gProgress)) {
-            draw_hits(hits);
-        }
-    };
+    callbacks.onHit = [&](std::int32_t hits) { hitsFound = hits; };
     PatternResult found = quillon::pattern_search(index, pattern, callbacks);
     if (found.hitLimit) {
         show_message_with(kMessageBase, 8, static_cast<long>(kHitLimit));  // 136

@@ -1,8 +1,8 @@
 #pragma once
 // The wildcard search of an index window: the matcher of
 // search/core/pattern_search.h run over a book's headwords with the progress
-// window "Quillon: Searching", Escape polled once per candidate, and the hit
-// limit's message.
+// window "Quillon: Searching", Escape polled every few milliseconds, and the
+// hit limit's message.
 
 #include <memory>
 #include <string_view>
