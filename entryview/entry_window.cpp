@@ -100,10 +100,32 @@ void focus_changed(tk::Win w, bool gained, void* state);
 
 // --- handlers -------------------------------------------------------------------------
 
+// One drag at a time, in the window that began it.
+struct Drag {
+    MouseTracking tracking;
+    EntryWindow* owner = nullptr;
+};
+
+Drag& drag() {
+    static Drag d;
+    return d;
+}
+
+// Ends a drag that cannot finish normally (the window lost the focus or is
+// going away), so that later moves do not extend a selection.
+void abandon_drag(EntryWindow& e) {
+    Drag& d = drag();
+    if (d.owner != &e)
+        return;
+    if (d.tracking.dragState != 0)
+        tk::release_mouse();
+    d = Drag{};
+}
+
 void on_mouse(tk::Win w, int type, int v, int h, bool shift, bool, int, void* state) {
     auto& e = *static_cast<EntryWindow*>(state);
     EntryWindowState& s = e.state;
-    static MouseTracking tracking;
+    Drag& d = drag();
     if (!s.hasFocus)
         return;
     WindowPort port(e);
@@ -114,16 +136,20 @@ void on_mouse(tk::Win w, int type, int v, int h, bool shift, bool, int, void* st
                 s.activationClick = false;
                 return;
             }
-            entry_mouse(s.view, port, tracking, MouseEvent::Press, v, h, shift);
+            d.owner = &e;
+            entry_mouse(s.view, port, d.tracking, MouseEvent::Press, v, h, shift);
             break;
         case tk::kMouseUp:
-            entry_mouse(s.view, port, tracking, MouseEvent::Release, v, h, shift);
+            if (d.owner == &e)
+                entry_mouse(s.view, port, d.tracking, MouseEvent::Release, v, h, shift);
             break;
         case tk::kMouseMove:
-            entry_mouse(s.view, port, tracking, MouseEvent::Move, v, h, shift);
+            if (d.owner == &e)
+                entry_mouse(s.view, port, d.tracking, MouseEvent::Move, v, h, shift);
             break;
         case tk::kMouseDouble:
-            entry_mouse(s.view, port, tracking, MouseEvent::Double, v, h, shift);
+            d.owner = &e;
+            entry_mouse(s.view, port, d.tracking, MouseEvent::Double, v, h, shift);
             break;
         default:
             break;
@@ -154,6 +180,7 @@ void focus_changed(tk::Win w, bool gained, void* state) {
             s.bookView->flags = 4;
         update_menu_states(true);
     } else {
+        abandon_drag(e);
         draw_highlight(w, s.view.points, s);
         // One caret on the screen: the focus window's.
         tk::caret_off(w);
@@ -224,6 +251,7 @@ short on_close(tk::Win w, void* state) {
 
 void on_destroy(tk::Win w, void* state) {
     std::unique_ptr<EntryWindow> e(static_cast<EntryWindow*>(state));
+    abandon_drag(*e);
     if (e->state.bookView != nullptr && e->state.bookView->entryWindow == w)
         e->state.bookView->entryWindow = nullptr;
     tk::set_app_value(w, nullptr);
