@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "entryview/core/text_model.h"
+#include "entryview/entry_commands.h"
 #include "entryview/entry_window_internal.h"
 #include "search/book_view.h"
 #include "search/lookup.h"
@@ -301,6 +302,8 @@ tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
     rec.highlight = on_highlight;
     rec.close = on_close;
     rec.destroy = on_destroy;
+    rec.print = print_entry;
+    rec.editCommand = entry_edit_command;
     rec.state = e.get();
 
     EntryWindowState& s = e->state;
@@ -399,7 +402,7 @@ void entry_window_close(tk::Win w) {
 
 void entry_window_history_add(tk::Win w, std::int32_t entry) {
     if (EntryWindow* e = entry_window_of(w))
-        e->state.history.add(entry);
+        history_add(e->state.history, entry);
 }
 
 tk::Win entry_book_window(tk::Win w) {
