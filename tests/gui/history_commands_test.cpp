@@ -403,6 +403,7 @@ TEST_F(HistoryTest, PrintPutsTheEntryOnOnePageOfThePdfPrinter) {
     show(0, row_of(0, "printed"));
     run_menu_state_update(false);
     EXPECT_TRUE(enabled(kPrint));
+    ev(0).topLine = 1;  // the page starts at display line 0 all the same
     command(kPrint);
     ASSERT_TRUE(fs::exists(pdf));
     std::vector<PrintedJob> jobs = take_printed_jobs();
