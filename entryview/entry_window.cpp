@@ -363,12 +363,17 @@ void entry_window_refill(tk::Win w, std::int32_t entry) {
     if (e == nullptr)
         return;
     EntryWindowState& s = e->state;
-    s.view.topLine = 0;
     if (s.stateFlags & kEntryHiddenFlag) {
         tk::show_window(w, true);
         s.stateFlags &= ~kEntryHiddenFlag;
     }
     if (entry == s.entry) {
+        // The same entry again: back to its top, shown as such.
+        if (s.view.topLine != 0) {
+            s.view.topLine = 0;
+            tk::set_scroll_position(w, true, 0);
+            tk::invalidate(w);
+        }
         tk::bring_to_front(w);
         return;
     }
