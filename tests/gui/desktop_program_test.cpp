@@ -93,9 +93,9 @@ TEST(DesktopProgram, WindowsAreDrawnAtTheScreensPixelDensity) {
     EXPECT_TRUE(has_device_pixel_detail(two));
 }
 
-// Runs only at a device pixel ratio of 2, when the test below starts this test
+// Runs at a device pixel ratio of 2 only: the test below starts this test
 // program again with Qt's scale factor 2.
-TEST(HighDensity, DISABLED_ProgressBarIsDrawnInDevicePixels) {
+TEST(HighDensity, ProgressBarIsDrawnInDevicePixels) {
     if (qGuiApp->devicePixelRatio() != 2) {
         GTEST_SKIP() << "needs QT_SCALE_FACTOR=2";
     }
@@ -126,9 +126,8 @@ TEST(HighDensity, DISABLED_ProgressBarIsDrawnInDevicePixels) {
 }
 
 TEST(DesktopProgram, BitmapsAreSharpAtScaleTwo) {
-    ProgramRun r = run_program(
-        "QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 /proc/" + std::to_string(getpid()) +
-        "/exe --gtest_also_run_disabled_tests --gtest_filter=HighDensity.* 2>&1");
+    ProgramRun r = run_program("QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 /proc/" +
+                               std::to_string(getpid()) + "/exe --gtest_filter=HighDensity.* 2>&1");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("SKIPPED"), std::string::npos) << r.out;
