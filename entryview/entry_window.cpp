@@ -72,8 +72,6 @@ void set_labels(EntryWindowState& s) {
     }
 }
 
-// Reads entry `entry` into the view. False when the text cannot be read;
-// the window then shows nothing.
 // Reads entry `entry` into the view; the window shows nothing when the text
 // cannot be read. False when memory ran out.
 bool load_entry(EntryWindowState& s, std::int32_t entry) {
