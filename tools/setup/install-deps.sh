@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core
   poppler-utils
   clang libclang-rt-14-dev
+  python3
 )
 
 missing=()
