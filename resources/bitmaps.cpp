@@ -49,4 +49,12 @@ std::unique_ptr<tk::Bitmap> load_bitmap(std::string_view name) {
     return nullptr;
 }
 
+std::vector<std::string> application_icon_files() {
+    std::vector<std::string> files;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        files.push_back(":/icons/quillon-" + std::to_string(size) + ".png");
+    }
+    return files;
+}
+
 }  // namespace quillon

@@ -247,6 +247,21 @@ void set_application_icon(const Bitmap& b) {
         QIcon(QPixmap::fromImage(static_cast<const ImageBitmap&>(b).image)));
 }
 
+bool set_application_icon_files(const std::vector<std::string>& files) {
+    QIcon icon;
+    for (const std::string& f : files) {
+        QPixmap p;
+        if (p.load(QString::fromStdString(f))) {
+            icon.addPixmap(p);
+        }
+    }
+    if (icon.isNull()) {
+        return false;
+    }
+    QApplication::setWindowIcon(icon);
+    return true;
+}
+
 void draw_bitmap(const Bitmap& b, const Rect& src, int x, int y) {
     PainterScope ps;
     if (!ps) {

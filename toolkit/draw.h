@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/types.h"
 
@@ -70,5 +71,8 @@ std::unique_ptr<Bitmap> make_bitmap(int width, int height, unsigned (*pixel)(int
 void draw_bitmap(const Bitmap& b, const Rect& src, int x, int y);
 // Makes `b` the icon of the program's windows.
 void set_application_icon(const Bitmap& b);
+// Makes the images in `files` (one per size) the icon of the program's
+// windows. False, and nothing changes, when none of them can be read.
+bool set_application_icon_files(const std::vector<std::string>& files);
 
 }  // namespace quillon::tk

@@ -183,9 +183,8 @@ TEST(EntryKeys, UpAndDown) {
     s.key(kKeyUp);  // on the first line: stays there
     EXPECT_EQ(display_line_of(s.v, s.v.end), 0);
     s.set(at(0, 3), at(0, 3));
-    // Down goes from the left edge of the byte before the anchor.
     s.key(kKeyDown);
-    EXPECT_EQ(s.v.end, at(1, 2));
+    EXPECT_EQ(s.v.end, at(1, 3));
     EXPECT_EQ(s.v.anchor, s.v.end);
     const std::uint32_t before = s.v.end;
     s.key(kKeyDown);  // the end is on the last line: ignored
@@ -195,8 +194,25 @@ TEST(EntryKeys, UpAndDown) {
     s.set(at(1, 2), at(1, 5));
     s.key(kKeyUp, true);
     EXPECT_EQ(s.v.end, at(1, 2));
-    EXPECT_EQ(s.v.anchor, at(0, 4));
-    EXPECT_EQ(s.text(), "o world, again\r\nse");
+    EXPECT_EQ(s.v.anchor, at(0, 5));
+    EXPECT_EQ(s.text(), " world, again\r\nse");
+    EXPECT_TRUE(s.port.consistent());
+}
+
+TEST(EntryKeys, UpAndDownKeepTheColumnAndShiftDownGoesOn) {
+    Shown s(kSixLines, 120, 10);  // "aaaa" .. "ffff", one display line each
+    s.set(at(0, 2), at(0, 2));
+    s.key(kKeyDown);
+    s.key(kKeyDown);
+    EXPECT_EQ(s.v.end, at(0, 12));
+    s.key(kKeyUp);
+    s.key(kKeyUp);
+    EXPECT_EQ(s.v.end, at(0, 2));
+    s.key(kKeyDown, true);
+    s.key(kKeyDown, true);
+    EXPECT_EQ(s.v.anchor, at(0, 2));
+    EXPECT_EQ(s.v.end, at(0, 12));
+    EXPECT_EQ(s.text(), "aa bbbb cc");
     EXPECT_TRUE(s.port.consistent());
 }
 

@@ -239,6 +239,21 @@ TEST_F(EntryWindowTest, MouseSelectsThroughTheEventPath) {
     EXPECT_EQ(selection(), "first");
 }
 
+TEST_F(EntryWindowTest, ADragCutShortByAFocusChangeEnds) {
+    tk::Win w = open(0);
+    mouse(tk::MouseAction::Press, point_of(0, 6));
+    mouse(tk::MouseAction::Move, point_of(0, 10));
+    tk::bring_to_front(view.indexWindow);
+    pump();
+    EXPECT_EQ(tk::mouse_capture(), nullptr);
+    tk::bring_to_front(w);
+    pump();
+    const std::string before = selection();
+    mouse(tk::MouseAction::Move, point_of(0, 14));
+    mouse(tk::MouseAction::Release, point_of(0, 14));
+    EXPECT_EQ(selection(), before);
+}
+
 TEST_F(EntryWindowTest, KeysMoveTheSelectionAndEnterLooksItUp) {
     open(0);
     std::vector<std::string> looked;
