@@ -72,8 +72,6 @@ void set_labels(EntryWindowState& s) {
     }
 }
 
-// Reads entry `entry` into the view. False when the text cannot be read;
-// the window then shows nothing.
 // Reads entry `entry` into the view; the window shows nothing when the text
 // cannot be read. False when memory ran out.
 bool load_entry(EntryWindowState& s, std::int32_t entry) {
@@ -363,12 +361,17 @@ void entry_window_refill(tk::Win w, std::int32_t entry) {
     if (e == nullptr)
         return;
     EntryWindowState& s = e->state;
-    s.view.topLine = 0;
     if (s.stateFlags & kEntryHiddenFlag) {
         tk::show_window(w, true);
         s.stateFlags &= ~kEntryHiddenFlag;
     }
     if (entry == s.entry) {
+        // The same entry again: back to its top, shown as such.
+        if (s.view.topLine != 0) {
+            s.view.topLine = 0;
+            tk::set_scroll_position(w, true, 0);
+            tk::invalidate(w);
+        }
         tk::bring_to_front(w);
         return;
     }

@@ -161,6 +161,15 @@ TEST_F(EntryWindowTest, RefillCloseAndShowAgain) {
     EXPECT_EQ(selection(), "line");
     EXPECT_EQ(ev().topLine, 0);
 
+    // The same entry again goes back to its top.
+    tk::send_scroll(w, true, tk::kLineDown, 0);
+    pump();
+    ASSERT_EQ(ev().topLine, 1);
+    entry_window_refill(w, 1);
+    pump();
+    EXPECT_EQ(ev().topLine, 0);
+    EXPECT_EQ(tk::scroll_position(w, true), 0);
+
     tk::request_close(w);
     pump();
     EXPECT_TRUE(tk::is_window(w));
