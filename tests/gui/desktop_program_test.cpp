@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "gui_fixture.h"
+#include "resources/resources.h"
+#include "toolkit/internal.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -84,6 +91,46 @@ TEST(DesktopProgram, WindowsAreDrawnAtTheScreensPixelDensity) {
     ASSERT_FALSE(two.isNull());
     EXPECT_EQ(two.size(), one.size() * 2);
     EXPECT_TRUE(has_device_pixel_detail(two));
+}
+
+// Runs at a device pixel ratio of 2 only: the test below starts this test
+// program again with Qt's scale factor 2.
+TEST(HighDensity, ProgressBarIsDrawnInDevicePixels) {
+    if (qGuiApp->devicePixelRatio() != 2) {
+        GTEST_SKIP() << "needs QT_SCALE_FACTOR=2";
+    }
+    auto bar = quillon::load_bitmap("progress1");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->width(), 180);
+    EXPECT_EQ(bar->height(), 20);
+    quillon::tk::WindowStyle style;
+    quillon::tk::Win w =
+        quillon::tk::create_document_window(quillon::tk::Rect{10, 10, 110, 260}, "bar", style);
+    ASSERT_NE(w, nullptr);
+    quillon::testing::pump();
+    quillon::tk::set_draw_target(w);
+    quillon::tk::draw_bitmap(*bar, quillon::tk::Rect{0, 0, 20, 165}, 17, 40);
+    // Bar row 10 starts at device row 80 + 20; its second device row has
+    // stripe edges at odd device columns, which a bar blown up from client
+    // pixels cannot have.
+    const QImage& img = w->image;
+    ASSERT_EQ(img.devicePixelRatio(), 2);
+    const int row = 2 * 40 + 21;
+    bool oddEdge = false;
+    for (int x = 2 * 17 + 1; x < 2 * (17 + 165); x += 2) {
+        oddEdge = oddEdge || img.pixel(x, row) != img.pixel(x - 1, row);
+    }
+    EXPECT_TRUE(oddEdge);
+    EXPECT_EQ(img.pixel(2 * 17 + 5, 2 * 40 + 1) & 0xFFFFFF, 0x000000u);  // the edge line
+    quillon::tk::destroy_window(w);
+}
+
+TEST(DesktopProgram, BitmapsAreSharpAtScaleTwo) {
+    ProgramRun r = run_program("QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 /proc/" +
+                               std::to_string(getpid()) + "/exe --gtest_filter=HighDensity.* 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("SKIPPED"), std::string::npos) << r.out;
 }
 
 }  // namespace
