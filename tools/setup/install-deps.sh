@@ -12,6 +12,7 @@ packages=(
   poppler-utils
   help2man dpkg-dev shared-mime-info libxml2-utils desktop-file-utils
   clang libclang-rt-14-dev
+  python3
 )
 
 missing=()
