@@ -113,7 +113,7 @@ void BM_TextWrite(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_TextWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextWrite)->Unit(benchmark::kMillisecond)->UseRealTime();  // it uses threads
 
 void BM_TextOpen(benchmark::State& state) {
     fixture();

@@ -12,6 +12,9 @@ endif()
 install(FILES ${PROJECT_BINARY_DIR}/VELRD.hlp ${PROJECT_BINARY_DIR}/demo.vlx
   DESTINATION ${QUILLON_DATA_DIR} OPTIONAL)
 
+install(FILES ${PROJECT_BINARY_DIR}/vlx.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
+
 install(FILES resources/desktop/quillon.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/desktop/quillon-mime.xml
@@ -31,6 +34,10 @@ set(CPACK_PACKAGE_CONTACT "Quillon Developers <dev@quillon.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop reader for electronic dictionaries")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries found by dpkg-shlibdeps are added to these. Qt loads its
+# window-system plugin at run time, so no library names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -8,6 +8,7 @@
 #include "entryview/entry_window.h"
 #include "entryview/entry_window_internal.h"
 #include "search/book_view.h"
+#include "search/history_commands.h"
 #include "shell/commands.h"
 #include "shell/menu_state.h"
 #include "shell/script.h"
@@ -66,7 +67,15 @@ std::string entry_json(const EntryWindow& e) {
     out += "],\"selection\":{\"anchor\":" + position_json(v.anchor) +
            ",\"end\":" + position_json(v.end) +
            ",\"text\":" + text_json(selected_text(v, selected_text_length(v))) + "}";
-    out += ",\"caret\":[" + std::to_string(s.caretX) + "," + std::to_string(s.caretY) + "]}";
+    out += ",\"caret\":[" + std::to_string(s.caretX) + "," + std::to_string(s.caretY) + "]";
+    out += ",\"history\":[";
+    bool firstItem = true;
+    for (std::int32_t n : history_items(s.history)) {
+        out += firstItem ? "" : ",";
+        firstItem = false;
+        out += std::to_string(n);
+    }
+    out += "]}";
     return out;
 }
 
@@ -79,7 +88,9 @@ void install_entry_view() {
         EntryMenuFacts f;
         if (EntryWindow* e = entry_window_of(w)) {
             f.selectionNotEmpty = e->state.view.anchor != e->state.view.end;
-            f.historyCount = e->state.history.count();
+            f.historyCount = history_count(e->state.history);
+            f.canStepNext = can_step_next(w);
+            f.canStepPrevious = can_step_previous(w);
         }
         return f;
     };

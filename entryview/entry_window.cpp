@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "entryview/core/text_model.h"
+#include "entryview/entry_commands.h"
 #include "entryview/entry_window_internal.h"
 #include "search/book_view.h"
 #include "search/lookup.h"
@@ -71,8 +72,6 @@ void set_labels(EntryWindowState& s) {
     }
 }
 
-// Reads entry `entry` into the view. False when the text cannot be read;
-// the window then shows nothing.
 // Reads entry `entry` into the view; the window shows nothing when the text
 // cannot be read. False when memory ran out.
 bool load_entry(EntryWindowState& s, std::int32_t entry) {
@@ -99,10 +98,32 @@ void focus_changed(tk::Win w, bool gained, void* state);
 
 // --- handlers -------------------------------------------------------------------------
 
+// One drag at a time, in the window that began it.
+struct Drag {
+    MouseTracking tracking;
+    EntryWindow* owner = nullptr;
+};
+
+Drag& drag() {
+    static Drag d;
+    return d;
+}
+
+// Ends a drag that cannot finish normally (the window lost the focus or is
+// going away), so that later moves do not extend a selection.
+void abandon_drag(EntryWindow& e) {
+    Drag& d = drag();
+    if (d.owner != &e)
+        return;
+    if (d.tracking.dragState != 0)
+        tk::release_mouse();
+    d = Drag{};
+}
+
 void on_mouse(tk::Win w, int type, int v, int h, bool shift, bool, int, void* state) {
     auto& e = *static_cast<EntryWindow*>(state);
     EntryWindowState& s = e.state;
-    static MouseTracking tracking;
+    Drag& d = drag();
     if (!s.hasFocus)
         return;
     WindowPort port(e);
@@ -113,16 +134,20 @@ void on_mouse(tk::Win w, int type, int v, int h, bool shift, bool, int, void* st
                 s.activationClick = false;
                 return;
             }
-            entry_mouse(s.view, port, tracking, MouseEvent::Press, v, h, shift);
+            d.owner = &e;
+            entry_mouse(s.view, port, d.tracking, MouseEvent::Press, v, h, shift);
             break;
         case tk::kMouseUp:
-            entry_mouse(s.view, port, tracking, MouseEvent::Release, v, h, shift);
+            if (d.owner == &e)
+                entry_mouse(s.view, port, d.tracking, MouseEvent::Release, v, h, shift);
             break;
         case tk::kMouseMove:
-            entry_mouse(s.view, port, tracking, MouseEvent::Move, v, h, shift);
+            if (d.owner == &e)
+                entry_mouse(s.view, port, d.tracking, MouseEvent::Move, v, h, shift);
             break;
         case tk::kMouseDouble:
-            entry_mouse(s.view, port, tracking, MouseEvent::Double, v, h, shift);
+            d.owner = &e;
+            entry_mouse(s.view, port, d.tracking, MouseEvent::Double, v, h, shift);
             break;
         default:
             break;
@@ -153,6 +178,7 @@ void focus_changed(tk::Win w, bool gained, void* state) {
             s.bookView->flags = 4;
         update_menu_states(true);
     } else {
+        abandon_drag(e);
         draw_highlight(w, s.view.points, s);
         // One caret on the screen: the focus window's.
         tk::caret_off(w);
@@ -223,6 +249,7 @@ short on_close(tk::Win w, void* state) {
 
 void on_destroy(tk::Win w, void* state) {
     std::unique_ptr<EntryWindow> e(static_cast<EntryWindow*>(state));
+    abandon_drag(*e);
     if (e->state.bookView != nullptr && e->state.bookView->entryWindow == w)
         e->state.bookView->entryWindow = nullptr;
     tk::set_app_value(w, nullptr);
@@ -273,6 +300,8 @@ tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
     rec.highlight = on_highlight;
     rec.close = on_close;
     rec.destroy = on_destroy;
+    rec.print = print_entry;
+    rec.editCommand = entry_edit_command;
     rec.state = e.get();
 
     EntryWindowState& s = e->state;
@@ -332,12 +361,17 @@ void entry_window_refill(tk::Win w, std::int32_t entry) {
     if (e == nullptr)
         return;
     EntryWindowState& s = e->state;
-    s.view.topLine = 0;
     if (s.stateFlags & kEntryHiddenFlag) {
         tk::show_window(w, true);
         s.stateFlags &= ~kEntryHiddenFlag;
     }
     if (entry == s.entry) {
+        // The same entry again: back to its top, shown as such.
+        if (s.view.topLine != 0) {
+            s.view.topLine = 0;
+            tk::set_scroll_position(w, true, 0);
+            tk::invalidate(w);
+        }
         tk::bring_to_front(w);
         return;
     }
@@ -371,7 +405,7 @@ void entry_window_close(tk::Win w) {
 
 void entry_window_history_add(tk::Win w, std::int32_t entry) {
     if (EntryWindow* e = entry_window_of(w))
-        e->state.history.add(entry);
+        history_add(e->state.history, entry);
 }
 
 tk::Win entry_book_window(tk::Win w) {

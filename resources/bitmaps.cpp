@@ -6,10 +6,10 @@ namespace {
 
 // The moving bar of the search progress window: slanted stripes with a
 // period of 16 pixels, so that copying the strip from x = 0, 4, 8 and 12 in
-// turn makes them move.
-unsigned progress_pixel(int x, int y) {
-    bool stripe = ((x + y) / 8) % 2 == 0;
-    bool edge = y == 0 || y == 19;
+// turn makes them move. Drawn in device pixels, `scale` to a bar pixel.
+unsigned progress_pixel(int x, int y, int scale) {
+    bool stripe = ((x + y) / (8 * scale)) % 2 == 0;
+    bool edge = y < scale || y >= 19 * scale;
     if (edge) {
         return 0x000000;
     }
@@ -41,12 +41,20 @@ unsigned icon_pixel(int x, int y) {
 
 std::unique_ptr<tk::Bitmap> load_bitmap(std::string_view name) {
     if (name == "progress1") {
-        return tk::make_bitmap(180, 20, progress_pixel);
+        return tk::make_dense_bitmap(180, 20, progress_pixel);
     }
     if (name == "appicon") {
         return tk::make_bitmap(32, 32, icon_pixel);
     }
     return nullptr;
+}
+
+std::vector<std::string> application_icon_files() {
+    std::vector<std::string> files;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        files.push_back(":/icons/quillon-" + std::to_string(size) + ".png");
+    }
+    return files;
 }
 
 }  // namespace quillon

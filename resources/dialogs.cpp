@@ -28,7 +28,7 @@ std::vector<tk::DialogResource> dialog_resources() {
          460,
          300,
          {
-             control(100, kIcon, "", 12, 12, 44, 44),
+             control(100, kIcon, "program", 12, 12, 44, 44),
              control(101, kStaticText, "Velmor Orvane Version 1.0", 16, 60, 36, 440),
              control(102, kStaticText, "A reader for electronic dictionaries.", 44, 60, 62, 440),
              control(103, kStaticText, "The dictionary data of each book belongs to its publisher.",
@@ -44,6 +44,8 @@ std::vector<tk::DialogResource> dialog_resources() {
                      210, 302),
              control(109, kStaticText, "Support\nThe Quillon project\nsupport@example.org", 140,
                      312, 210, 452),
+             // Where the demo book lies; filled in when the box opens.
+             control(110, kStaticText, "", 218, 12, 240, 448),
              control(2, kPushButton, "OK", 250, 270, 280, 350, true),
              control(1, kPushButton, "Help", 250, 360, 280, 440),
          }});

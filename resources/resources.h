@@ -3,6 +3,7 @@
 // string table, the dialog tables and the bitmaps.
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,5 +32,8 @@ std::vector<tk::DialogResource> dialog_resources();
 
 // A bitmap resource by name ("progress1"), or none.
 std::unique_ptr<tk::Bitmap> load_bitmap(std::string_view name);
+
+// The program's icon, one image file per size, compiled into the program.
+std::vector<std::string> application_icon_files();
 
 }  // namespace quillon

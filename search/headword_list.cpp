@@ -5,6 +5,7 @@
 
 #include "bookdata/codepage.h"
 #include "search/book_view.h"
+#include "search/history_commands.h"
 #include "search/index_window.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
@@ -311,6 +312,7 @@ tk::Win create_headword_list(const tk::Rect& rect, tk::Win parent, ChooseRowFn c
     r.highlight = on_highlight;
     r.close = on_close;
     r.destroy = on_destroy;
+    r.editCommand = list_edit_command;
     r.state = lw.get();
     set_scroll_bar(list, s);
     tk::set_app_value(list, &lw.release()->record);

@@ -127,7 +127,7 @@ void open_shelf_book(int i) {
     const ProfileDocument doc = load_profile(settings_file_path());
     std::string section = shelf_section(i + 1);
     std::string path = cut(doc.get(section, "path").value_or(""), kShelfPathChars);
-    std::string fileName = cut(doc.get(section, "FileName").value_or(""), 31);
+    std::string fileName = cut(doc.get(section, "FileName").value_or(""), kSavedFileNameChars);
     if (fileName.empty()) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "shell/commands.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "shell/shell_state.h"
 #include "toolkit/app.h"
 #include "toolkit/dialog.h"
+#include "toolkit/files.h"
 #include "toolkit/menu.h"
 #include "toolkit/print.h"
 #include "toolkit/window.h"
@@ -33,6 +35,7 @@ constexpr int kSwitchFieldAndList = 800;
 constexpr int kAboutDialog = 9050;
 constexpr int kAboutHelp = 1;
 constexpr int kAboutOk = 2;
+constexpr int kAboutDemoLine = 110;
 
 std::map<int, CommandHandler>& handlers() {
     static std::map<int, CommandHandler> h;
@@ -196,9 +199,22 @@ void rebuild_window_menu(bool opened) {
     tk::set_menu_items(kMenuWindow, items);
 }
 
+// Tells a new user where the demo book lies.
+std::string demo_book_line() {
+    std::error_code ec;
+    auto demo = std::filesystem::path(tk::data_directory()) / "demo.vlx";
+    if (!std::filesystem::is_regular_file(demo, ec)) {
+        return "The demo book demo.vlx is not installed.";
+    }
+    return "Demo book: " + demo.string();
+}
+
 void run_about_dialog() {
     bool help = false;
-    tk::run_modal_dialog(kAboutDialog, [&help](tk::Dialog*, const tk::DialogEvent& e) {
+    tk::run_modal_dialog(kAboutDialog, [&help](tk::Dialog* d, const tk::DialogEvent& e) {
+        if (e.type == tk::kDialogCreated) {
+            tk::set_control_text(d, kAboutDemoLine, demo_book_line());
+        }
         if (e.type != tk::kDialogControl) {
             return true;
         }

@@ -6,6 +6,7 @@
 #include "entryview/entry_window.h"
 #include "search/book_view.h"
 #include "search/headword_list.h"
+#include "search/history_commands.h"
 #include "search/index_window.h"
 #include "search/pattern_window.h"
 #include "shell/books.h"
@@ -111,6 +112,7 @@ void install_program_parts() {
     parts.updateMenuStates = run_menu_state_update;
     install_entry_view();
     install_session_parts();
+    install_history_commands();
 
     register_script_target("index", [](int slot) -> tk::Win {
         return slot >= 0 && slot < kBookSlots && shell().books[slot]

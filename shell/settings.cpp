@@ -1,5 +1,7 @@
 #include "shell/settings.h"
 
+#include "shell/core/book_shelf.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -95,7 +97,7 @@ void restore_session() {
     for (int n = 0; n < kBookSlots; ++n) {
         const std::string section = open_book_section(n);
         std::string path = cut(doc.get(section, "path").value_or(""), 127);
-        std::string fileName = cut(doc.get(section, "FileName").value_or(""), 31);
+        std::string fileName = cut(doc.get(section, "FileName").value_or(""), kSavedFileNameChars);
         if (fileName.empty()) {
             continue;
         }

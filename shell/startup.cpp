@@ -79,6 +79,23 @@ bool startup_routine() {
 }
 
 int run_program(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--version") {
+            std::printf("quillon (Quillon) %s\n", QUILLON_VERSION);
+            return 0;
+        }
+        if (a == "--help" || a == "-h") {
+            std::printf(
+                "Usage: quillon [BOOK.vlx ...] [SESSION.vlxp]\n"
+                "       quillon --script FILE [BOOK.vlx ...]\n"
+                "Opens the dictionary books named, or, with none or a session file,\n"
+                "the books of the last session.\n\n"
+                "  --script FILE  play a script of user input (docs/script-mode.md)\n"
+                "  --version      print the version and exit\n");
+            return 0;
+        }
+    }
     std::vector<std::string> files;
     std::string scriptFile;
     for (int i = 1; i < argc; ++i) {
@@ -99,8 +116,10 @@ int run_program(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     tk::register_dialogs(dialog_resources());
-    if (auto icon = load_bitmap("appicon")) {
-        tk::set_application_icon(*icon);
+    if (!tk::set_application_icon_files(application_icon_files())) {
+        if (auto icon = load_bitmap("appicon")) {
+            tk::set_application_icon(*icon);
+        }
     }
     install_program_parts();
     if (!scriptFile.empty()) {

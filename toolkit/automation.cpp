@@ -227,10 +227,12 @@ bool save_dialog_shot(const std::string& file) {
 }
 
 unsigned pixel(Win w, int x, int y) {
-    if (!alive(w) || !w->image.rect().contains(x, y)) {
+    if (!alive(w) || !w->client_rect().contains(x, y)) {
         return 0;
     }
-    return w->image.pixel(x, y) & 0xFFFFFF;
+    const qreal ratio = w->image.devicePixelRatio();
+    QPoint at = (QPointF(x, y) * ratio).toPoint();
+    return w->image.pixel(at.x(), at.y()) & 0xFFFFFF;
 }
 
 Rect rect_in_main(Win w) {

@@ -156,9 +156,13 @@ Dialog* build_dialog(int id, DialogHandler handler, long appValue) {
                 break;
             }
             case kIcon: {
+                // "program": the program's own icon; otherwise the system's
+                // information icon.
                 auto* l = new QLabel(d);
-                l->setPixmap(
-                    d->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+                QIcon icon = c.caption == "program"
+                                 ? QApplication::windowIcon()
+                                 : d->style()->standardIcon(QStyle::SP_MessageBoxInformation);
+                l->setPixmap(icon.pixmap(QSize(32, 32), d->devicePixelRatioF()));
                 w = l;
                 break;
             }

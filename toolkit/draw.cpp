@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 #include "toolkit/internal.h"
@@ -223,8 +224,8 @@ namespace {
 class ImageBitmap : public Bitmap {
   public:
     explicit ImageBitmap(QImage img) : image(std::move(img)) {}
-    int width() const override { return image.width(); }
-    int height() const override { return image.height(); }
+    int width() const override { return image.deviceIndependentSize().toSize().width(); }
+    int height() const override { return image.deviceIndependentSize().toSize().height(); }
     QImage image;
 };
 }  // namespace
@@ -242,9 +243,40 @@ std::unique_ptr<Bitmap> make_bitmap(int width, int height, unsigned (*pixel)(int
     return std::make_unique<ImageBitmap>(std::move(img));
 }
 
+std::unique_ptr<Bitmap> make_dense_bitmap(int width, int height,
+                                          unsigned (*pixel)(int x, int y, int scale)) {
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    const int scale = std::max(1, static_cast<int>(std::ceil(qGuiApp->devicePixelRatio())));
+    QImage img(width * scale, height * scale, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            img.setPixel(x, y, 0xFF000000u | (pixel(x, y, scale) & 0xFFFFFF));
+        }
+    }
+    img.setDevicePixelRatio(scale);
+    return std::make_unique<ImageBitmap>(std::move(img));
+}
+
 void set_application_icon(const Bitmap& b) {
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(static_cast<const ImageBitmap&>(b).image)));
+}
+
+bool set_application_icon_files(const std::vector<std::string>& files) {
+    QIcon icon;
+    for (const std::string& f : files) {
+        QPixmap p;
+        if (p.load(QString::fromStdString(f))) {
+            icon.addPixmap(p);
+        }
+    }
+    if (icon.isNull()) {
+        return false;
+    }
+    QApplication::setWindowIcon(icon);
+    return true;
 }
 
 void draw_bitmap(const Bitmap& b, const Rect& src, int x, int y) {
@@ -253,7 +285,10 @@ void draw_bitmap(const Bitmap& b, const Rect& src, int x, int y) {
         return;
     }
     const auto& img = static_cast<const ImageBitmap&>(b).image;
-    ps.painter->drawImage(QPoint(x, y), img, QRect(src.left, src.top, src.width(), src.height()));
+    const qreal ratio = img.devicePixelRatio();
+    ps.painter->drawImage(
+        QPointF(x, y), img,
+        QRectF(src.left * ratio, src.top * ratio, src.width() * ratio, src.height() * ratio));
 }
 
 }  // namespace quillon::tk

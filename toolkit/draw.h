@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/types.h"
 
@@ -66,9 +67,18 @@ class Bitmap {
 };
 // Makes a bitmap of the given size; `pixel(x, y)` gives each pixel's colour.
 std::unique_ptr<Bitmap> make_bitmap(int width, int height, unsigned (*pixel)(int x, int y));
+// The same at the screens' pixel density: `pixel(x, y, scale)` gives the
+// colour at device pixel (x, y), with `scale` device pixels to a bitmap
+// pixel, so a pattern stays sharp on a high-density screen. Its width,
+// height and the `src` of draw_bitmap stay in bitmap pixels.
+std::unique_ptr<Bitmap> make_dense_bitmap(int width, int height,
+                                          unsigned (*pixel)(int x, int y, int scale));
 // Copies the `src` part of `b` to (x, y) of the target.
 void draw_bitmap(const Bitmap& b, const Rect& src, int x, int y);
 // Makes `b` the icon of the program's windows.
 void set_application_icon(const Bitmap& b);
+// Makes the images in `files` (one per size) the icon of the program's
+// windows. False, and nothing changes, when none of them can be read.
+bool set_application_icon_files(const std::vector<std::string>& files);
 
 }  // namespace quillon::tk

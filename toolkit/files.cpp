@@ -72,6 +72,20 @@ std::string program_directory() {
     return QCoreApplication::applicationDirPath().toStdString();
 }
 
+std::string data_directory() {
+    std::string program = program_directory();
+    if (program.empty()) {
+        return program;
+    }
+    std::error_code ec;
+    auto installed =
+        (std::filesystem::path(program) / ".." / "share" / "quillon").lexically_normal();
+    if (std::filesystem::is_directory(installed, ec)) {
+        return installed.string();
+    }
+    return program;
+}
+
 void set_startup_files(const std::vector<std::string>& args) {
     gStartupArgs = args;
 }

@@ -28,6 +28,10 @@ void remember_startup_directory();
 std::string startup_directory();
 // The directory that holds the running program's executable.
 std::string program_directory();
+// The folder of the program's data (help file, demo book): the installed
+// share/quillon beside the executable's bin folder when there is one, else
+// the executable's own directory, as in the build tree.
+std::string data_directory();
 
 // The files named on the command line, in order.
 std::vector<FileSpec> startup_files();

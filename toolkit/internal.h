@@ -69,8 +69,14 @@ class Window : public QObject {
     // Caret in client coordinates.
     bool caretVisible = false;
     QRect caretRect;
-    // Resizes the backing image to the client size, keeping the pixels.
+    // Resizes the backing image to the client size, keeping the pixels. The
+    // image has the screen's device pixel ratio, so drawing on it is sharp
+    // on a high-density screen while its coordinates stay client pixels.
     void fit_image();
+    // The backing image's extent in client pixels.
+    QRect client_rect() const {
+        return QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
+    }
     // Asks Qt to show the backing image again.
     void show_image();
 

@@ -154,22 +154,24 @@ Win make_window(WindowKind kind, QWidget* containerParent, const WindowStyle& st
 // --- Window and Surface ----------------------------------------------------------
 
 void Window::fit_image() {
-    QSize size = surface->size();
-    if (kind == WindowKind::Main) {
-        size = surface->size();
-    }
-    if (image.size() == size) {
+    const QSize size = surface->size().expandedTo(QSize(1, 1));
+    const qreal ratio = surface->devicePixelRatioF();
+    if (!image.isNull() && client_rect().size() == size && image.devicePixelRatio() == ratio) {
         return;
     }
-    QImage next(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QImage next((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    next.setDevicePixelRatio(ratio);
     next.fill(Qt::white);
     QRect grown = QRect(QPoint(0, 0), size);
     if (!image.isNull()) {
         QPainter p(&next);
         p.drawImage(0, 0, image);
-        QRegion uncovered = QRegion(grown) - QRegion(image.rect());
+        QRegion uncovered = QRegion(grown) - QRegion(client_rect());
         if (!uncovered.isEmpty()) {
             invalid += uncovered;
+        }
+        if (image.devicePixelRatio() != ratio) {
+            invalid += grown;  // drawn again at the new density
         }
     } else {
         invalid += grown;

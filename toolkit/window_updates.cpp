@@ -51,7 +51,7 @@ void invalidate(Win w) {
     if (!alive(w)) {
         return;
     }
-    w->invalid += QRect(QPoint(0, 0), w->image.size());
+    w->invalid += w->client_rect();
     post_update(w);
 }
 
@@ -59,7 +59,7 @@ void invalidate_rect(Win w, const Rect& r) {
     if (!alive(w)) {
         return;
     }
-    w->invalid += to_qrect(r).intersected(QRect(QPoint(0, 0), w->image.size()));
+    w->invalid += to_qrect(r).intersected(w->client_rect());
     post_update(w);
 }
 
@@ -73,15 +73,20 @@ void scroll_rect(Win w, const Rect& r, int dv, int dh) {
     if (!alive(w)) {
         return;
     }
-    QRect area = to_qrect(r).intersected(w->image.rect());
+    QRect area = to_qrect(r).intersected(w->client_rect());
     if (area.isEmpty() || (dv == 0 && dh == 0)) {
         return;
     }
-    QImage copy = w->image.copy(area);
+    // The copy is taken in the image's own pixels, so a high-density image
+    // moves without losing sharpness.
+    const qreal ratio = w->image.devicePixelRatio();
+    QImage copy = w->image.copy(
+        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect());
+    copy.setDevicePixelRatio(ratio);
     {
         QPainter p(&w->image);
         p.setClipRect(area);
-        p.drawImage(area.topLeft() + QPoint(dh, dv), copy);
+        p.drawImage(QPointF(area.topLeft() + QPoint(dh, dv)), copy);
     }
     QRegion moved = QRegion(area.translated(dh, dv)).intersected(area);
     QRegion pending = w->invalid.intersected(area).translated(dh, dv).intersected(area);

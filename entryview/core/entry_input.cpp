@@ -84,6 +84,11 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
 
     auto pt = [&](std::uint32_t p) { return position_to_point(v, p, true); };
     auto pt0 = [&](std::uint32_t p) { return position_to_point(v, p, false); };
+    // Where the caret for a position stands, as painting places the
+    // selection's points: Up and Down keep this column rather than the left
+    // edge of the byte before, which would walk the caret one byte left at
+    // every press.
+    auto exact = [&](std::uint32_t p) { return position_to_point(v, p, position_offset(p) == 0); };
     const int runs = v.run_count();
 
     switch (key) {
@@ -100,12 +105,12 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
         case kKeyUp:
             if (!control) {
                 const std::uint32_t oldAnchor = v.anchor;
-                LinePoint at = pt(v.end);
+                LinePoint at = exact(v.end);
                 if (at.line != 0)
                     --at.line;
                 const std::uint32_t p = point_to_position(v, v.line_y(at.line), at.x);
                 v.anchor = v.end = p;
-                const LinePoint q = pt(p);
+                const LinePoint q = exact(p);
                 w = points_of(q, q);
                 if (shift) {
                     v.end = oldAnchor;
@@ -133,9 +138,10 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
             if (!control) {
                 if (stored.endLine < v.lineCount - 1) {
                     const std::uint32_t oldAnchor = v.anchor;
-                    const LinePoint at = pt(v.anchor);
-                    w = {at.line + 1, at.x, at.line + 1, at.x};
+                    const LinePoint at = exact(v.end);
                     const std::uint32_t p = point_to_position(v, v.line_y(at.line + 1), at.x);
+                    const LinePoint q = exact(p);
+                    w = points_of(q, q);
                     v.anchor = v.end = p;
                     if (shift) {
                         v.anchor = oldAnchor;
@@ -190,7 +196,7 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 o = std::max(0, v.run_length(r) - 1);
             }
             v.end = pos(r, o);
-            const LinePoint e = pt(v.end);
+            const LinePoint e = exact(v.end);
             w.endLine = e.line;
             w.endX = e.x;
             if (!shift) {
@@ -285,7 +291,7 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
         case kKeyCtrlEnd: {
             const int last = std::max(0, runs - 1);
             v.end = pos(last, v.run_length(last));
-            const LinePoint e = pt(v.end);
+            const LinePoint e = exact(v.end);
             w = points_of(e, e);
             if (shift) {
                 w.startLine = oldStart.line;

@@ -1,15 +1,22 @@
 #include "entryview/core/print_layout.h"
 
+#include <algorithm>
+
 namespace quillon {
+
+int print_unit(int dpi) {
+    return dpi > 96 ? (dpi + 48) / 96 : 1;
+}
 
 PrintPlan plan_printed_entry(const PrintPage& page, const std::vector<PrintLine>& lines,
                              const std::function<int(std::string_view)>& textWidth) {
     PrintPlan plan;
+    const int unit = std::max(1, page.unit);
     int textX = page.labelColumnWidth;
     if (page.doubleRule) {
         plan.rules.push_back({page.labelColumnWidth, 0, page.height});
-        plan.rules.push_back({page.labelColumnWidth + 2, 0, page.height});
-        textX = page.labelColumnWidth + 6;
+        plan.rules.push_back({page.labelColumnWidth + 2 * unit, 0, page.height});
+        textX = page.labelColumnWidth + 6 * unit;
     }
     int lineHeight = page.leading + page.ascent + page.descent;
     if (lineHeight <= 0) {
@@ -21,8 +28,8 @@ PrintPlan plan_printed_entry(const PrintPage& page, const std::vector<PrintLine>
         if (baseline - page.ascent >= page.height) {
             break;
         }
-        if (line.label != nullptr && !line.label->empty()) {
-            plan.texts.push_back({kPrintLabelX, baseline, *line.label});
+        if (!line.label.empty()) {
+            plan.texts.push_back({kPrintLabelX * unit, baseline, line.label});
         }
         int x = textX;
         for (const std::string& piece : line.pieces) {

@@ -12,8 +12,8 @@
 namespace quillon {
 
 struct PrintLine {
-    const std::string* label = nullptr;  // drawn beside the line, or none
-    std::vector<std::string> pieces;     // display bytes, in drawing order
+    std::string label;                // drawn beside the line; empty for none
+    std::vector<std::string> pieces;  // display bytes, in drawing order
 };
 
 struct PrintPage {
@@ -22,9 +22,17 @@ struct PrintPage {
     int leading = 0;  // the entry font on the printer
     int ascent = 0;
     int descent = 0;
-    int labelColumnWidth = 0;  // widest label on the printer + 8
+    int labelColumnWidth = 0;  // widest label on the printer + 8 units
     bool doubleRule = false;
+    // Printer pixels to one pixel of the screen layout, for the fixed
+    // distances: the label inset, the gap after the labels, the space
+    // between the rules and the rule width.
+    int unit = 1;
 };
+
+// The unit for a printer of `dpi` pixels per inch: the screen's 96 dpi
+// distances kept at their size on paper.
+int print_unit(int dpi);
 
 struct PrintText {
     int x = 0;

@@ -58,6 +58,16 @@ std::int32_t history_newest(const EntryHistory& h) {
     return h.count == 0 ? -1 : h.items[static_cast<std::size_t>(h.newest)];
 }
 
+std::vector<std::int32_t> history_items(const EntryHistory& h) {
+    std::vector<std::int32_t> items;
+    std::int16_t slot = h.newest;
+    for (int i = 0; i < h.count; ++i) {
+        items.push_back(h.items[static_cast<std::size_t>(slot)]);
+        slot = ring_previous(slot);
+    }
+    return items;
+}
+
 std::vector<std::int32_t> history_rows(EntryHistory& h) {
     std::vector<std::int32_t> rows;
     history_reset_cursor(h);

@@ -13,7 +13,12 @@ namespace quillon {
 
 inline constexpr int kHistorySize = 20;
 
+struct EntryHistory;
+void history_init(EntryHistory& h);
+
 struct EntryHistory {
+    EntryHistory() { history_init(*this); }
+
     std::int16_t oldest = 0;
     std::int16_t count = 0;
     std::int16_t newest = 0;
@@ -22,7 +27,6 @@ struct EntryHistory {
     std::array<std::int32_t, kHistorySize> items{};
 };
 
-void history_init(EntryHistory& h);
 // Records entry `n` after the newest item, whatever the cursor; a full ring
 // drops its oldest item.
 void history_add(EntryHistory& h, std::int32_t n);
@@ -33,6 +37,8 @@ void history_reset_cursor(EntryHistory& h);
 // The newest item (-1 in an empty history).
 std::int32_t history_newest(const EntryHistory& h);
 
+// The items from the newest to the oldest, leaving the cursor where it is.
+std::vector<std::int32_t> history_items(const EntryHistory& h);
 // The History List's rows: the items from the newest to the oldest. Leaves
 // the cursor at the newest item.
 std::vector<std::int32_t> history_rows(EntryHistory& h);

@@ -21,7 +21,11 @@ namespace quillon {
 inline constexpr int kShelfSize = 8;
 inline constexpr std::size_t kShelfTitleChars = 63;
 inline constexpr std::size_t kShelfPathChars = 127;
-inline constexpr std::size_t kShelfFileNameChars = 13;
+// File names on this system are long; a shorter cut here would save a
+// shortened name back on OK and break the entry.
+inline constexpr std::size_t kShelfFileNameChars = 127;
+// The most of "FileName" that opening a shelf book or a saved session reads.
+inline constexpr std::size_t kSavedFileNameChars = 127;
 
 // Bits of ShelfEntry::flags.
 inline constexpr std::uint16_t kShelfRemoved = 1;

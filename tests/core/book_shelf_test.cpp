@@ -15,15 +15,19 @@ ProfileDocument shelf_of(int n) {
     return ProfileDocument::parse(text);
 }
 
-TEST(BookShelf, LoadTakesAtMostEightEntriesAndCutsLongFileNames) {
+TEST(BookShelf, LoadTakesAtMostEightEntriesAndKeepsLongFileNamesWhole) {
     ProfileDocument doc = shelf_of(9);
     doc.set("book 2", "filename", "averyveryverylongname.vlx");
     EXPECT_EQ(shelf_count(doc), 8);
     ShelfEditor editor;
     editor.load(doc);
     EXPECT_EQ(editor.shown_titles().size(), 8u);
-    EXPECT_EQ(editor.entries()[1].fileName, "averyveryvery");
+    EXPECT_EQ(editor.entries()[1].fileName, "averyveryverylongname.vlx");
     EXPECT_EQ(editor.entries()[0].path, "/books/1");
+    // Loading and storing unchanged gives the same entries back.
+    ProfileDocument again = doc;
+    editor.store(again);
+    EXPECT_EQ(again.get("Book 2", "FileName"), "averyveryverylongname.vlx");
 
     EXPECT_EQ(shelf_count(ProfileDocument::parse("[Book Shelf]\nNumber of Books=-3\n")), 0);
     EXPECT_EQ(shelf_count(ProfileDocument::parse("")), 0);

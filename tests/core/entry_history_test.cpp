@@ -24,6 +24,7 @@ TEST(EntryHistory, ReturnToLastWalksBackAndANewEntryGoesAfterTheNewest) {
     EXPECT_EQ(history_back(h), -1);
 
     history_add(h, 4);
+    EXPECT_EQ(history_items(h), (std::vector<std::int32_t>{4, 3, 2, 1}));
     EXPECT_EQ(history_rows(h), (std::vector<std::int32_t>{4, 3, 2, 1}));
     EXPECT_EQ(history_newest(h), 4);
     EXPECT_EQ(history_back(h), 3);
@@ -48,6 +49,7 @@ TEST(EntryHistory, TwentyOneEntriesLeaveTheLastTwenty) {
     ASSERT_EQ(rows.size(), 20u);
     EXPECT_EQ(rows.front(), 65);
     EXPECT_EQ(rows.back(), 46);
+    EXPECT_EQ(history_items(h), rows);
 }
 
 TEST(EntryHistory, EmptyAndSingleHistories) {

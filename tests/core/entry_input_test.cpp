@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "entry_fixture.h"
 
 namespace quillon {
@@ -183,9 +185,8 @@ TEST(EntryKeys, UpAndDown) {
     s.key(kKeyUp);  // on the first line: stays there
     EXPECT_EQ(display_line_of(s.v, s.v.end), 0);
     s.set(at(0, 3), at(0, 3));
-    // Down goes from the left edge of the byte before the anchor.
     s.key(kKeyDown);
-    EXPECT_EQ(s.v.end, at(1, 2));
+    EXPECT_EQ(s.v.end, at(1, 3));
     EXPECT_EQ(s.v.anchor, s.v.end);
     const std::uint32_t before = s.v.end;
     s.key(kKeyDown);  // the end is on the last line: ignored
@@ -195,8 +196,25 @@ TEST(EntryKeys, UpAndDown) {
     s.set(at(1, 2), at(1, 5));
     s.key(kKeyUp, true);
     EXPECT_EQ(s.v.end, at(1, 2));
-    EXPECT_EQ(s.v.anchor, at(0, 4));
-    EXPECT_EQ(s.text(), "o world, again\r\nse");
+    EXPECT_EQ(s.v.anchor, at(0, 5));
+    EXPECT_EQ(s.text(), " world, again\r\nse");
+    EXPECT_TRUE(s.port.consistent());
+}
+
+TEST(EntryKeys, UpAndDownKeepTheColumnAndShiftDownGoesOn) {
+    Shown s(kSixLines, 120, 10);  // "aaaa" .. "ffff", one display line each
+    s.set(at(0, 2), at(0, 2));
+    s.key(kKeyDown);
+    s.key(kKeyDown);
+    EXPECT_EQ(s.v.end, at(0, 12));
+    s.key(kKeyUp);
+    s.key(kKeyUp);
+    EXPECT_EQ(s.v.end, at(0, 2));
+    s.key(kKeyDown, true);
+    s.key(kKeyDown, true);
+    EXPECT_EQ(s.v.anchor, at(0, 2));
+    EXPECT_EQ(s.v.end, at(0, 12));
+    EXPECT_EQ(s.text(), "aa bbbb cc");
     EXPECT_TRUE(s.port.consistent());
 }
 
@@ -290,6 +308,59 @@ TEST(EntryKeys, EnterLooksUpTheSelection) {
     s.key(kKeyEnter);
     EXPECT_EQ(s.port.lookedUp, (std::vector<std::string>{"hello", "o"}));
     EXPECT_TRUE(s.port.consistent());
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Random entries (escape pairs, colour codes, spaces, punctuation, empty
+// lines) at random widths, under random keys and mouse input: positions stay
+// inside the text and what shows stays what the stored points invert.
+TEST(EntryInput, RandomInputKeepsPositionsInsideAndTheHighlightTrue) {
+    std::mt19937 rng(6);
+    const std::string alphabet =
+        "ab c,.{}\x02"
+        "1\x02"
+        "4\xb1\xb2\x1b:;  xyz";
+    const int keys[] = {kKeyEnter,   kKeyUp,       kKeyDown,      kKeyRight, kKeyLeft,
+                        kKeyPageUp,  kKeyPageDown, kKeyHome,      kKeyEnd,   kKeyCtrlHome,
+                        kKeyCtrlEnd, kKeyCtrlLeft, kKeyCtrlRight, 'q'};
+    for (int round = 0; round < 150; ++round) {
+        std::string stored = "\x1b:";
+        const int length = static_cast<int>(rng() % 120);
+        for (int i = 0; i < length; ++i)
+            stored += alphabet[rng() % alphabet.size()];
+        Shown s(stored.c_str(), 60 + static_cast<int>(rng() % 200),
+                1 + static_cast<int>(rng() % 4));
+        for (int step = 0; step < 40; ++step) {
+            const int what = static_cast<int>(rng() % 6);
+            const int y = static_cast<int>(rng() % 140) - 30;
+            const int x = static_cast<int>(rng() % 300) - 10;
+            if (what < 3) {
+                s.key(keys[rng() % std::size(keys)], rng() % 2, rng() % 2);
+            } else if (what == 3) {
+                s.click(y, x, rng() % 2);
+            } else if (what == 4) {
+                s.double_click(y, x);
+            } else {
+                s.mouse(MouseEvent::Press, y, x);
+                s.mouse(MouseEvent::Move, y + 50, x);
+                s.mouse(MouseEvent::Release, y + 50, x + 7);
+            }
+            s.port.flush();
+            ASSERT_TRUE(s.port.consistent()) << "round " << round << " step " << step;
+            for (std::uint32_t p : {s.v.anchor, s.v.end}) {
+                ASSERT_LE(position_run(p), s.v.run_count());
+                ASSERT_LE(position_offset(p), std::max(1, s.v.run_length(position_run(p))));
+            }
+            ASSERT_GE(s.v.topLine, 0);
+            ASSERT_LE(s.v.topLine, s.v.topLineLimit);
+            ASSERT_LE(selected_text(s.v, 50).size(), 52u);
+        }
+    }
 }
 
 }  // namespace

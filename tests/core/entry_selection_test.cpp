@@ -47,6 +47,16 @@ TEST(EntryHitTest, PositionToPointAndBack) {
         EXPECT_EQ(point_to_position(v, 5, position_to_point(v, at(0, o), false).x + 5), at(0, o));
 }
 
+TEST(EntryHitTest, WithoutTheDoubleRuleTheTextStartsAtSix) {
+    // Layout still keeps the label column free; only hit-testing and the
+    // drawn text move left.
+    EntryView v = make_view(kTwoLines, 400, 10, false);
+    EXPECT_EQ(v.labelColumnWidth, 28);
+    EXPECT_EQ(position_to_point(v, at(0, 3), false).x, 6 + 30);
+    EXPECT_EQ(point_to_position(v, 5, 34), at(0, 0));  // within the label column + 6
+    EXPECT_EQ(point_to_position(v, 5, 40), at(0, 3));
+}
+
 TEST(EntryHitTest, DisplayLineOfAWrappedLine) {
     // "aaaa bbbb" | "cccc" | "dd": the space at offset 9 ends line 0.
     EntryView v = make_view("\x1b:aaaa bbbb cccc\x1b;dd", 149);

@@ -26,11 +26,10 @@ PrintPage page(bool doubleRule) {
 }
 
 TEST(PrintLayout, LabelsRulesAndPiecesOnTheirBaselines) {
-    const std::string noun = "n.", verb = "v.";
     std::vector<PrintLine> lines = {
-        {&noun, {"house", " of"}},
-        {nullptr, {"stone"}},
-        {&verb, {"to house"}},
+        {"n.", {"house", " of"}},
+        {"", {"stone"}},
+        {"v.", {"to house"}},
     };
     PrintPlan plan = plan_printed_entry(page(true), lines, fixed_width);
     EXPECT_EQ(plan.rules, (std::vector<PrintRule>{{58, 0, 100}, {60, 0, 100}}));
@@ -43,6 +42,17 @@ TEST(PrintLayout, LabelsRulesAndPiecesOnTheirBaselines) {
                               {64, 56, "to house"},
                           }));
 
+    // On a finer printer the fixed distances grow with the unit.
+    PrintPage fine = page(true);
+    fine.unit = 3;
+    plan = plan_printed_entry(fine, lines, fixed_width);
+    EXPECT_EQ(plan.rules, (std::vector<PrintRule>{{58, 0, 100}, {64, 0, 100}}));
+    EXPECT_EQ(plan.texts[0], (PrintText{12, 16, "n."}));
+    EXPECT_EQ(plan.texts[1], (PrintText{76, 16, "house"}));
+    EXPECT_EQ(print_unit(96), 1);
+    EXPECT_EQ(print_unit(300), 3);
+    EXPECT_EQ(print_unit(1200), 13);
+
     plan = plan_printed_entry(page(false), lines, fixed_width);
     EXPECT_TRUE(plan.rules.empty());
     ASSERT_GE(plan.texts.size(), 2u);
@@ -50,12 +60,12 @@ TEST(PrintLayout, LabelsRulesAndPiecesOnTheirBaselines) {
 }
 
 TEST(PrintLayout, OnlyWhatFitsOnTheOnePageIsPrinted) {
-    std::vector<PrintLine> lines(12, PrintLine{nullptr, {"word"}});
+    std::vector<PrintLine> lines(12, PrintLine{"", {"word"}});
     // Line tops 0, 20, 40, 60, 80 lie on a page 100 high.
     EXPECT_EQ(plan_printed_entry(page(false), lines, fixed_width).texts.size(), 5u);
 
     // A line wider than the page: pieces starting beyond it are left out.
-    std::vector<PrintLine> wide = {{nullptr, {std::string(30, 'a'), std::string(20, 'b'), "c"}}};
+    std::vector<PrintLine> wide = {{"", {std::string(30, 'a'), std::string(20, 'b'), "c"}}};
     PrintPlan plan = plan_printed_entry(page(false), wide, fixed_width);
     ASSERT_EQ(plan.texts.size(), 2u);
     EXPECT_EQ(plan.texts[1].x, 358);

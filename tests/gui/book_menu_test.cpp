@@ -177,7 +177,7 @@ TEST_F(BookMenuTest, RemovingTheSecondOfThreeRewritesTheSections) {
                                                      "1283 &1 One", "1284 &2 Three"}));
 }
 
-TEST_F(BookMenuTest, TheEditorCutsLongFileNamesAndRemoveNeedsASelection) {
+TEST_F(BookMenuTest, OkKeepsLongFileNamesAndRemoveNeedsASelection) {
     write_ini(
         "[Book Shelf]\nNumber of Books=1\n"
         "[Book 1]\nTitleW=Long\npath=/p\nFileName=abcdefghijklmnop.vlx\n");
@@ -188,7 +188,7 @@ TEST_F(BookMenuTest, TheEditorCutsLongFileNamesAndRemoveNeedsASelection) {
     };
     edit_book_menu();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(key("Book 1", "FileName"), "abcdefghijklm");
+    EXPECT_EQ(key("Book 1", "FileName"), "abcdefghijklmnop.vlx");
 }
 
 TEST_F(BookMenuTest, AQuestionThatCannotBeShownRemovesNothing) {

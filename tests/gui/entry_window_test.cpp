@@ -161,6 +161,15 @@ TEST_F(EntryWindowTest, RefillCloseAndShowAgain) {
     EXPECT_EQ(selection(), "line");
     EXPECT_EQ(ev().topLine, 0);
 
+    // The same entry again goes back to its top.
+    tk::send_scroll(w, true, tk::kLineDown, 0);
+    pump();
+    ASSERT_EQ(ev().topLine, 1);
+    entry_window_refill(w, 1);
+    pump();
+    EXPECT_EQ(ev().topLine, 0);
+    EXPECT_EQ(tk::scroll_position(w, true), 0);
+
     tk::request_close(w);
     pump();
     EXPECT_TRUE(tk::is_window(w));
@@ -237,6 +246,21 @@ TEST_F(EntryWindowTest, MouseSelectsThroughTheEventPath) {
     EXPECT_EQ(selection(), "r");
     mouse(tk::MouseAction::DoubleClick, point_of(0, 2));
     EXPECT_EQ(selection(), "first");
+}
+
+TEST_F(EntryWindowTest, ADragCutShortByAFocusChangeEnds) {
+    tk::Win w = open(0);
+    mouse(tk::MouseAction::Press, point_of(0, 6));
+    mouse(tk::MouseAction::Move, point_of(0, 10));
+    tk::bring_to_front(view.indexWindow);
+    pump();
+    EXPECT_EQ(tk::mouse_capture(), nullptr);
+    tk::bring_to_front(w);
+    pump();
+    const std::string before = selection();
+    mouse(tk::MouseAction::Move, point_of(0, 14));
+    mouse(tk::MouseAction::Release, point_of(0, 14));
+    EXPECT_EQ(selection(), before);
 }
 
 TEST_F(EntryWindowTest, KeysMoveTheSelectionAndEnterLooksItUp) {

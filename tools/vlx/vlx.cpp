@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 #include <span>
+#include <string_view>
 
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
@@ -10,6 +11,8 @@
 namespace quillon {
 
 namespace {
+
+constexpr const char* kVersion = QUILLON_VERSION;
 
 const Command kCommands[] = {
     {"build", "compile a book source into a book", kBuildUsage, cmd_build},
@@ -24,17 +27,61 @@ const Command kCommands[] = {
     {"help-build", "compile a help source into a help file", kHelpBuildUsage, cmd_help_build},
 };
 
-void print_usage(std::ostream& out) {
-    out << "usage: vlx COMMAND [ARGS...]\n"
-           "Builds, imports and reads Quillon dictionary books.\n\n"
-           "Commands:\n";
+void print_commands(std::ostream& out) {
     for (const Command& c : kCommands) {
         std::string name = c.name;
         name.resize(std::max<std::size_t>(name.size() + 2, 12), ' ');
         out << "  " << name << c.summary << "\n";
     }
+}
+
+// The short form, after a usage error.
+void print_usage(std::ostream& out) {
+    out << "usage: vlx COMMAND [ARGS...]\n"
+           "Builds, imports and reads Quillon dictionary books.\n\n"
+           "Commands:\n";
+    print_commands(out);
     out << "\n'vlx COMMAND --help' describes a command.\n"
            "Exit codes: 0 found or done, 1 not found, 2 usage error, 3 not a book or damaged.\n";
+}
+
+// Every command's usage indented under its own heading line.
+void print_indented(std::ostream& out, std::string_view text) {
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        out << (line.empty() ? "" : "  ") << line << "\n";
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+}
+
+// The long form of --help: complete enough that help2man makes the manual
+// page from it.
+void print_help(std::ostream& out) {
+    out << "Usage: vlx COMMAND [ARGS...]\n"
+           "  or:  vlx --help | --version\n"
+           "Builds, imports and reads Quillon dictionary books: the files that the\n"
+           "Quillon dictionary reader opens.\n\n"
+           "Options:\n"
+           "  -h, --help     print this help and exit\n"
+           "  --version      print the version and exit\n\n"
+           "Commands:\n";
+    print_commands(out);
+    for (const Command& c : kCommands) {
+        out << "\nThe " << c.name << " command:\n";
+        print_indented(out, c.usage);
+    }
+    out << "\nExit status:\n"
+           "  0 found or done, 1 not found, 2 usage error, 3 not a book or damaged.\n\n"
+           "Examples:\n"
+           "  vlx build glossary.src -o glossary.vlx\n"
+           "  vlx import dictd gcide.index gcide.dict.dz -o gcide.vlx\n"
+           "  vlx find glossary.vlx kerning\n"
+           "  vlx search glossary.vlx 'ker*'\n";
+}
+
+void print_version(std::ostream& out) {
+    out << "vlx (Quillon) " << kVersion << "\n";
 }
 
 }  // namespace
@@ -45,7 +92,11 @@ int run_vlx(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return kExitUsage;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        print_usage(out);
+        print_help(out);
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        print_version(out);
         return kExitOk;
     }
     for (const Command& c : kCommands) {

@@ -1,0 +1,145 @@
+#include "entryview/entry_commands.h"
+
+#include <new>
+
+#include "entryview/clipboard_port.h"
+#include "entryview/entry_window_internal.h"
+#include "shell/messages.h"
+#include "toolkit/app.h"
+#include "toolkit/draw.h"
+#include "toolkit/print.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int kCopyCommand = 516;
+constexpr int kNotEnoughMemory = 2;  // of the memory messages: "Not Enough Memory."
+constexpr const char* kJobTitle = "Velmor Orvane";
+
+std::vector<PrintedJob>& printed_log() {
+    static std::vector<PrintedJob> log;
+    return log;
+}
+
+// Widths in the current font of the print job's page.
+class PrinterMetrics : public TextMetrics {
+  public:
+    int text_width(std::string_view bytes) const override { return tk::text_width(bytes); }
+};
+
+}  // namespace
+
+void entry_edit_command(tk::Win, int command, void* state) {
+    if (command != kCopyCommand || state == nullptr) {
+        return;
+    }
+    const EntryView& v = static_cast<EntryWindow*>(state)->state.view;
+    copy_selection(
+        toolkit_clipboard(), [&v] { return selected_text(v, selected_text_length(v)); },
+        [] { show_message(kMemoryMessageBase, kNotEnoughMemory); });
+}
+
+std::vector<PrintLine> printed_lines(const EntryView& v) {
+    std::vector<PrintLine> out;
+    for (int i = 0; i < v.lineCount && v.line_entry(i).run != -1; ++i) {
+        PrintLine line;
+        // Only what comes before a NUL of a label is shown.
+        if (const std::string* label = line_label(v, i)) {
+            line.label = label->c_str();
+        }
+        for (const LinePiece& p : line_pieces(v, i)) {
+            std::string_view run = v.run_bytes(p.run);
+            auto offset = static_cast<std::size_t>(p.offset);
+            if (offset <= run.size()) {
+                line.pieces.emplace_back(run.substr(offset, static_cast<std::size_t>(p.length)));
+            }
+        }
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+short print_entry(void* state) {
+    if (state == nullptr) {
+        return 0;
+    }
+    std::string printer = tk::default_printer_name();
+    if (printer.empty()) {
+        tk::beep();
+        return 0;
+    }
+    if (!tk::print_start_document(kJobTitle)) {
+        return 0;
+    }
+    const EntryWindowState& s = static_cast<EntryWindow*>(state)->state;
+    const EntryView& v = s.view;
+    tk::PageInfo info = tk::print_page_info();
+    const int unit = print_unit(info.dpiX);
+    const tk::Pen pen{0x000000, unit, tk::PenStyle::Solid};
+    tk::set_pen(pen);
+    tk::set_font(s.font);
+    tk::set_text_color(0x000000);
+    tk::FontMetrics fm = tk::font_metrics();
+
+    PrintPage page;
+    page.width = info.width;
+    page.height = info.height;
+    page.leading = fm.leading;
+    page.ascent = fm.ascent;
+    page.descent = fm.descent;
+    PrinterMetrics metrics;
+    page.unit = unit;
+    page.labelColumnWidth = measure_label_column(v.labels, metrics) + 8 * unit;
+    page.doubleRule = v.doubleRule;
+
+    PrintPlan plan = plan_printed_entry(page, printed_lines(v),
+                                        [](std::string_view b) { return tk::text_width(b); });
+
+    PrintedJob job{printer, 0};
+    if (tk::print_start_page()) {
+        job.pages = 1;
+        tk::Rect band;
+        while (tk::print_next_band(band)) {
+            // Events handled while the band was fetched may have drawn with
+            // other settings.
+            tk::set_pen(pen);
+            tk::set_font(s.font);
+            tk::set_text_color(0x000000);
+            tk::set_draw_mode(tk::DrawMode::Copy);
+            for (const PrintRule& r : plan.rules) {
+                tk::draw_line({r.top, r.x}, {r.bottom, r.x});
+            }
+            for (const PrintText& t : plan.texts) {
+                tk::draw_text(t.x, t.baseline, t.text);
+            }
+        }
+        tk::print_end_page();
+    }
+    tk::print_end_document();
+    printed_log().push_back(job);
+    return 1;
+}
+
+std::vector<PrintedJob> take_printed_jobs() {
+    std::vector<PrintedJob> jobs;
+    jobs.swap(printed_log());
+    return jobs;
+}
+
+EntryHistory* entry_window_history(tk::Win w) {
+    EntryWindow* e = entry_window_of(w);
+    return e != nullptr ? &e->state.history : nullptr;
+}
+
+BookView* entry_window_book_view(tk::Win w) {
+    EntryWindow* e = entry_window_of(w);
+    return e != nullptr ? e->state.bookView : nullptr;
+}
+
+bool entry_selection_not_empty(tk::Win w) {
+    EntryWindow* e = entry_window_of(w);
+    return e != nullptr && e->state.view.anchor != e->state.view.end;
+}
+
+}  // namespace quillon
