@@ -329,6 +329,7 @@ class Options:
         self.title = b"Crosscheck"
         self.labels = {}
         self.pad_lengths = 0
+        self.exact_fit = False
         self.spare_chars = False
         self.key_tokens = "mixed"  # "single" for single bytes only
         self.__dict__.update(kw)
@@ -508,8 +509,10 @@ def write_book(entries, opts):
                 area[i // 2] |= p << 4
             else:
                 area[i // 2] |= p
+        if len(nib) % 2:
+            area[-1] |= rng.randrange(16)  # the unused low nibble
         pages_raw.append(bytes(area) + page_tokens[k])
-    P = max(len(p) for p in pages_raw) + rng.randint(0, 5)
+    P = max(len(p) for p in pages_raw) + (0 if opts.exact_fit else rng.randint(0, 5))
     P = max(P, 8)
 
     mean = T / N

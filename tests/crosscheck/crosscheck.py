@@ -93,6 +93,8 @@ CONFIGS = [
     dict(name="v2-swapped-mixed", version=2, seed=17, swapped=True, g_extra=-2, early_b0=3,
          tie_reverse=True, block_size=10, group_size=9, width=2, count=220, max_per_page=5,
          first_page_extra=1, pad_lengths=5, spare_chars=True),
+    dict(name="v1-bigblocks", version=1, seed=18, block_size=2048, group_size=1, width=2,
+         count=400, exact_fit=True, max_per_page=4, long_entries=True),
     dict(name="v1-onepage", version=1, seed=15, max_per_page=20, count=9, width=1,
          block_size=64, group_size=100),
     dict(name="v1-big", version=1, seed=16, max_per_page=61, count=70000,
@@ -148,7 +150,7 @@ def queries_for(book, rng, words):
 
 def check_book(ck, cfg, folder):
     rng = random.Random(cfg["seed"])
-    opts = Options(**{k: v for k, v in cfg.items() if k not in ("name", "count", "big")})
+    opts = Options(**{k: v for k, v in cfg.items() if k not in ("name", "count", "big", "long_entries")})
     opts.labels = LABELS
     opts.title = (b"T\x82st " + cfg["name"].encode() + b"-" * 19)[:19]
     extra = V2_EXTRA if cfg["version"] == 2 else V1_EXTRA
@@ -166,6 +168,12 @@ def check_book(ck, cfg, folder):
             entries.append((w, toks))
     else:
         entries = gen_entries(rng, cfg["count"], extra, opts.with_separator, STEMS)
+        if cfg.get("long_entries"):
+            # Entries of many lines, and lines longer than a line buffer step.
+            long1 = [bytes([ESC, 0x3A]) + b"line %d {m} " % i for i in range(700)]
+            long2 = [bytes([ESC, 0x3B]), b"x" * 300, b"\x021" + b"y" * 200, b"}" * 3]
+            entries[5] = (entries[5][0], long1)
+            entries[6] = (entries[6][0], long2)
     data, rows = bookfmt.write_book(entries, opts)
     path = os.path.join(folder, cfg["name"] + ".vlx")
     with open(path, "wb") as f:
@@ -252,7 +260,7 @@ def check_book(ck, cfg, folder):
                     break
 
     # entries
-    idxs = sorted(rng.sample(range(book.T), min(book.T, 120))) + [0, book.T - 1]
+    idxs = sorted(rng.sample(range(book.T), min(book.T, 120))) + [0, 5, 6, book.T - 1]
     words = [(q, book.find(t)[1]) for q, t in rng.sample(qs, min(len(qs), 15))]
     for n, q in [(n, None) for n in idxs] + [(n, q) for q, n in words]:
         if q is None:
