@@ -99,18 +99,26 @@ TEST(DesktopFileType, BooksThatVlxWritesAreRecognisedByContent) {
         dir.write("w.jsonl", "{\"headword\": \"quire\", \"text\": \"24 sheets\"}\n");
     ASSERT_EQ(vlx({"import", "jsonl", jsonl, "-o", dir.file("w.vlx")}).code, 0);
     EXPECT_TRUE(recognised(read_file(dir.file("w.vlx"))));
-    EXPECT_TRUE(recognised(read_file(QUILLON_BINARY_DIR "/demo.vlx")));
 }
 
 TEST(DesktopFileType, OtherFilesAreNot) {
-    std::string book = read_file(QUILLON_BINARY_DIR "/demo.vlx");
+    ScratchDir dir;
+    ASSERT_EQ(
+        vlx({"build", QUILLON_SOURCE_DIR "/resources/demo/glossary.src", "-o", dir.file("b.vlx")})
+            .code,
+        0);
+    ASSERT_EQ(vlx({"help-build", QUILLON_SOURCE_DIR "/resources/help/velrd.help", "-o",
+                   dir.file("h.hlp")})
+                  .code,
+              0);
+    std::string book = read_file(dir.file("b.vlx"));
     ASSERT_TRUE(recognised(book));
     std::string damagedIndex = book;
     damagedIndex[1529] = 0;
     std::string otherHeader = book;
     otherHeader[0] = 17;
-    for (const std::string& file : {damagedIndex, otherHeader, book.substr(0, 1529),
-                                    read_file(QUILLON_BINARY_DIR "/VELRD.hlp")}) {
+    for (const std::string& file :
+         {damagedIndex, otherHeader, book.substr(0, 1529), read_file(dir.file("h.hlp"))}) {
         EXPECT_FALSE(recognised(file));
     }
 }
