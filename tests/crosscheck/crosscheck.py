@@ -4,6 +4,7 @@ same way bookfmt's own reader does. Prints every difference; exit code 1
 when there is one."""
 
 import argparse
+import concurrent.futures
 import json
 import os
 import random
@@ -106,6 +107,7 @@ class Checker:
     def __init__(self, vlx, verbose):
         self.vlx = vlx
         self.diffs = 0
+        self.report = []
         self.verbose = verbose
 
     def run(self, *args, stdin=None):
@@ -116,7 +118,7 @@ class Checker:
     def diff(self, book, what, ours, theirs):
         if ours != theirs:
             self.diffs += 1
-            print("DIFF %s %s\n  ours: %r\n  vlx:  %r" % (book, what, ours, theirs))
+            self.report.append("DIFF %s %s\n  ours: %r\n  vlx:  %r" % (book, what, ours, theirs))
 
 
 def queries_for(book, rng, words):
@@ -181,7 +183,7 @@ def check_book(ck, cfg, folder):
     book = Book(data)
     name = cfg["name"]
     if ck.verbose:
-        print(name, opts.stats)
+        ck.report.append("%s %s" % (name, opts.stats))
 
     # Our reader against our writer first: a fault here is ours.
     assert book.keys == [r[0] for r in rows], name + ": own reader disagrees on keys"
@@ -288,23 +290,34 @@ def check_book(ck, cfg, folder):
     ck.diff(name, "entry past the end exit code", True, rc != 0)
 
 
+def check_one(vlx, verbose, cfg, folder):
+    ck = Checker(vlx, verbose)
+    check_book(ck, cfg, folder)
+    return ck.diffs, ck.report
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vlx", required=True)
     ap.add_argument("--only", help="run only the configurations whose name contains this")
     ap.add_argument("--keep", help="write the books into this folder and keep them")
-    ap.add_argument("-v", action="store_true")
+    ap.add_argument("-v", action="store_true", help="print what each book exercises")
     a = ap.parse_args()
-    ck = Checker(a.vlx, a.v)
+    cfgs = [c for c in CONFIGS if not a.only or a.only in c["name"]]
+    diffs = 0
     with tempfile.TemporaryDirectory() as tmp:
         folder = a.keep or tmp
         os.makedirs(folder, exist_ok=True)
-        for cfg in CONFIGS:
-            if a.only and a.only not in cfg["name"]:
-                continue
-            check_book(ck, cfg, folder)
-    print("%d difference(s)" % ck.diffs)
-    return 1 if ck.diffs else 0
+        # One process per book: the large book dominates the run time.
+        with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(cfgs), os.cpu_count() or 1)) as pool:
+            futs = [pool.submit(check_one, a.vlx, a.v, c, folder) for c in cfgs]
+            for f in futs:
+                n, report = f.result()
+                diffs += n
+                for line in report:
+                    print(line)
+    print("%d difference(s)" % diffs)
+    return 1 if diffs else 0
 
 
 if __name__ == "__main__":
