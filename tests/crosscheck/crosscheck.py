@@ -93,7 +93,7 @@ CONFIGS = [
          group_size=2, count=200, text_first=True, m_extra=0, key_tokens="single"),
     dict(name="v2-swapped-mixed", version=2, seed=17, swapped=True, g_extra=-2, early_b0=3,
          tie_reverse=True, block_size=10, group_size=9, width=2, count=220, max_per_page=5,
-         first_page_extra=1, pad_lengths=5, spare_chars=True),
+         first_page_extra=1, pad_lengths=5, spare_chars=True, high_weights=True),
     dict(name="v1-bigblocks", version=1, seed=18, block_size=2048, group_size=1, width=2,
          count=400, exact_fit=True, max_per_page=4, long_entries=True),
     dict(name="v1-onepage", version=1, seed=15, max_per_page=20, count=9, width=1,
@@ -260,6 +260,11 @@ def check_book(ck, cfg, folder):
                 if a != b:
                     ck.diff(name, "search %r first differing line" % p, a, b)
                     break
+
+    rc, out, err = ck.run("search", path, "*", "--all")
+    ck.diff(name, "search '*' --all", book.T, len(out.splitlines()))
+    rc, out, err = ck.run("headwords", path, "--start", str(book.T))
+    ck.diff(name, "headwords from the end", "", out)
 
     # entries
     idxs = sorted(rng.sample(range(book.T), min(book.T, 120))) + [0, 5, 6, book.T - 1]
