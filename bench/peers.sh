@@ -146,4 +146,10 @@ peak() { /usr/bin/time -f '%M' -o "$work/peak" "$@" > /dev/null 2>&1 || true; ca
 QUILLON_BENCH_BOOK=$book "$lookup_bench" --benchmark_filter='BookExact|VectorBinary' \
   --benchmark_format=json --benchmark_min_time=0.5 > "$work/lookup_bench.json" 2> /dev/null
 
-python3 bench/peers_report.py "$work/hyperfine.json" "$work/figures.txt" "$work/lookup_bench.json"
+# --- The windows, in process under the offscreen platform ------------------------
+QUILLON_BENCH_BOOK=$book QT_QPA_PLATFORM=offscreen "$root/$build/bench/windows_gui" \
+  --benchmark_format=json --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  > "$work/windows_gui.json" 2> /dev/null
+
+python3 bench/peers_report.py "$work/hyperfine.json" "$work/figures.txt" "$work/lookup_bench.json" \
+  "$work/windows_gui.json"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints the figures of bench/peers.sh and the ratios against each goal.
 
-usage: peers_report.py HYPERFINE_JSON FIGURES_TXT LOOKUP_BENCH_JSON
+usage: peers_report.py HYPERFINE_JSON FIGURES_TXT LOOKUP_BENCH_JSON WINDOWS_GUI_JSON
 
 Times are the medians of the hyperfine run (the machine may be busy; the
 median shrugs off the odd slow run), with the mean beside them.
@@ -12,7 +12,7 @@ import sys
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 5:
         sys.stderr.write(__doc__)
         return 2
     with open(argv[1]) as f:
@@ -24,6 +24,11 @@ def main(argv):
             figures[name] = float(value)
     with open(argv[3]) as f:
         gbench = {b["name"]: b for b in json.load(f)["benchmarks"]}
+
+    with open(argv[4]) as f:
+        # Medians of the repetitions, in microseconds.
+        gui = {b["run_name"]: b["real_time"] * {"us": 1, "ms": 1000}[b["time_unit"]]
+               for b in json.load(f)["benchmarks"] if b.get("aggregate_name") == "median"}
 
     ms = {name: r["median"] * 1000 for name, r in runs.items()}
     print("# whole process, GCIDE (%d headwords), milliseconds" % figures["headwords"])
@@ -51,6 +56,15 @@ def main(argv):
     print("import_gcide_2_cores: %.2f s" % figures["import_s"])
     print("import_gcide_peak: %.1f MB" % (figures["import_kb"] / 1024))
 
+    print("# windows, in process, offscreen (medians)")
+    for name, us in gui.items():
+        print("%s: %.0f us" % (name.replace("BM_", "").split("/")[0] + "_" +
+                                ("1k" if "/1k" in name else "1M" if "/1M" in name else "gcide"),
+                                us))
+
+    def gui_time(prefix, size):
+        return next(us for name, us in gui.items() if name.startswith(prefix + "/" + size))
+
     goals = [
         ("one lookup and its entry / true", ms["vlx_one"] / ms["floor"], "<=", 1.5),
         ("sdcv one lookup / vlx", ms["sdcv_one"] / ms["vlx_one"], ">=", 4),
@@ -66,6 +80,11 @@ def main(argv):
         ("book size / gzip -9 of the text (moonshot)",
          figures["book_bytes"] / figures["gzip_bytes"], "<=", 1),
         ("GCIDE import on 2 cores, seconds", figures["import_s"], "<=", 10),
+        ("type-ahead keystroke, 1M / 1k headwords",
+         gui_time("BM_TypeAheadKeystroke", "1M") / gui_time("BM_TypeAheadKeystroke", "1k"),
+         "<=", 1.2),
+        ("list page-down, 1M / 1k headwords",
+         gui_time("BM_ListPageDown", "1M") / gui_time("BM_ListPageDown", "1k"), "<=", 1.2),
     ]
     print("# goals (ratios of medians)")
     for name, value, op, goal in goals:

@@ -1,8 +1,8 @@
 // The index window in process, under Qt's offscreen platform: a type-ahead
 // keystroke (edit, lookup, list scrolled and repainted) and a list page-down
 // on a book of 1,000 headwords and on one of 1,000,000, which should cost the
-// same; and, given a real book, the wildcard search "*ing" with its progress
-// window.
+// same; and, given GCIDE, the wildcard search "*ing" with its progress
+// window and opening an entry of about 22 KB.
 //
 // usage: [QUILLON_BENCH_BOOK=gcide.vlx] windows_gui [benchmark options]
 #include <benchmark/benchmark.h>
@@ -121,6 +121,7 @@ std::vector<OpenedBook>& books() {
 void BM_TypeAheadKeystroke(benchmark::State& state) {
     OpenedBook& book = books()[static_cast<std::size_t>(state.range(0))];
     BookView& v = view_of(book.slot);
+    tk::bring_to_front(v.indexWindow);
     activate_search_field(v);
     pump();
     std::mt19937 rng(3);
@@ -145,6 +146,7 @@ void BM_TypeAheadKeystroke(benchmark::State& state) {
 void BM_ListPageDown(benchmark::State& state) {
     OpenedBook& book = books()[static_cast<std::size_t>(state.range(0))];
     BookView& v = view_of(book.slot);
+    tk::bring_to_front(v.indexWindow);
     tk::set_focus(v.headwordList);
     pump();
     const std::int32_t count = v.index->index_count();
@@ -169,6 +171,24 @@ void BM_WildcardSearchWithProgress(benchmark::State& state) {
         hits = pattern_search(v.indexWindow, *v.index, "*ing")->count();
     state.counters["hits"] = static_cast<double>(hits);
     state.counters["headwords"] = static_cast<double>(v.index->index_count());
+}
+
+// Opening an entry of about 22 KB in the entry window (decode, text model,
+// layout and paint), two such entries in turn so that each is built anew.
+void BM_OpenLargeEntry(benchmark::State& state) {
+    BookView& v = view_of(static_cast<int>(state.range(0)));
+    const std::int32_t entries[] = {v.index->index_find_exact("Turn"),
+                                    v.index->index_find_exact("To break ground")};
+    if (entries[0] < 0 || entries[1] < 0) {
+        state.SkipWithError("the book has no entries 'Turn' and 'To break ground'");
+        return;
+    }
+    int next = 0;
+    for (auto _ : state) {
+        show_entry(v, entries[next]);
+        pump();
+        next = 1 - next;
+    }
 }
 
 }  // namespace
@@ -213,11 +233,15 @@ int main(int argc, char** argv) {
         const fs::path& p = realBook;
         tk::set_current_directory(p.parent_path().string());
         int slot = open_book(p.filename().string());
-        if (slot >= 0)
+        if (slot >= 0) {
             benchmark::RegisterBenchmark("BM_WildcardSearchWithProgress",
                                          BM_WildcardSearchWithProgress)
                 ->Arg(slot)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_OpenLargeEntry", BM_OpenLargeEntry)
+                ->Arg(slot)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

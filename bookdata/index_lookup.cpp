@@ -37,17 +37,20 @@ int Index::page_find(std::string_view x) {
 }
 
 // From the current headword, finds the first key that begins with x. Keys
-// beginning with x lie together, none before the page page_find chose, so
-// that page and the next are all there is to scan.
+// beginning with x lie together from the first key not below x, none before
+// the page page_find chose: the scan ends at the first key above x, at the
+// latest at the next page's first key. Failing leaves no current headword.
 bool Index::scan_prefix(std::string_view x) {
+    bool nextPage = false;
     while (!begins_with(x)) {
+        if (x < std::string_view(currentKey_)) {
+            currentEntry_ = entryCount_;
+            return false;
+        }
         if (!page_step()) {
-            if (!page_goto(currentPage_ + 1))
+            if (nextPage || !page_goto(currentPage_ + 1))
                 return false;
-            while (!begins_with(x))
-                if (!page_step())
-                    return false;
-            return true;
+            nextPage = true;
         }
     }
     return true;

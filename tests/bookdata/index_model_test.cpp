@@ -151,8 +151,10 @@ TEST_P(IndexModel, EveryLookupAndStepAgreesWithTheSortedKeys) {
         std::int32_t want = first_with(prefix);
         auto got = ix->index_seek_key(prefix);
         ASSERT_EQ(got.has_value(), want >= 0) << r;
-        if (want < 0)
+        if (want < 0) {
+            ASSERT_EQ(ix->index_position(), -1) << r;  // a failed lookup leaves no headword
             continue;
+        }
         ASSERT_EQ(*got, m.keys[want]);
         ASSERT_EQ(ix->index_position(), want);
         std::int32_t i = want + 1;

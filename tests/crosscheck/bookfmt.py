@@ -175,7 +175,7 @@ class Collation:
     def __init__(self, rng):
         # Primary weights: space 1, digits 2..11, letters 12..37.
         letters = "abcdefghijklmnopqrstuvwxyz"
-        self.U = 38
+        self.U = 38 + rng.randint(0, 3)  # spare columns nobody reads
         prim = {0x20: 1}
         for i in range(10):
             prim[0x30 + i] = 2 + i
@@ -195,8 +195,10 @@ class Collation:
             for ch, b in m.items():
                 if b is not None:
                     rows[s][prim[ord(ch)]] = b
-        self.S1 = self.V = 4
+        self.S1 = 4
+        self.V = self.S1 + rng.randint(0, 2)  # and spare rows
         self.L = rng.choice([3, 4, 5])
+        self.junk = bytes([0x2A, 0x2B, 0x2C])
         # Expansions, stored in a shuffled order; the secondary map names them.
         exps = [(0xE1, "ss"), (0x91, "ae"), (0x92, "ae"), (0x9C, "lb")]
         order = list(range(len(exps)))
@@ -218,7 +220,7 @@ class Collation:
         self.secmap = secmap
         self.Q = len(secmap)
         self.K = len(self.exp_records)
-        self.table = [[0x3F] * self.U for _ in range(self.V)]
+        self.table = [[rng.randrange(0x21, 0x7F) for _ in range(self.U)] for _ in range(self.V)]
         for s, m in rows.items():
             for p, b in m.items():
                 self.table[s][p] = b
@@ -231,7 +233,8 @@ class Collation:
         for a, b in self.pairs:
             out += bytes([a, b])
         for s, sw, ch in self.exp_records:
-            out += s + bytes(self.L - len(s)) + bytes([sw, ch])
+            # Bytes after the string's NUL are not part of it.
+            out += s + b"\0" + self.junk[:self.L - len(s) - 1] + bytes([sw, ch])
         for row in self.table:
             out += bytes(row)
         out += bytes(self.secmap)
@@ -325,6 +328,9 @@ class Options:
         self.random_nibbles = True
         self.title = b"Crosscheck"
         self.labels = {}
+        self.pad_lengths = 0
+        self.exact_fit = False
+        self.spare_chars = False
         self.key_tokens = "mixed"  # "single" for single bytes only
         self.__dict__.update(kw)
 
@@ -503,8 +509,10 @@ def write_book(entries, opts):
                 area[i // 2] |= p << 4
             else:
                 area[i // 2] |= p
+        if len(nib) % 2:
+            area[-1] |= rng.randrange(16)  # the unused low nibble
         pages_raw.append(bytes(area) + page_tokens[k])
-    P = max(len(p) for p in pages_raw) + rng.randint(0, 5)
+    P = max(len(p) for p in pages_raw) + (0 if opts.exact_fit else rng.randint(0, 5))
     P = max(P, 8)
 
     mean = T / N
@@ -614,6 +622,10 @@ def _write_text(entry_tokens, opts, rng, stats):
     L, counts, codes = _canonical(lengths)
     assert codes[-1][0] == (1 << L) - 1  # the phantom took the all-ones code
     counts[L - 1] -= 1
+    if opts.pad_lengths:
+        # Declare a longer maximum than any code has, with empty counts.
+        counts += [0] * opts.pad_lengths
+        L += opts.pad_lengths
     # Blocks.
     bits_per_block = opts.block_size * 8
     blocks = []
@@ -662,8 +674,8 @@ def _write_text(entry_tokens, opts, rng, stats):
     for g in range(ngroups):
         gG = g * G2
         b0 = bisect.bisect_right(starts, gG) - 1
-        if opts.early_b0 and b0 > 0 and W == 2:
-            b0 -= 1
+        if opts.early_b0 and W == 2:
+            b0 = max(0, b0 - rng.randint(0, int(opts.early_b0)))
         els = [gG - starts[b0]]
         prev = gG
         j = b0 + 1
@@ -708,6 +720,8 @@ def _write_text(entry_tokens, opts, rng, stats):
     for t in table:
         chars += t
         ends.append(len(chars))
+    if opts.spare_chars:
+        chars += b"spare"  # characters after the last token
     assert len(chars) <= 0xFFFF and len(table) <= 0xFFFF
     head = struct.pack("<IHH", 0, len(chars), len(table))
     head += b"".join(struct.pack("<H", e) for e in ends) + bytes(chars)

@@ -78,22 +78,27 @@ def gen_entries(rng, count, extra, with_separator, stems):
 STEMS = [b"internationalisation", b"internationalist", b"counterrevolutionary",
          b"counterrevolution", b"abcdefghijklmnopqrs", b"lake", b"lakes", b"house", b"hous"]
 
-LABELS = {0: b"Hw", 1: b"Pron.", 2: b"Gram \xba", 8: b"Def.  \xb3", 9: b"See\x0f \xfe",
+LABELS = {0: b"Hw", 1: b"Pron.", 2: b"Gram \xba", 3: b"ABCDEFGHIJKLMNOPQRST", 7: b"sp  ", 8: b"Def.  \xb3", 9: b"See\x0f \xfe",
           10: b"Caf\x82", 11: b"   ", 20: b"1234567890123456789X", 65: b"Last"}
 
 CONFIGS = [
     dict(name="v1-native", version=1, seed=11, max_per_page=7, width=2, early_b0=True,
-         tie_reverse=True, block_size=12, group_size=5, count=300),
+         tie_reverse=True, block_size=12, group_size=5, count=300, pad_lengths=1),
     dict(name="v1-swapped-nosep", version=1, seed=12, swapped=True, with_separator=False,
          width=1, g_extra=2, block_size=8, group_size=3, count=250, text_first=True),
     dict(name="v2-native", version=2, seed=13, length_limit=9, first_page_extra=3,
          block_size=20, group_size=7, width=2, early_b0=True, count=300, max_per_page=11),
     dict(name="v2-swapped", version=2, seed=14, swapped=True, width=1, block_size=32,
          group_size=2, count=200, text_first=True, m_extra=0, key_tokens="single"),
+    dict(name="v2-swapped-mixed", version=2, seed=17, swapped=True, g_extra=-2, early_b0=3,
+         tie_reverse=True, block_size=10, group_size=9, width=2, count=220, max_per_page=5,
+         first_page_extra=1, pad_lengths=5, spare_chars=True),
+    dict(name="v1-bigblocks", version=1, seed=18, block_size=2048, group_size=1, width=2,
+         count=400, exact_fit=True, max_per_page=4, long_entries=True),
     dict(name="v1-onepage", version=1, seed=15, max_per_page=20, count=9, width=1,
          block_size=64, group_size=100),
-    dict(name="v1-big", version=1, seed=16, max_per_page=61, g_extra=1, count=70000,
-         big=True, block_size=48, group_size=64, width=2, early_b0=True),
+    dict(name="v1-big", version=1, seed=16, max_per_page=61, count=70000,
+         big=True, block_size=48, group_size=64, width=2, early_b0=2, g_extra=9),
 ]
 
 
@@ -145,9 +150,9 @@ def queries_for(book, rng, words):
 
 def check_book(ck, cfg, folder):
     rng = random.Random(cfg["seed"])
-    opts = Options(**{k: v for k, v in cfg.items() if k not in ("name", "count", "big")})
+    opts = Options(**{k: v for k, v in cfg.items() if k not in ("name", "count", "big", "long_entries")})
     opts.labels = LABELS
-    opts.title = b"T\x82st " + cfg["name"].encode()[:13]
+    opts.title = (b"T\x82st " + cfg["name"].encode() + b"-" * 19)[:19]
     extra = V2_EXTRA if cfg["version"] == 2 else V1_EXTRA
     if cfg.get("big"):
         entries = []
@@ -163,6 +168,12 @@ def check_book(ck, cfg, folder):
             entries.append((w, toks))
     else:
         entries = gen_entries(rng, cfg["count"], extra, opts.with_separator, STEMS)
+        if cfg.get("long_entries"):
+            # Entries of many lines, and lines longer than a line buffer step.
+            long1 = [bytes([ESC, 0x3A]) + b"line %d {m} " % i for i in range(700)]
+            long2 = [bytes([ESC, 0x3B]), b"x" * 300, b"\x021" + b"y" * 200, b"}" * 3]
+            entries[5] = (entries[5][0], long1)
+            entries[6] = (entries[6][0], long2)
     data, rows = bookfmt.write_book(entries, opts)
     path = os.path.join(folder, cfg["name"] + ".vlx")
     with open(path, "wb") as f:
@@ -249,9 +260,16 @@ def check_book(ck, cfg, folder):
                     break
 
     # entries
-    idxs = range(book.T) if book.T <= 400 else sorted(rng.sample(range(book.T), 150)) + [book.T - 1]
-    for n in idxs:
-        rc, out, err = ck.run("entry", path, str(n), "--json")
+    idxs = sorted(rng.sample(range(book.T), min(book.T, 120))) + [0, 5, 6, book.T - 1]
+    words = [(q, book.find(t)[1]) for q, t in rng.sample(qs, min(len(qs), 15))]
+    for n, q in [(n, None) for n in idxs] + [(n, q) for q, n in words]:
+        if q is None:
+            rc, out, err = ck.run("entry", path, str(n), "--json")
+        else:
+            rc, out, err = ck.run("entry", path, "--word", q, "--json")
+            if n < 0:
+                ck.diff(name, "entry --word %r exit code" % q, 1, rc)
+                continue
         lines = book.entry_lines(n)
         runs = bookfmt.style_runs(lines)
         exp = {"entry": n, "headword": book.shown(n), "lines": [
