@@ -114,8 +114,8 @@ std::string trim_label(std::string label, bool& doubleRule) {
 
 Result<InfoBlock> info_load(ByteSource& source, std::uint32_t infoOffset, bool swapped) {
     std::vector<std::uint8_t> bytes;
-    // The Part's reader did not notice short reads; a section that runs past
-    // the end of the file is a damaged book here.
+    // An info section that runs past the end of the file is a damaged book,
+    // not a block of zeros.
     if (!read_at(source, std::uint64_t{infoOffset} + kInfoFieldsStart,
                  kInfoSectionSize - kInfoFieldsStart, bytes))
         return not_a_book();

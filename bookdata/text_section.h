@@ -128,7 +128,6 @@ class EntryReader {
     bool atEnd_ = false;         // the stream's end has been reached
     std::int64_t entry_ = -1;    // entry whose text the position is in
     bool atEntryStart_ = false;  // nothing of `entry_` read after its start
-    bool entryDone_ = true;      // the current entry has given its last record
     std::int32_t lastRecord_ = kRecordNone;
 
     bool damaged_ = false;

@@ -172,21 +172,23 @@ def v1_decode(k):
 class Collation:
     """Version-2 tables: our own small alphabet with a few expansions."""
 
-    def __init__(self, rng):
-        # Primary weights: space 1, digits 2..11, letters 12..37.
+    def __init__(self, rng, high=False):
+        # Primary weights: space 1, digits 2..11, letters from lb on; with
+        # high, the letters' key bytes lie above 0x7F.
         letters = "abcdefghijklmnopqrstuvwxyz"
-        self.U = 38 + rng.randint(0, 3)  # spare columns nobody reads
+        lb = 0x6C if high else 12
+        self.U = lb + 26 + rng.randint(0, 3)  # spare columns nobody reads
         prim = {0x20: 1}
         for i in range(10):
             prim[0x30 + i] = 2 + i
         for i, ch in enumerate(letters):
-            prim[ord(ch)] = 12 + i
+            prim[ord(ch)] = lb + i
         # Secondary rows: 0 lower, 1 capital, 2 and 3 accented forms.
         rows = {0: {}, 1: {}, 2: {}, 3: {}}
         for b, p in prim.items():
             rows[0][p] = b
         for i, ch in enumerate(letters):
-            rows[1][12 + i] = ord(ch.upper())
+            rows[1][lb + i] = ord(ch.upper())
         accents = {
             2: {"e": 0x82, "a": 0xA0, "u": 0xA3, "o": 0xA2, "i": 0xA1, "E": None},
             3: {"e": 0x8A, "a": 0x85, "u": 0x97, "o": 0x95, "i": 0x8D, "n": 0xA4},
@@ -329,6 +331,7 @@ class Options:
         self.title = b"Crosscheck"
         self.labels = {}
         self.pad_lengths = 0
+        self.high_weights = False
         self.exact_fit = False
         self.spare_chars = False
         self.key_tokens = "mixed"  # "single" for single bytes only
@@ -397,7 +400,7 @@ def write_book(entries, opts):
     Headwords whose stored keys coincide keep only the first. Returns
     (book bytes, the sorted list of (stored key, headword, tokens))."""
     rng = random.Random(opts.seed)
-    coll = Collation(rng) if opts.version == 2 else None
+    coll = Collation(rng, opts.high_weights) if opts.version == 2 else None
 
     def enc(w):
         return v2_encode(coll, w) if coll else v1_encode(w)

@@ -4,6 +4,7 @@ same way bookfmt's own reader does. Prints every difference; exit code 1
 when there is one."""
 
 import argparse
+import concurrent.futures
 import json
 import os
 import random
@@ -92,7 +93,7 @@ CONFIGS = [
          group_size=2, count=200, text_first=True, m_extra=0, key_tokens="single"),
     dict(name="v2-swapped-mixed", version=2, seed=17, swapped=True, g_extra=-2, early_b0=3,
          tie_reverse=True, block_size=10, group_size=9, width=2, count=220, max_per_page=5,
-         first_page_extra=1, pad_lengths=5, spare_chars=True),
+         first_page_extra=1, pad_lengths=5, spare_chars=True, high_weights=True),
     dict(name="v1-bigblocks", version=1, seed=18, block_size=2048, group_size=1, width=2,
          count=400, exact_fit=True, max_per_page=4, long_entries=True),
     dict(name="v1-onepage", version=1, seed=15, max_per_page=20, count=9, width=1,
@@ -106,6 +107,7 @@ class Checker:
     def __init__(self, vlx, verbose):
         self.vlx = vlx
         self.diffs = 0
+        self.report = []
         self.verbose = verbose
 
     def run(self, *args, stdin=None):
@@ -116,7 +118,7 @@ class Checker:
     def diff(self, book, what, ours, theirs):
         if ours != theirs:
             self.diffs += 1
-            print("DIFF %s %s\n  ours: %r\n  vlx:  %r" % (book, what, ours, theirs))
+            self.report.append("DIFF %s %s\n  ours: %r\n  vlx:  %r" % (book, what, ours, theirs))
 
 
 def queries_for(book, rng, words):
@@ -181,7 +183,7 @@ def check_book(ck, cfg, folder):
     book = Book(data)
     name = cfg["name"]
     if ck.verbose:
-        print(name, opts.stats)
+        ck.report.append("%s %s" % (name, opts.stats))
 
     # Our reader against our writer first: a fault here is ours.
     assert book.keys == [r[0] for r in rows], name + ": own reader disagrees on keys"
@@ -259,6 +261,11 @@ def check_book(ck, cfg, folder):
                     ck.diff(name, "search %r first differing line" % p, a, b)
                     break
 
+    rc, out, err = ck.run("search", path, "*", "--all")
+    ck.diff(name, "search '*' --all", book.T, len(out.splitlines()))
+    rc, out, err = ck.run("headwords", path, "--start", str(book.T))
+    ck.diff(name, "headwords from the end", "", out)
+
     # entries
     idxs = sorted(rng.sample(range(book.T), min(book.T, 120))) + [0, 5, 6, book.T - 1]
     words = [(q, book.find(t)[1]) for q, t in rng.sample(qs, min(len(qs), 15))]
@@ -288,23 +295,34 @@ def check_book(ck, cfg, folder):
     ck.diff(name, "entry past the end exit code", True, rc != 0)
 
 
+def check_one(vlx, verbose, cfg, folder):
+    ck = Checker(vlx, verbose)
+    check_book(ck, cfg, folder)
+    return ck.diffs, ck.report
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vlx", required=True)
     ap.add_argument("--only", help="run only the configurations whose name contains this")
     ap.add_argument("--keep", help="write the books into this folder and keep them")
-    ap.add_argument("-v", action="store_true")
+    ap.add_argument("-v", action="store_true", help="print what each book exercises")
     a = ap.parse_args()
-    ck = Checker(a.vlx, a.v)
+    cfgs = [c for c in CONFIGS if not a.only or a.only in c["name"]]
+    diffs = 0
     with tempfile.TemporaryDirectory() as tmp:
         folder = a.keep or tmp
         os.makedirs(folder, exist_ok=True)
-        for cfg in CONFIGS:
-            if a.only and a.only not in cfg["name"]:
-                continue
-            check_book(ck, cfg, folder)
-    print("%d difference(s)" % ck.diffs)
-    return 1 if ck.diffs else 0
+        # One process per book: the large book dominates the run time.
+        with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(cfgs), os.cpu_count() or 1)) as pool:
+            futs = [pool.submit(check_one, a.vlx, a.v, c, folder) for c in cfgs]
+            for f in futs:
+                n, report = f.result()
+                diffs += n
+                for line in report:
+                    print(line)
+    print("%d difference(s)" % diffs)
+    return 1 if diffs else 0
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,10 +58,20 @@ std::vector<MagicMatch> book_magic() {
     std::size_t end = xml.find("</mime-type>", begin);
     EXPECT_NE(begin, std::string::npos);
     std::string block = xml.substr(begin, end - begin);
-    std::regex match(R"re(<match type="(\w+)" value="([^"]+)" offset="(\d+)")re");
+    // Each <match type="T" value="V" offset="O"> in the order written.
+    auto attribute = [](const std::string& tag, const std::string& name) {
+        std::size_t at = tag.find(name + "=\"");
+        if (at == std::string::npos)
+            return std::string();
+        at += name.size() + 2;
+        return tag.substr(at, tag.find('"', at) - at);
+    };
     std::vector<MagicMatch> out;
-    for (std::sregex_iterator it(block.begin(), block.end(), match), none; it != none; ++it) {
-        out.push_back({(*it)[1], (*it)[2], std::stoul((*it)[3])});
+    for (std::size_t at = block.find("<match "); at != std::string::npos;
+         at = block.find("<match ", at + 1)) {
+        std::string tag = block.substr(at, block.find('>', at) - at);
+        out.push_back({attribute(tag, "type"), attribute(tag, "value"),
+                       std::stoul(attribute(tag, "offset"))});
     }
     return out;
 }

@@ -279,7 +279,7 @@ std::vector<std::uint8_t> make_dictzip(const std::string& text, std::uint16_t ch
         z.avail_out = static_cast<uInt>(out.size());
         bool last = at + n >= text.size();
         EXPECT_NE(deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH), Z_STREAM_ERROR);
-        out.resize(out.size() - z.avail_out);
+        out.erase(out.begin() + (z.next_out - out.data()), out.end());
         chunks.push_back(out);
     }
     deflateEnd(&z);
