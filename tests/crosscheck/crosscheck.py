@@ -96,6 +96,8 @@ CONFIGS = [
          first_page_extra=1, pad_lengths=5, spare_chars=True, high_weights=True),
     dict(name="v1-bigblocks", version=1, seed=18, block_size=2048, group_size=1, width=2,
          count=400, exact_fit=True, max_per_page=4, long_entries=True),
+    dict(name="v1-longcodes", version=1, seed=19, block_size=6, group_size=3, width=2,
+         count=150, long_codes=True, early_b0=1),
     dict(name="v1-onepage", version=1, seed=15, max_per_page=20, count=9, width=1,
          block_size=64, group_size=100),
     dict(name="v1-big", version=1, seed=16, max_per_page=61, count=70000,
@@ -172,7 +174,7 @@ def check_book(ck, cfg, folder):
         entries = gen_entries(rng, cfg["count"], extra, opts.with_separator, STEMS)
         if cfg.get("long_entries"):
             # Entries of many lines, and lines longer than a line buffer step.
-            long1 = [bytes([ESC, 0x3A]) + b"line %d {m} " % i for i in range(700)]
+            long1 = [bytes([ESC, 0x3A]) + b"line %d {m} " % i for i in range(3000)]
             long2 = [bytes([ESC, 0x3B]), b"x" * 300, b"\x021" + b"y" * 200, b"}" * 3]
             entries[5] = (entries[5][0], long1)
             entries[6] = (entries[6][0], long2)
