@@ -293,6 +293,7 @@ bool Index::page_step() {
     // buffer only the rest of a long key.
     char fresh[64];
     std::size_t n = 0;
+    std::size_t cap = std::min(sizeof fresh, room);  // what the buffer may take now
     freshBytes_.clear();
     const char* at = token_->data() + std::min(tokenReader_, token_->size());
     const char* end = token_->data() + token_->size();
@@ -314,14 +315,17 @@ bool Index::page_step() {
         const char c = *at++;
         if (c == '\n')
             break;
-        if (room == 0) {
-            tokenReader_ = static_cast<std::size_t>(at - token_->data());
-            return corrupt("key of M bytes or more");
-        }
-        --room;
-        if (n == sizeof fresh) {
-            freshBytes_.append(fresh, n);
-            n = 0;
+        if (n == cap) {
+            if (cap == sizeof fresh) {
+                freshBytes_.append(fresh, n);
+                room -= n;
+                n = 0;
+                cap = std::min(sizeof fresh, room);
+            }
+            if (n == cap) {
+                tokenReader_ = static_cast<std::size_t>(at - token_->data());
+                return corrupt("key of M bytes or more");
+            }
         }
         fresh[n++] = c;
     }

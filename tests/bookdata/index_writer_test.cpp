@@ -1,6 +1,9 @@
 // The index writer refuses what the format cannot hold, naming the limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "bookdata/index.h"
 #include "bookdata/index_section_writer.h"
 #include "bookdata/latin_collation.h"
 
@@ -85,6 +88,24 @@ TEST(IndexWriter, ChoosesMWithRoomAboveTheLongestKey) {
     IndexWriterOptions exact;
     exact.maxKeyLength = 2;
     EXPECT_TRUE(write_index_section({"a", "b"}, exact));
+}
+
+TEST(IndexWriter, KeysOfEveryLengthReadBackWhole) {
+    // Keys of 1 to 200 bytes cross the reader's decoding buffer at every
+    // length, the longest filling M to its last byte.
+    std::vector<std::string> keys;
+    for (std::size_t len = 1; len <= 200; ++len)
+        keys.push_back(std::string(len - 1, 'k') + "z");
+    std::sort(keys.begin(), keys.end());
+    IndexWriterOptions options;
+    options.maxKeyLength = 201;
+    options.pageSize = 512;
+    auto image = write_index_section(keys, options);
+    ASSERT_TRUE(image);
+    auto ix = index_open(std::make_unique<MemorySource>(*image), 0);
+    ASSERT_TRUE(ix);
+    for (std::int32_t n = 0; n < ix->index_count(); ++n)
+        ASSERT_EQ(ix->index_key_at(n), keys[static_cast<std::size_t>(n)]) << n;
 }
 
 }  // namespace
