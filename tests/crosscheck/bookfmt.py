@@ -147,9 +147,9 @@ def v1_encode(w):
 
 
 def v1_decode(k):
-    if b"\x01" not in k or k.endswith(b"\x01"):
+    prim, _, sec = k.partition(b"\x01")
+    if not sec:
         return k
-    prim, sec = k.split(b"\x01", 1)
     out = bytearray()
     pos = 0
     for s in sec:
