@@ -29,9 +29,6 @@ assert len(HIGH) == 128
 LOW = {0x00: 0x00, 0x02: 0x02, 0x14: 0xA6, 0x15: 0xA4, 0x18: 0xA5, 0x1E: 0xC6}
 
 
-_DISPLAY = None
-
-
 def display_byte(b):
     if b < 0x20:
         return LOW.get(b, 0xD7)
@@ -374,7 +371,6 @@ def _canonical(lengths_in_symbol_order):
     for ln in lengths_in_symbol_order:
         counts[ln] += 1
     codes = []
-    first = 0
     nxt = {}
     code = 0
     for i in range(1, L + 1):
@@ -383,7 +379,6 @@ def _canonical(lengths_in_symbol_order):
     for ln in lengths_in_symbol_order:
         codes.append((nxt[ln], ln))
         nxt[ln] += 1
-    del first
     return L, counts[1:], codes
 
 

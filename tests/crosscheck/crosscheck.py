@@ -100,6 +100,9 @@ CONFIGS = [
          count=150, long_codes=True, early_b0=1),
     dict(name="v1-onepage", version=1, seed=15, max_per_page=20, count=9, width=1,
          block_size=64, group_size=100),
+    dict(name="v2-big-swapped", version=2, seed=20, swapped=True, high_weights=True,
+         max_per_page=50, g_extra=5, count=66000, big=True, block_size=40, group_size=16,
+         width=1, text_first=True),
     dict(name="v1-big", version=1, seed=16, max_per_page=61, count=70000,
          big=True, block_size=48, group_size=64, width=2, early_b0=2, g_extra=9),
 ]
