@@ -318,14 +318,20 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         folder = a.keep or tmp
         os.makedirs(folder, exist_ok=True)
-        # One process per book: the large book dominates the run time.
-        with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(cfgs), os.cpu_count() or 1)) as pool:
-            futs = [pool.submit(check_one, a.vlx, a.v, c, folder) for c in cfgs]
-            for f in futs:
-                n, report = f.result()
-                diffs += n
-                for line in report:
-                    print(line)
+        # One process per book: the large books dominate the run time.
+        try:
+            pool = concurrent.futures.ProcessPoolExecutor(max_workers=min(len(cfgs), os.cpu_count() or 1))
+        except (OSError, ImportError, NotImplementedError):
+            pool = None  # no process pool here: check the books one by one
+        if pool:
+            with pool:
+                results = [f.result() for f in [pool.submit(check_one, a.vlx, a.v, c, folder) for c in cfgs]]
+        else:
+            results = [check_one(a.vlx, a.v, c, folder) for c in cfgs]
+        for n, report in results:
+            diffs += n
+            for line in report:
+                print(line)
     print("%d difference(s)" % diffs)
     return 1 if diffs else 0
 
