@@ -29,9 +29,6 @@ assert len(HIGH) == 128
 LOW = {0x00: 0x00, 0x02: 0x02, 0x14: 0xA6, 0x15: 0xA4, 0x18: 0xA5, 0x1E: 0xC6}
 
 
-_DISPLAY = None
-
-
 def display_byte(b):
     if b < 0x20:
         return LOW.get(b, 0xD7)
@@ -147,9 +144,9 @@ def v1_encode(w):
 
 
 def v1_decode(k):
-    if b"\x01" not in k or k.endswith(b"\x01"):
+    prim, _, sec = k.partition(b"\x01")
+    if not sec:
         return k
-    prim, sec = k.split(b"\x01", 1)
     out = bytearray()
     pos = 0
     for s in sec:
@@ -331,6 +328,7 @@ class Options:
         self.title = b"Crosscheck"
         self.labels = {}
         self.pad_lengths = 0
+        self.long_codes = False
         self.high_weights = False
         self.exact_fit = False
         self.spare_chars = False
@@ -373,7 +371,6 @@ def _canonical(lengths_in_symbol_order):
     for ln in lengths_in_symbol_order:
         counts[ln] += 1
     codes = []
-    first = 0
     nxt = {}
     code = 0
     for i in range(1, L + 1):
@@ -382,7 +379,6 @@ def _canonical(lengths_in_symbol_order):
     for ln in lengths_in_symbol_order:
         codes.append((nxt[ln], ln))
         nxt[ln] += 1
-    del first
     return L, counts[1:], codes
 
 
@@ -450,7 +446,9 @@ def write_book(entries, opts):
     if opts.key_tokens == "mixed":
         for k in range(N):
             if len(tokens) < 200 and rng.random() < 0.4:
-                junk = bytes([rng.choice(used)]) * rng.randint(1, 3)
+                # Mostly short; now and then past 127, where a signed
+                # reading of o[k] would go wrong.
+                junk = bytes([rng.choice(used)]) * (rng.randint(1, 3) if rng.random() < 0.9 else rng.randint(128, 250))
                 t = junk + streams[k][:2]
                 if t not in tokens:
                     tokens.append(t)
@@ -471,7 +469,9 @@ def write_book(entries, opts):
     while len(tokens) < 256:
         tokens.insert(rng.randrange(len(tokens) + 1), b"")  # unused, empty
     tok_no = {t: i for i, t in enumerate(tokens) if t}
-    maxlen = max(len(t) for t in tokens)
+    lead_set = set(t for t, _ in lead_ins.values())
+    lens = sorted(set(len(t) for t in tok_no if t not in lead_set), reverse=True)
+    maxlen = lens[0]
     offsets, page_tokens = [], []
     for k in range(N):
         s = streams[k]
@@ -495,7 +495,9 @@ def write_book(entries, opts):
                 if over and rng.random() < 0.5:
                     out.append(tok_no[rng.choice(sorted(over))])
                     break
-            for ln in range(min(maxlen, len(s) - i), 0, -1):
+            for ln in lens:
+                if ln > len(s) - i:
+                    continue
                 t = s[i:i + ln]
                 if t in tok_no:
                     out.append(tok_no[t])
@@ -529,6 +531,7 @@ def write_book(entries, opts):
     used_toks = set(b for p in page_tokens for b in p)
     opts.stats = {
         "pages with o[k] > 0": sum(1 for o in offsets if o),
+        "pages with o[k] > 127": sum(1 for o in offsets if o > 127),
         "pages starting past a whole token": sum(1 for k in range(N) if offsets[k] == len(tokens[page_tokens[k][0]])),
         "pages with an odd key count": sum(1 for c in counts if c % 2),
         "negative deviations": sum(1 for d in dev if d < 0),
@@ -620,10 +623,19 @@ def _write_text(entry_tokens, opts, rng, stats):
     limit = opts.length_limit
     if limit:
         limit = max(limit, (len(weights) - 1).bit_length() + 1)
-    lengths = _huffman_lengths(weights, opts.tie_reverse, limit)
+    if opts.long_codes:
+        # Not Huffman at all: lengths 1, 2, 3, ... up to 20, then the rest
+        # at one length, which gives codes of well over 16 bits.
+        n = len(weights)
+        head = min(n - 1, 20)
+        rest = n - head
+        lengths = list(range(1, head + 1)) + [head + max(1, (rest - 1).bit_length())] * rest
+    else:
+        lengths = _huffman_lengths(weights, opts.tie_reverse, limit)
     lengths = sorted(lengths)
     L, counts, codes = _canonical(lengths)
-    assert codes[-1][0] == (1 << L) - 1  # the phantom took the all-ones code
+    # The last code (the phantom, all ones when the code is complete) is
+    # left out of the table.
     counts[L - 1] -= 1
     if opts.pad_lengths:
         # Declare a longer maximum than any code has, with empty counts.

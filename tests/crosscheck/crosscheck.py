@@ -19,7 +19,7 @@ from bookfmt import Book, Options, show, typed  # noqa: E402
 ESC = 0x1B
 
 V1_LETTERS = b"abcdefghijklmnopqrstuvwxyz"
-V1_EXTRA = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ" + bytes([0x82, 0x8A, 0x85, 0xA4, 0x87, 0x94, 0x81, 0x8E, 0x99]) + b"-'  0123456789" + bytes([0xE1, 0xB3, 0xFD])
+V1_EXTRA = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ" + bytes([0x82, 0x8A, 0x85, 0xA4, 0x87, 0x94, 0x81, 0x8E, 0x99]) + b"-'  0123456789{}~|" + bytes([0xE1, 0xB3, 0xFD, 0x14, 0x15, 0x98, 0xA6, 0xA7, 0x90, 0x80])
 V2_EXTRA = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ" + bytes([0x82, 0xA0, 0xA3, 0x8A, 0x85, 0xA4, 0xE1, 0x91, 0x92, 0x9C, 0xB3]) + b"-'. 0123456789"
 
 
@@ -96,8 +96,13 @@ CONFIGS = [
          first_page_extra=1, pad_lengths=5, spare_chars=True, high_weights=True),
     dict(name="v1-bigblocks", version=1, seed=18, block_size=2048, group_size=1, width=2,
          count=400, exact_fit=True, max_per_page=4, long_entries=True),
+    dict(name="v1-longcodes", version=1, seed=19, block_size=6, group_size=3, width=2,
+         count=150, long_codes=True, early_b0=1),
     dict(name="v1-onepage", version=1, seed=15, max_per_page=20, count=9, width=1,
          block_size=64, group_size=100),
+    dict(name="v2-big-swapped", version=2, seed=20, swapped=True, high_weights=True,
+         max_per_page=50, g_extra=5, count=66000, big=True, block_size=40, group_size=16,
+         width=1, text_first=True),
     dict(name="v1-big", version=1, seed=16, max_per_page=61, count=70000,
          big=True, block_size=48, group_size=64, width=2, early_b0=2, g_extra=9),
 ]
@@ -172,7 +177,7 @@ def check_book(ck, cfg, folder):
         entries = gen_entries(rng, cfg["count"], extra, opts.with_separator, STEMS)
         if cfg.get("long_entries"):
             # Entries of many lines, and lines longer than a line buffer step.
-            long1 = [bytes([ESC, 0x3A]) + b"line %d {m} " % i for i in range(700)]
+            long1 = [bytes([ESC, 0x3A]) + b"line %d {m} " % i for i in range(3000)]
             long2 = [bytes([ESC, 0x3B]), b"x" * 300, b"\x021" + b"y" * 200, b"}" * 3]
             entries[5] = (entries[5][0], long1)
             entries[6] = (entries[6][0], long2)
@@ -313,14 +318,20 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         folder = a.keep or tmp
         os.makedirs(folder, exist_ok=True)
-        # One process per book: the large book dominates the run time.
-        with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(cfgs), os.cpu_count() or 1)) as pool:
-            futs = [pool.submit(check_one, a.vlx, a.v, c, folder) for c in cfgs]
-            for f in futs:
-                n, report = f.result()
-                diffs += n
-                for line in report:
-                    print(line)
+        # One process per book: the large books dominate the run time.
+        try:
+            pool = concurrent.futures.ProcessPoolExecutor(max_workers=min(len(cfgs), os.cpu_count() or 1))
+        except (OSError, ImportError, NotImplementedError):
+            pool = None  # no process pool here: check the books one by one
+        if pool:
+            with pool:
+                results = [f.result() for f in [pool.submit(check_one, a.vlx, a.v, c, folder) for c in cfgs]]
+        else:
+            results = [check_one(a.vlx, a.v, c, folder) for c in cfgs]
+        for n, report in results:
+            diffs += n
+            for line in report:
+                print(line)
     print("%d difference(s)" % diffs)
     return 1 if diffs else 0
 

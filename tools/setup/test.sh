@@ -7,4 +7,5 @@ bash "$here/build.sh"
 cd "$here/../.."
 build_dir=${QUILLON_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+# A test that hangs fails after five minutes instead of stalling the run.
+ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "$(nproc)"
