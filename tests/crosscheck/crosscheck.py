@@ -43,7 +43,7 @@ def make_text(rng, n, with_separator):
     if rng.random() < 0.1:
         lines += b"lead "  # text before the first escape pair
     for _ in range(rng.randint(1, 4)):
-        lines += bytes([ESC, rng.choice(b"9:;<=>?@ABCDEFG" + bytes([0x30, 0xC0]))])
+        lines += bytes([ESC, rng.choice(b"9:;<=>?@ABCDEFG" + bytes([0x30, 0xC0, 0x7E, 0x7B]))])
         parts = [b"word%d" % n, b" ", b"{br}", bytes([0xB1]) + b"blue" + bytes([0xB2]),
                  b"\x021red", b"\x022", b"\x024m", b"\x020", b"}", b"{", b"caf\x82",
                  b"\x14\x15", b"\xb1", b"\xb2", b"\x02"]
@@ -79,7 +79,7 @@ def gen_entries(rng, count, extra, with_separator, stems):
 STEMS = [b"internationalisation", b"internationalist", b"counterrevolutionary",
          b"counterrevolution", b"abcdefghijklmnopqrs", b"lake", b"lakes", b"house", b"hous"]
 
-LABELS = {0: b"Hw", 1: b"Pron.", 2: b"Gram \xba", 3: b"ABCDEFGHIJKLMNOPQRST", 7: b"sp  ", 8: b"Def.  \xb3", 9: b"See\x0f \xfe",
+LABELS = {4: b"Caf\x82", 12: b"a\x14b", 13: b"\x82\xb3x\xba", 0: b"Hw", 1: b"Pron.", 2: b"Gram \xba", 3: b"ABCDEFGHIJKLMNOPQRST", 7: b"sp  ", 8: b"Def.  \xb3", 9: b"See\x0f \xfe",
           10: b"Caf\x82", 11: b"   ", 20: b"1234567890123456789X", 65: b"Last"}
 
 CONFIGS = [
