@@ -2,6 +2,7 @@
 // Shared pieces of the vlx commands: a small option parser, the exit codes,
 // and the conversions between the terminal (UTF-8) and books (code page 850).
 
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -49,6 +50,9 @@ std::string argument_to_book(std::string_view utf8);
 
 // Whether `stream` is standard output or standard error on a terminal.
 bool is_terminal(const std::ostream& stream);
+
+// 1234567 as "1,234,567", for the summary lines.
+std::string with_commas(std::uint64_t n);
 
 // Writes "vlx COMMAND: message" and a hint to the usage, returning kExitUsage.
 int usage_error(std::ostream& err, std::string_view command, std::string_view message);

@@ -1,7 +1,5 @@
 // vlx build: compiles a book source (docs/book-source.md) into a book.
 
-#include <cstdio>
-#include <fstream>
 #include <ostream>
 
 #include "bookdata/book_writer.h"
@@ -9,6 +7,7 @@
 #include "tools/vlx/book_source.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
+#include "tools/vlx/output_file.h"
 
 namespace quillon {
 
@@ -27,38 +26,7 @@ const char* const kBuildUsage =
     "  --no-separator           one text token per entry, no separator symbol\n"
     "  --lossy                  store characters outside code page 850 as '?'\n";
 
-namespace {
-
-std::string with_commas(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
-
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f)
-            return false;
-        f.write(reinterpret_cast<const char*>(bytes.data()),
-                static_cast<std::streamsize>(bytes.size()));
-        if (!f.flush())
-            return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int cmd_build(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     CommandLine cl(args,
@@ -141,8 +109,8 @@ int cmd_build(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         err << ": " << book_to_utf8(book.status().message()) << "\n";
         return kExitNotFound;
     }
-    if (!write_file(*output, *book)) {
-        err << "vlx build: cannot write " << *output << "\n";
+    if (Status s = write_file_replacing(*output, *book); !s) {
+        err << "vlx build: " << s.message() << "\n";
         return kExitNotFound;
     }
     out << *output << ": " << with_commas(stats.entries) << " entries, "

@@ -60,17 +60,6 @@ bool text_begins_with_headword(std::string_view text, std::string_view headword)
 
 namespace {
 
-std::string with_commas(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
-
 std::string counted(std::uint64_t n, const char* noun) {
     return with_commas(n) + " " + noun + (n == 1 ? "" : "s");
 }
