@@ -187,8 +187,18 @@ char32_t next_utf8(std::string_view s, std::size_t& pos) {
 std::string cp1252_to_utf8(std::string_view display_text) {
     std::string out;
     out.reserve(display_text.size());
-    for (char ch : display_text)
-        append_utf8(out, cp1252_to_unicode(static_cast<std::uint8_t>(ch)));
+    // Runs of ASCII, most of any text, are the same in UTF-8: copied whole.
+    std::size_t pos = 0;
+    while (pos < display_text.size()) {
+        std::size_t run = pos;
+        while (run < display_text.size() && static_cast<std::uint8_t>(display_text[run]) < 0x80)
+            ++run;
+        out.append(display_text.substr(pos, run - pos));
+        if (run == display_text.size())
+            break;
+        append_utf8(out, cp1252_to_unicode(static_cast<std::uint8_t>(display_text[run])));
+        pos = run + 1;
+    }
     return out;
 }
 

@@ -47,6 +47,11 @@ TEST(Codepage, AnsiToOemInvertsTheHighTable) {
 
 TEST(Codepage, Utf8EdgesOfTheDisplayCodePage) {
     EXPECT_EQ(cp1252_to_utf8(bytes({'a', 0xE9, 0x80, 0x93})), "a\xC3\xA9\xEF\xBF\xBD\xE2\x80\x9C");
+    EXPECT_EQ(cp1252_to_utf8(bytes({'a', 'b', 0xE9, 'c', 'd', 0xE9, 0xE9, 'e'})),
+              "ab\xC3\xA9"
+              "cd\xC3\xA9\xC3\xA9"
+              "e");
+    EXPECT_EQ(cp1252_to_utf8(""), "");
     EXPECT_EQ(utf8_to_cp1252("caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD"),
               bytes({'c', 'a', 'f', 0xE9, ' ', 0x80, ' ', '?'}));
     EXPECT_EQ(utf8_to_cp1252("\xC3"), "?");       // truncated sequence
