@@ -9,6 +9,7 @@
 #include <string>
 
 #include "book_files.h"
+#include "program_run.h"
 
 namespace quillon::testing {
 namespace {
@@ -20,18 +21,7 @@ std::string run_program(const std::filesystem::path& dir, const std::string& scr
                       " && QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
                       "/quillon --script script.txt " +
                       books + " 2>/dev/null";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
-        out.append(buf, n);
-    }
-    pclose(p);
-    return out;
+    return testing::run_command(cmd).out;
 }
 
 std::vector<std::string> lines_of(const std::string& s) {

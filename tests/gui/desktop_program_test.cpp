@@ -14,31 +14,17 @@
 #include <string>
 
 #include "gui_fixture.h"
+#include "program_run.h"
 #include "resources/resources.h"
 #include "toolkit/internal.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-};
+using quillon::testing::ProgramRun;
 
 ProgramRun run_program(const std::string& cmd) {
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
-        r.out.append(buf, n);
-    }
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return quillon::testing::run_command(cmd);
 }
 
 TEST(DesktopProgram, VersionExitsWithoutStarting) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "book_files.h"
+#include "program_run.h"
 
 namespace quillon::testing {
 namespace {
@@ -19,13 +20,7 @@ std::vector<std::string> run_dumps(const std::filesystem::path& dir, const std::
                             " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
                             "/quillon --script script.txt " +
                             book + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        pclose(p);
-    }
+    const std::string out = run_command(cmd).out;
     std::vector<std::string> dumps;
     std::size_t start = 0;
     for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)

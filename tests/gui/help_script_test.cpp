@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,18 +20,7 @@ std::string run(const fs::path& dir, const std::string& script) {
     std::string cmd = "cd " + dir.string() + " && QUILLON_CONFIG_DIR=" + dir.string() +
                       " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR "/quillon --script " +
                       (dir / "script.txt").string() + " 2>/dev/null";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
-        out.append(buf, n);
-    }
-    pclose(p);
-    return out;
+    return quillon::testing::run_command(cmd).out;
 }
 
 TEST(HelpScript, DumpShowsTheSettingsPathAndTheHelpDialogs) {

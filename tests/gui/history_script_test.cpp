@@ -10,6 +10,7 @@
 #include <string>
 
 #include "book_files.h"
+#include "program_run.h"
 
 namespace quillon::testing {
 namespace {
@@ -35,15 +36,9 @@ TEST(HistoryScript, DumpShowsTheHistoryNewestFirstAndThePrintJobs) {
                       " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
                       "/quillon --script script.txt " +
                       book.string() + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) {
-        out.append(buf, n);
-    }
-    int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const testing::ProgramRun run = testing::run_command(cmd);
+    const std::string& out = run.out;
+    ASSERT_EQ(run.exitCode, 0) << out;
     std::size_t second = out.find('\n');
     ASSERT_NE(second, std::string::npos);
     std::string first = out.substr(0, second);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "program_run.h"
+
 namespace {
 
 struct ScriptRun {
@@ -35,17 +37,9 @@ ScriptRun run_script(const std::string& name, const std::string& script,
                       " && QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR "/quillon --script " +
                       scriptFile.string() + " " + extra + " 2>" + (dir / "err.txt").string();
     ScriptRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
-        r.out.append(buf, n);
-    }
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const quillon::testing::ProgramRun run = quillon::testing::run_command(cmd);
+    r.out = run.out;
+    r.exitCode = run.exitCode;
     r.err = read_file(dir / "err.txt");
     return r;
 }

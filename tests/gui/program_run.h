@@ -1,0 +1,32 @@
+#pragma once
+// Running the real program (or any command) from a test and collecting what
+// it prints on standard output and its exit code.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace quillon::testing {
+
+struct ProgramRun {
+    int exitCode = -1;  // -1 when the command could not be run or was killed
+    std::string out;
+};
+
+inline ProgramRun run_command(const std::string& cmd) {
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) {
+        return r;
+    }
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) {
+        r.out.append(buf, n);
+    }
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+}  // namespace quillon::testing
