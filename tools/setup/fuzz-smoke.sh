@@ -4,7 +4,8 @@
 # its committed corpus, at most FUZZ_JOBS (default 6) at a time. Each run
 # uses a fixed seed and a fixed number of inputs (about a minute's worth),
 # so a run that passes here passes the same way on every machine; a slow
-# machine stops at FUZZ_SECONDS (default 90) after the same first inputs. New inputs go to a scratch copy of each
+# machine stops at FUZZ_SECONDS (default 90) after the same first inputs.
+# FUZZ_RUNS=-1 FUZZ_SECONDS=600 fuzzes each target for ten minutes instead. New inputs go to a scratch copy of each
 # corpus; a crash, hang, leak or broken check fails the run and leaves its
 # input in $build_dir/findings/.
 set -euo pipefail
@@ -48,7 +49,7 @@ run_one() {
   local name=$1 work=$build_dir/corpus/$1
   rm -rf "$work"
   mkdir -p "$work"
-  "$build_dir/fuzz/fuzz_$name" -seed=1 -runs="$(runs_for "$name")" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$build_dir/fuzz/fuzz_$name" -seed=1 -runs="${FUZZ_RUNS:-$(runs_for "$name")}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/$name-" \
     "$work" "fuzz/corpus/$name" >"$build_dir/fuzz-$name.log" 2>&1
 }
