@@ -51,6 +51,33 @@ bool step_back(const EntryView& v, int& r, int& i) {
     return true;
 }
 
+// With Shift held, a key moves only the selection's end: the anchor and
+// its point stay where they were before the key.
+void keep_anchor(EntryView& v, SelectionPoints& w, std::uint32_t oldAnchor, LinePoint oldStart) {
+    v.anchor = oldAnchor;
+    w.startLine = oldStart.line;
+    w.startX = oldStart.x;
+}
+
+// Ctrl+Left and Ctrl+Right: the end moved to `to`; the word there becomes
+// the selection and is brought into view. `fromStart` tells which side of
+// the points the new place seeds before the word is found.
+void select_word_at_end(EntryView& v, EntryPort& port, SelectionPoints& w, std::uint32_t to,
+                        bool fromStart) {
+    v.end = to;
+    const LinePoint e = position_to_point(v, v.end, true);
+    if (fromStart) {
+        w.startLine = e.line;
+        w.startX = e.x;
+    } else {
+        w.endLine = e.line;
+        w.endX = e.x;
+    }
+    select_word_at(v, v.line_y(e.line), e.x, w);
+    if (!position_visible(v, v.end))
+        centre_position(v, port, v.end);
+}
+
 }  // namespace
 
 void place_caret(const EntryView& v, EntryPort& port) {
@@ -126,11 +153,10 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 const LinePoint at = pt(v.end);
                 select_word_at(v, v.line_y(at.line - 1), at.x, w);
                 if (shift) {
+                    // The word's start becomes the end; the old anchor stays.
                     v.end = v.anchor;
-                    v.anchor = oldAnchor;
                     w.endX = w.startX;
-                    w.startLine = oldStart.line;
-                    w.startX = oldStart.x;
+                    keep_anchor(v, w, oldAnchor, oldStart);
                 }
             }
             break;
@@ -143,11 +169,8 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                     const LinePoint q = exact(p);
                     w = points_of(q, q);
                     v.anchor = v.end = p;
-                    if (shift) {
-                        v.anchor = oldAnchor;
-                        w.startLine = oldStart.line;
-                        w.startX = oldStart.x;
-                    }
+                    if (shift)
+                        keep_anchor(v, w, oldAnchor, oldStart);
                 }
                 if (!position_visible(v, v.end))
                     centre_position(v, port, v.end);
@@ -158,11 +181,10 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 if (!position_visible(v, v.end))
                     centre_position(v, port, v.end);
                 if (shift) {
+                    // The word's start becomes the end; the old anchor stays.
                     v.end = v.anchor;
-                    v.anchor = oldAnchor;
                     w.endX = w.startX;
-                    w.startLine = oldStart.line;
-                    w.startX = oldStart.x;
+                    keep_anchor(v, w, oldAnchor, oldStart);
                 }
             }
             break;
@@ -225,19 +247,10 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 while (v.byte_at(r, i) == ' ' && i + 1 < v.run_length(r))
                     ++i;
                 i = std::min(i + 1, v.run_length(r));
-                v.end = pos(r, i);
-                const LinePoint e = pt(v.end);
-                w.endLine = e.line;
-                w.endX = e.x;
-                select_word_at(v, v.line_y(e.line), e.x, w);
-                if (!position_visible(v, v.end))
-                    centre_position(v, port, v.end);
+                select_word_at_end(v, port, w, pos(r, i), false);
             }
-            if (shift) {
-                w.startLine = oldStart.line;
-                w.startX = oldStart.x;
-                v.anchor = oldAnchor;
-            }
+            if (shift)
+                keep_anchor(v, w, oldAnchor, oldStart);
             break;
         }
         case kKeyCtrlLeft: {
@@ -257,20 +270,10 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                         break;
                 }
             }
-            if (moved) {
-                v.end = pos(r, i);
-                const LinePoint e = pt(v.end);
-                w.startLine = e.line;
-                w.startX = e.x;
-                select_word_at(v, v.line_y(e.line), e.x, w);
-                if (!position_visible(v, v.end))
-                    centre_position(v, port, v.end);
-            }
-            if (shift) {
-                w.startLine = oldStart.line;
-                w.startX = oldStart.x;
-                v.anchor = oldAnchor;
-            }
+            if (moved)
+                select_word_at_end(v, port, w, pos(r, i), true);
+            if (shift)
+                keep_anchor(v, w, oldAnchor, oldStart);
             break;
         }
         case kKeyHome:
