@@ -316,15 +316,8 @@ tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
         return nullptr;
 
     // The placement saved under the book's title replaces the sides it has.
-    const std::string section = stored_title_of(bv);
-    const std::string ini = settings_file_path();
-    int* sides[] = {&rect.top, &rect.bottom, &rect.left, &rect.right};
-    const char* keys[] = {"top", "bottom", "left", "right"};
-    for (int i = 0; i < 4; ++i) {
-        const long value = get_profile_int(ini, section, keys[i], -1);
-        if (value >= 0)
-            *sides[i] = static_cast<int>(std::min<long>(value, 32767));
-    }
+    apply_saved_sides(settings_file_path(), stored_title_of(bv), rect.top, rect.left, rect.bottom,
+                      rect.right);
 
     tk::WindowStyle style;
     style.vscroll = true;

@@ -342,16 +342,8 @@ void search_text(BookView* view, std::string_view text) {
 }
 
 tk::Rect placed_rect(tk::Rect rect, const std::string& title) {
-    const std::string ini = settings_file_path();
-    const std::string section = title + "_Index";
-    const std::pair<const char*, int*> sides[] = {
-        {"top", &rect.top}, {"bottom", &rect.bottom}, {"left", &rect.left}, {"right", &rect.right}};
-    for (const auto& [key, side] : sides) {
-        long v = get_profile_int(ini, section, key, -1);
-        if (v >= 0 && v <= 32767) {
-            *side = static_cast<int>(v);
-        }
-    }
+    apply_saved_sides(settings_file_path(), title + "_Index", rect.top, rect.left, rect.bottom,
+                      rect.right);
     return rect;
 }
 

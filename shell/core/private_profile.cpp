@@ -265,4 +265,19 @@ bool delete_profile_section(const std::string& path, std::string_view section) {
     return save_profile(path, doc);
 }
 
+void apply_saved_sides(const std::string& path, std::string_view section, int& top, int& left,
+                       int& bottom, int& right) {
+    const ProfileDocument doc = load_profile(path);
+    const std::pair<const char*, int*> sides[] = {
+        {"top", &top}, {"bottom", &bottom}, {"left", &left}, {"right", &right}};
+    for (const auto& [key, side] : sides) {
+        auto value = doc.get(section, key);
+        if (!value)
+            continue;
+        long v = std::strtol(value->c_str(), nullptr, 10);
+        if (v >= 0 && v <= 32767)
+            *side = static_cast<int>(v);
+    }
+}
+
 }  // namespace quillon

@@ -71,4 +71,11 @@ bool write_profile_string(const std::string& path, std::string_view section, std
                           std::string_view value);
 bool delete_profile_section(const std::string& path, std::string_view section);
 
+// A window's saved placement: keys "top", "bottom", "left" and "right" of
+// `section`. Each value from 0 to 32767 replaces that side; a missing key
+// (read as -1), a negative value or one too large for a rectangle keeps it.
+// The file is read once.
+void apply_saved_sides(const std::string& path, std::string_view section, int& top, int& left,
+                       int& bottom, int& right);
+
 }  // namespace quillon

@@ -125,6 +125,16 @@ TEST(ProfileDocument, EditsReadBackAfterReloadOrAreRefused) {
     }
 }
 
+TEST_F(ProfileFile, SavedSidesReplaceOnlyTheValidSidesTheyGive) {
+    write("[Dict_Index]\nleft=0\ntop=-1\nright=40000\n");
+    int top = 40, left = 20, bottom = 300, right = 304;
+    apply_saved_sides(path_, "dict_index", top, left, bottom, right);
+    EXPECT_EQ(top, 40);      // -1: keep the default
+    EXPECT_EQ(left, 0);      // 0 counts
+    EXPECT_EQ(bottom, 300);  // missing
+    EXPECT_EQ(right, 304);   // too large for a rectangle
+}
+
 TEST(SettingsPath, ConfigDirOverridesXdg) {
     ::setenv("QUILLON_CONFIG_DIR", "/tmp/qcfg", 1);
     EXPECT_EQ(settings_file_path(), "/tmp/qcfg/velmor.ini");
