@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,24 @@ bool storable(std::string_view section, std::string_view key, std::string_view v
     if (key.find('=') != key.npos)
         return false;
     return key.empty() || (key.front() != ';' && key.front() != '#' && key.front() != '[');
+}
+
+// Removes the temporary files of saves that were killed before their
+// rename ("velmor.ini.XXXXXX"). Only ones older than ten minutes go, so a
+// save under way in another instance of the program keeps its file.
+void remove_stale_temporaries(const std::filesystem::path& dir, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() != name.size() + 7 || file.compare(0, name.size() + 1, name + ".") != 0)
+            continue;
+        std::error_code timeError;
+        if (entry.is_regular_file(timeError) && entry.last_write_time(timeError) < cutoff &&
+            !timeError)
+            fs::remove(entry.path(), timeError);
+    }
 }
 
 }  // namespace
@@ -209,6 +228,7 @@ bool save_profile(const std::string& path, const ProfileDocument& doc) {
     fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code ec;
     fs::create_directories(dir, ec);
+    remove_stale_temporaries(dir, target.filename().string());
     std::string tmpl = (dir / (target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0)

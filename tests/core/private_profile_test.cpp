@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,18 @@ TEST_F(ProfileFile, SavedSidesReplaceOnlyTheValidSidesTheyGive) {
     EXPECT_EQ(left, 0);      // 0 counts
     EXPECT_EQ(bottom, 300);  // missing
     EXPECT_EQ(right, 304);   // too large for a rectangle
+}
+
+TEST_F(ProfileFile, ASaveRemovesTemporariesLeftByKilledSaves) {
+    std::ofstream(dir_ / "velmor.ini.aB3xYz") << "[Half";
+    std::ofstream(dir_ / "velmor.ini.fresh1") << "[Other";
+    std::ofstream(dir_ / "velmor.ini.bak") << "keep";
+    fs::last_write_time(dir_ / "velmor.ini.aB3xYz",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    ASSERT_TRUE(write_profile_string(path_, "A", "x", "1"));
+    EXPECT_FALSE(fs::exists(dir_ / "velmor.ini.aB3xYz"));
+    EXPECT_TRUE(fs::exists(dir_ / "velmor.ini.fresh1"));  // may be another save under way
+    EXPECT_TRUE(fs::exists(dir_ / "velmor.ini.bak"));
 }
 
 TEST(SettingsPath, ConfigDirOverridesXdg) {
