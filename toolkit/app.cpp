@@ -58,6 +58,14 @@ void route(Win w, Event& e) {
         }
         return;
     }
+    // A focus change Qt reported since the last event is told first, so that
+    // a click's focus gain still comes before the click.
+    if (e.type != kFocus) {
+        flush_focus_change();
+        if (w != nullptr && !alive(w)) {
+            return;
+        }
+    }
     ++s.routeDepth;
     s.hooks.router(w, e);
     --s.routeDepth;
@@ -148,6 +156,29 @@ void focus_changed() {
         route(w, e);
     }
     s.deliveringFocus = false;
+}
+
+void focus_signal() {
+    ToolkitState& s = state();
+    if (s.focusPosted) {
+        return;
+    }
+    s.focusPosted = true;
+    QTimer::singleShot(0, qApp, [] {
+        if (state().focusPosted) {
+            state().focusPosted = false;
+            focus_changed();
+        }
+    });
+}
+
+void flush_focus_change() {
+    ToolkitState& s = state();
+    if (!s.focusPosted || s.deliveringFocus || s.polling) {
+        return;
+    }
+    s.focusPosted = false;
+    focus_changed();
 }
 
 void reactivate_main_window() {
@@ -495,7 +526,7 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
     s.live.insert(s.mainWin);
     qApp->installEventFilter(app_filter());
     QObject::connect(qApp, &QApplication::focusChanged, s.mainWindow,
-                     [](QWidget*, QWidget*) { focus_changed(); });
+                     [](QWidget*, QWidget*) { focus_signal(); });
     s.mainWindow->show();
     s.mainWindow->activateWindow();
     QApplication::setActiveWindow(s.mainWindow);

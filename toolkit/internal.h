@@ -143,6 +143,7 @@ struct ToolkitState {
     Win reportedFocus = nullptr;
     std::vector<std::pair<Win, bool>> focusQueue;
     bool deliveringFocus = false;
+    bool focusPosted = false;  // a reported change waits to be told
     // Mouse capture.
     Win capture = nullptr;
     bool buttonHeld = false;
@@ -177,6 +178,14 @@ void deliver_mouse(Win w, int type, QMouseEvent* e);
 void deliver_pending_update(Win w);
 void post_update(Win w);
 void focus_changed();
+// Qt reported a focus change. The handlers hear of it once the signal has
+// reached every receiver: a handler that moves the focus from inside the
+// signal would leave the receivers still to come with a stale focus widget,
+// and QMdiSubWindow then moves the focus back, without end. Changes reported
+// together are told as one.
+void focus_signal();
+// Tells a reported focus change now, if one is waiting.
+void flush_focus_change();
 // Whether the caret of `w` is to be painted now (it blinks).
 bool caret_shown_now(Win w);
 void build_menu_bar();

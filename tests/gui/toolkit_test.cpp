@@ -156,6 +156,7 @@ TEST_F(ToolkitTest, ScrollBarActionsReportWithoutMovingTheThumb) {
     tk::set_scroll_position(w.win, true, 10);
     QScrollBar* bar = w.win->vbar;
     ASSERT_NE(bar, nullptr);
+    pump();
     w.log.clear();
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     bar->triggerAction(QAbstractSlider::SliderPageStepSub);
