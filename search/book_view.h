@@ -47,6 +47,9 @@ struct BookView {
     std::uint16_t checkValue = kBookViewCheck;
     BookRecord* book = nullptr;
     std::unique_ptr<Index> index;
+    // A second reader of the same index for what only observes the book (the
+    // script mode's dump), opened when first needed.
+    std::unique_ptr<Index> peekIndex;
     std::unique_ptr<EntryReader> entryText;
     tk::Win entryWindow = nullptr;
     std::unique_ptr<InfoBlock> infoBlock;

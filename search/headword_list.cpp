@@ -424,7 +424,8 @@ std::vector<std::string> visible_row_texts(tk::Win list) {
         if (row >= s->rows.row_count()) {
             break;
         }
-        auto text = s->rowText(static_cast<std::int32_t>(row), s->client);
+        RowTextFn read = s->peekText != nullptr ? s->peekText : s->rowText;
+        auto text = read(static_cast<std::int32_t>(row), s->client);
         out.push_back(text ? strdupcnv(*text) : std::string());
     }
     return out;

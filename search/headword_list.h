@@ -29,6 +29,8 @@ using SearchTextFn = void (*)(BookView* client, std::string_view text);
 struct HeadwordListState {
     ChooseRowFn chooseRow = nullptr;
     RowTextFn rowText = nullptr;
+    // Reads a row as rowText does but changes nothing; none: rowText.
+    RowTextFn peekText = nullptr;
     SearchTextFn searchText = nullptr;
     ListScroller rows{-1, 0, 0};
     std::int16_t lineHeight = 1;

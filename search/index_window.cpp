@@ -265,6 +265,7 @@ void index_destroy(tk::Win w, void* state) {
     view.entryWindow = nullptr;
     view.results.reset();
     index_close(view.index);
+    view.peekIndex.reset();
     text_close(view.entryText);
     view.infoBlock.reset();
     if (view.book != nullptr && view.book->indexWindow == w) {
@@ -335,6 +336,26 @@ std::optional<std::string_view> row_text(std::int32_t row, BookView* view) {
         return std::nullopt;
     }
     return view->index->index_headword_at(row);
+}
+
+// What row `row` shows, read without moving anything the program goes on
+// from (the result cursor, the index's current headword), so that the script
+// mode's dump can read the list also in the middle of a search.
+std::optional<std::string_view> peek_row_text(std::int32_t row, BookView* view) {
+    if (view->results) {
+        const tk::StringList& list = *view->results;
+        if (row < 0 || row >= list.count()) {
+            return std::nullopt;
+        }
+        return std::string_view(list.read(row).text);
+    }
+    if (row < 0 || view->book == nullptr) {
+        return std::nullopt;
+    }
+    if (!view->peekIndex) {
+        view->peekIndex = index_open(view->book->path, view->book->indexOffset);
+    }
+    return view->peekIndex ? view->peekIndex->index_headword_at(row) : std::nullopt;
 }
 
 void search_text(BookView* view, std::string_view text) {
@@ -408,6 +429,7 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
         return nullptr;
     }
     v.headwordList = list;
+    headword_list_state(list)->peekText = peek_row_text;
 
     tk::create_button(w, kSearchButton, search_button_rect(c),
                       std::string(resource_string(4096 + kSearchButton)));

@@ -116,6 +116,14 @@ std::unique_ptr<tk::StringList> pattern_search(tk::Win indexWindow, Index& index
     };
     callbacks.onHit = [&](std::int32_t hits) { hitsFound = hits; };
     PatternResult found = quillon::pattern_search(index, pattern, callbacks);
+    // However short the search, the user sees what it found before the
+    // window goes or the hit-limit box covers it.
+    if (tk::is_window(gProgress)) {
+        if (hitsFound != hitsDrawn || gHitsText.empty()) {
+            draw_hits(hitsFound);
+        }
+        tk::show_drawing_now(gProgress);
+    }
     if (found.hitLimit) {
         show_message_with(kMessageBase, 8, static_cast<long>(kHitLimit));  // 136
     }

@@ -363,7 +363,7 @@ void run(const ScriptCommand& c) {
         }
         tk::send_scroll(w, true, std::stoi(a[1]), a.size() > 2 ? std::stoi(a[2]) : 0);
     } else if (c.name == "quit") {
-        tk::post_quit();
+        tk::quit_from_any_box();
     } else if (c.name == "shot") {
         bool ok = a[0] == "dialog" ? tk::save_dialog_shot(a[1]) : false;
         if (a[0] != "dialog") {

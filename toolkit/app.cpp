@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bookdata/codepage.h"
@@ -36,6 +38,51 @@ std::string from_qt(const QString& s) {
         std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+namespace {
+
+bool handlers_busy() {
+    const ToolkitState& s = state();
+    return s.polling || s.routeDepth > 0;
+}
+
+void hold(HeldInput item) {
+    state().held.push_back(std::move(item));
+}
+
+void hold_event(Win w, const Event& e) {
+    Event later = e;
+    hold(HeldInput{-1, [w, later]() mutable {
+                       if (w == nullptr || alive(w)) {
+                           route(w, later);
+                       }
+                   }});
+}
+
+// What the user gave while handlers could not run is delivered once the
+// handler that started the wait has returned, in the order it was given:
+// a close or a quit then never runs under a search that still uses the book.
+void release_held() {
+    ToolkitState& s = state();
+    if (s.held.empty() || handlers_busy()) {
+        return;
+    }
+    std::deque<HeldInput> items;
+    items.swap(s.held);
+    QTimer::singleShot(0, qApp, [items = std::move(items)]() mutable {
+        while (!items.empty()) {
+            HeldInput item = std::move(items.front());
+            items.pop_front();
+            if (handlers_busy()) {
+                hold(std::move(item));
+            } else {
+                item.deliver();
+            }
+        }
+    });
+}
+
+}  // namespace
+
 void route(Win w, Event& e) {
     ToolkitState& s = state();
     if (!s.started || !s.hooks.router) {
@@ -46,15 +93,10 @@ void route(Win w, Event& e) {
     }
     if (s.polling && e.type != kDestroy) {
         // A long loop is polling for keys: no handler may run under it. What
-        // must not be lost waits for the loop to end.
+        // must not be lost waits for the handler that runs the loop.
         if (e.type == kCloseRequest || e.type == kQuit || e.type == kSize || e.type == kCommand ||
             e.type == kControl || e.type == kFontChosen) {
-            Event later = e;
-            QTimer::singleShot(0, [w, later]() mutable {
-                if (w == nullptr || alive(w)) {
-                    route(w, later);
-                }
-            });
+            hold_event(w, e);
         }
         return;
     }
@@ -69,6 +111,16 @@ void route(Win w, Event& e) {
     ++s.routeDepth;
     s.hooks.router(w, e);
     --s.routeDepth;
+    release_held();
+}
+
+void deliver_from_queue(Win w, const Event& e) {
+    if (handlers_busy()) {
+        hold_event(w, e);
+        return;
+    }
+    Event copy = e;
+    route(w, copy);
 }
 
 void deliver(Win w, Event& e) {
@@ -124,7 +176,7 @@ void focus_changed() {
         return;
     }
     if (s.polling) {
-        QTimer::singleShot(0, [] { focus_changed(); });
+        hold(HeldInput{-1, [] { focus_changed(); }});
         return;
     }
     Win now = focus_window();
@@ -160,6 +212,10 @@ void focus_changed() {
 
 void focus_signal() {
     ToolkitState& s = state();
+    if (s.polling) {
+        hold(HeldInput{-1, [] { focus_changed(); }});
+        return;
+    }
     if (s.focusPosted) {
         return;
     }
@@ -197,7 +253,7 @@ namespace {
 void dispatch_command(int id) {
     ToolkitState& s = state();
     if (s.polling) {
-        QTimer::singleShot(0, [id] { dispatch_command(id); });
+        hold(HeldInput{-1, [id] { dispatch_command(id); }});
         return;
     }
     if (id >= 5120 && id <= 5375) {
@@ -298,7 +354,11 @@ bool handle_key_press(QKeyEvent* e) {
 
 int take_pending_key() {
     ToolkitState& s = state();
-    if (s.polledKeys.empty() && !s.polling) {
+    auto untaken = [&s] {
+        return std::find_if(s.held.begin(), s.held.end(),
+                            [](const HeldInput& h) { return h.key >= 0; });
+    };
+    if (untaken() == s.held.end() && !s.polling) {
         s.polling = true;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         s.polling = false;
@@ -308,15 +368,34 @@ int take_pending_key() {
             }
         }
     }
-    if (s.polledKeys.empty()) {
-        return -1;
+    auto it = untaken();
+    int code = it != s.held.end() ? it->key : -1;
+    if (it != s.held.end()) {
+        s.held.erase(it);
     }
-    int code = s.polledKeys.front();
-    s.polledKeys.erase(s.polledKeys.begin());
+    release_held();
     return code;
 }
 
 namespace {
+
+// A key pressed while a long loop polls: the loop may take it; if it does
+// not, the key reaches the focus window afterwards as if typed then.
+void hold_key(const QKeyEvent* e) {
+    ToolkitState& s = state();
+    KeyInfo k = key_info(e);
+    int code = k.raw;
+    if (code >= 0 && s.hooks.translateKey && !s.hooks.translateKey(code, k.shift, k.control)) {
+        code = -1;
+    }
+    const int qtKey = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const QString text = e->text();
+    hold(HeldInput{code < 0 ? -2 : code, [qtKey, mods, text] {
+                       QKeyEvent replay(QEvent::KeyPress, qtKey, mods, text);
+                       handle_key_press(&replay);
+                   }});
+}
 
 // Sees every event of the application: routes the keys of the main window's
 // windows, and holds input back while a long loop polls for keys.
@@ -334,12 +413,7 @@ class AppFilter : public QObject {
         switch (ev->type()) {
             case QEvent::KeyPress:
                 if (s.polling) {
-                    KeyInfo k = key_info(static_cast<QKeyEvent*>(ev));
-                    int code = k.raw;
-                    if (code >= 0 &&
-                        (!s.hooks.translateKey || s.hooks.translateKey(code, k.shift, k.control))) {
-                        s.polledKeys.push_back(code);
-                    }
+                    hold_key(static_cast<QKeyEvent*>(ev));
                     return true;
                 }
                 if (auto* w = qobject_cast<QWidget*>(obj); w != nullptr && in_main_tree(w)) {
@@ -433,13 +507,40 @@ void Workspace::resizeEvent(QResizeEvent* e) {
     }
 }
 
+namespace {
+Event quit_event() {
+    Event e;
+    e.type = kQuit;
+    e.quitMayAnswer = 1;
+    return e;
+}
+}  // namespace
+
 void post_quit() {
-    QTimer::singleShot(0, [] {
-        Event e;
-        e.type = kQuit;
-        e.quitMayAnswer = 1;
-        route(nullptr, e);
-    });
+    QTimer::singleShot(0, qApp, [] { deliver_from_queue(nullptr, quit_event()); });
+}
+
+void quit_from_any_box() {
+    ToolkitState& s = state();
+    s.quitRequested = true;
+    if (s.started) {
+        post_quit();
+    }
+    // The boxes and dialogs open now end as if cancelled, and none opens
+    // from here on, so the handlers that opened them can return.
+    for (QWidget* top = QApplication::activeModalWidget(); top != nullptr;) {
+        if (auto* dialog = qobject_cast<QDialog*>(top)) {
+            dialog->reject();
+        } else {
+            top->close();
+        }
+        QWidget* next = QApplication::activeModalWidget();
+        top = next == top ? nullptr : next;
+    }
+}
+
+bool quit_requested() {
+    return state().quitRequested;
 }
 
 namespace {
@@ -541,6 +642,14 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
         return false;
     }
     s.started = true;
+    if (s.quitRequested) {
+        // Asked to quit while a start-up box was open.
+        Event e = quit_event();
+        route(nullptr, e);
+        if (s.quitting) {
+            return false;
+        }
+    }
     invalidate(s.mainWin);
     for (Win w : s.live) {
         if (!w->invalid.isEmpty()) {

@@ -73,6 +73,11 @@ void end_program(int code = 0);
 void set_end_program_handler(std::function<void(int code)> handler);
 // Posts the quit event (14) as closing the main window does.
 void post_quit();
+// Quits from wherever the program is, also from a box open at start-up: the
+// open boxes and dialogs end as if cancelled, later ones are not shown, and
+// the quit event follows once the handlers that opened them have returned.
+void quit_from_any_box();
+bool quit_requested();
 
 // Shows the wait cursor until the program next waits for input.
 void show_wait_cursor();

@@ -201,6 +201,9 @@ T* control(Dialog* d, int id) {
 }  // namespace
 
 bool run_modal_dialog(int id, DialogHandler handler, long appValue) {
+    if (quit_requested()) {
+        return false;
+    }
     Dialog* d = build_dialog(id, std::move(handler), appValue);
     if (d == nullptr) {
         return false;
@@ -405,6 +408,9 @@ void show_box(BoxKind kind, const std::string& text) {
     }
     if (gObserver.answer) {
         gObserver.answer(kind, text);
+        return;
+    }
+    if (quit_requested()) {
         return;
     }
     // An error box over a box is shown system-modal, titled with the module

@@ -109,7 +109,7 @@ FileDialogResult open_file_dialog(FileSpec& spec, const std::string& type,
     if (!gFileAnswers.empty()) {
         chosen = gFileAnswers.front();
         gFileAnswers.pop_front();
-    } else {
+    } else if (!quit_requested()) {
         ToolkitState& s = state();
         std::string lower = type;
         std::transform(lower.begin(), lower.end(), lower.begin(),

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -123,6 +124,13 @@ class MainWindow : public QMainWindow {
     void closeEvent(QCloseEvent*) override;
 };
 
+// Input that arrived while no handler could run: a key a polling loop may
+// still take (`key` >= 0; -2 for one that makes no character), or an event.
+struct HeldInput {
+    int key = -1;
+    std::function<void()> deliver;
+};
+
 // Application-wide toolkit state.
 struct ToolkitState {
     AppHooks hooks;
@@ -153,7 +161,9 @@ struct ToolkitState {
     QTimer* captureTimer = nullptr;
     // Key polling (take_pending_key).
     bool polling = false;
-    std::vector<int> polledKeys;
+    // What waits for the handlers to be free, oldest first.
+    std::deque<HeldInput> held;
+    bool quitRequested = false;
     // The key event being delivered, for the text field's pre-handling.
     const QKeyEvent* currentKey = nullptr;
     // Menus.
@@ -178,6 +188,10 @@ void deliver_mouse(Win w, int type, QMouseEvent* e);
 void deliver_pending_update(Win w);
 void post_update(Win w);
 void focus_changed();
+// Routes an event that came through the event queue from outside the
+// program (a close box, the quit event): while a handler is still running
+// (a long loop, a box it shows) the event waits until that handler returns.
+void deliver_from_queue(Win w, const Event& e);
 // Qt reported a focus change. The handlers hear of it once the signal has
 // reached every receiver: a handler that moves the focus from inside the
 // signal would leave the receivers still to come with a stale focus widget,

@@ -64,7 +64,13 @@ class DocFrame : public QMdiSubWindow {
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         Win w = win;
-        QTimer::singleShot(0, [w] { request_close(w); });
+        QTimer::singleShot(0, qApp, [w] {
+            Event close;
+            close.type = kCloseRequest;
+            if (alive(w)) {
+                deliver_from_queue(w, close);
+            }
+        });
     }
 };
 

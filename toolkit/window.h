@@ -72,6 +72,9 @@ void invalidate(Win w);
 void invalidate_rect(Win w, const Rect& r);
 // Delivers the pending update event now, if there is one.
 void update_now(Win w);
+// Puts what has been drawn into w on the screen at once, without waiting for
+// the event loop (for a window about to go, or one a long loop draws into).
+void show_drawing_now(Win w);
 
 // Scroll bars: `vertical` picks the bar. Ranges and positions are 16-bit.
 void set_scroll_range(Win w, bool vertical, int min, int max);

@@ -69,6 +69,12 @@ void update_now(Win w) {
     }
 }
 
+void show_drawing_now(Win w) {
+    if (alive(w) && w->surface->isVisible()) {
+        w->surface->repaint();
+    }
+}
+
 void scroll_rect(Win w, const Rect& r, int dv, int dh) {
     if (!alive(w)) {
         return;

@@ -41,15 +41,14 @@ TEST(BooksScript, DumpShowsBooksIndexWindowsAndTheProgressOfASearch) {
     auto dir = test_dir("script-books");
     ASSERT_TRUE(write_book_file(dir / "D:small.vlx", "Small", {"alpha", "beta", "gamma"}));
     ASSERT_TRUE(write_book_file(dir / "words.vlx", "Words", numbered_words(3000)));
-    // The dump after Enter runs while the search polls the queue, and the
-    // Escape after it stops the search.
+    // The dump after Enter runs while the search polls the queue; it reads
+    // the list without disturbing the search, which finds every word.
     std::string out = run_program(dir,
                                   "wait 50\n"
                                   "dump\n"
                                   "type w*\n"
                                   "key Enter\n"
                                   "dump\n"
-                                  "key Escape\n"
                                   "wait 50\n"
                                   "dump\n",
                                   "D:small.vlx words.vlx");
@@ -70,11 +69,43 @@ TEST(BooksScript, DumpShowsBooksIndexWindowsAndTheProgressOfASearch) {
 
     EXPECT_TRUE(has(lines[1], "\"progress\":{\"hits\":")) << lines[1];
     EXPECT_TRUE(has(lines[1], "\"title\":\"Quillon: Searching\""));
+    EXPECT_TRUE(has(lines[1], "\"rows\":[\"w000000\",\"w000001\","));
 
     EXPECT_TRUE(has(lines[2], "\"progress\":null")) << lines[2];
-    EXPECT_TRUE(has(lines[2], "\"revert\":true,\"flags\":2,\"results\":")) << lines[2];
-    EXPECT_FALSE(has(lines[2], "\"results\":3000"));
+    EXPECT_TRUE(has(lines[2], "\"revert\":true,\"flags\":2,\"results\":3000,")) << lines[2];
     EXPECT_TRUE(has(lines[2], "\"messages\":[]"));
+}
+
+// A dump in the middle of a search reads nothing through the search's
+// index; a search over the hit limit shows its count and then says so.
+TEST(BooksScript, ASearchOverTheHitLimitShowsItsCountAndTheBox) {
+    auto dir = test_dir("script-hit-limit");
+    ASSERT_TRUE(write_book_file(dir / "words.vlx", "Words", numbered_words(6000)));
+    std::string out = run_program(dir,
+                                  "type w*\n"
+                                  "key Enter\n"
+                                  "dump\n"
+                                  "wait 100\n"
+                                  "dump\n"
+                                  "dialog OK\n"
+                                  "wait 50\n"
+                                  "dump\n",
+                                  "words.vlx");
+    auto lines = lines_of(out);
+    ASSERT_EQ(lines.size(), 3u) << out;
+    EXPECT_TRUE(has(lines[1], "There are more then =5000 items")) << lines[1];
+    EXPECT_TRUE(has(lines[1], "\"progress\":{\"hits\":\"5002 Hits\"}")) << lines[1];
+    EXPECT_TRUE(has(lines[2], "\"results\":5002,")) << lines[2];
+}
+
+// The script can end the program from a box that start-up shows.
+TEST(BooksScript, QuitEndsTheProgramFromAStartUpBox) {
+    auto dir = test_dir("script-quit-box");
+    std::ofstream(dir / "script.txt") << "wait 50\nquit\n";
+    std::string cmd = "cd " + dir.string() +
+                      " && QT_QPA_PLATFORM=offscreen timeout 20 " QUILLON_BINARY_DIR
+                      "/quillon --script script.txt missing.vlx 2>/dev/null";
+    EXPECT_EQ(testing::run_command(cmd).exitCode, 0);
 }
 
 }  // namespace

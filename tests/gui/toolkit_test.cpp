@@ -42,6 +42,30 @@ TEST_F(ToolkitTest, PollingTakesPendingKeysWithoutRunningHandlers) {
     EXPECT_EQ(w.log, (std::vector<std::string>{"update"}));
 }
 
+TEST_F(ToolkitTest, KeysALoopDidNotTakeReachTheFocusWindowAfterIt) {
+    Probe& w = make_document(kEntryWindow);
+    tk::bring_to_front(w.win);
+    pump();
+    w.log.clear();
+    // Two Escapes and a letter typed while one loop polls; the loop takes the
+    // first Escape and stops.
+    tk::schedule(0, [] {
+        tk::send_key(tk::kVkEscape, false, false, false);
+        tk::send_key(tk::kVkEscape, false, false, false);
+        tk::type_text("x");
+    });
+    int code = -1;
+    for (int i = 0; i < 50 && code == -1; ++i) {
+        code = tk::take_pending_key();
+    }
+    EXPECT_EQ(code, 27);
+    EXPECT_TRUE(w.log.empty());
+    pump();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"char 27", "char 120"}));
+    // Nothing is left for the next loop.
+    EXPECT_EQ(tk::take_pending_key(), -1);
+}
+
 TEST_F(ToolkitTest, PrintJobsDrawIntoAPdfAndRestoreTheTarget) {
     Probe& w = make_document(kEntryWindow);
     tk::set_draw_target(w.win);
