@@ -81,7 +81,9 @@ std::string window_json(tk::Win w) {
     int kind = r != nullptr ? r->kind : 0;
     return "{\"target\":" + name_or_null(w) + ",\"kind\":" + std::to_string(kind) +
            ",\"title\":" + display(tk::title(w)) + ",\"rect\":" + rect_json(tk::rect_in_main(w)) +
-           ",\"visible\":" + (tk::is_visible(w) ? "true" : "false") + "}";
+           ",\"visible\":" + (tk::is_visible(w) ? "true" : "false") +
+           ",\"screen\":" + rect_json(tk::rect_on_screen(w)) + ",\"state\":\"" +
+           tk::window_state(w) + "\"}";
 }
 
 std::string dialog_json() {

@@ -1,7 +1,9 @@
 #include "shell/script.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -157,6 +159,11 @@ bool parse_script_line(const std::string& raw, int line, ScriptCommand& out, std
     } else if (name == "wait") {
         if (w.size() != 1 || !is_int(w[0]) || std::stoi(w[0]) < 0) {
             return fail("wait needs milliseconds");
+        }
+    } else if (name == "wait-file") {
+        if (w.empty() || w.size() > 2 ||
+            (w.size() == 2 && (!is_int(w[1]) || std::stoi(w[1]) < 0))) {
+            return fail("wait-file needs a file and optional milliseconds");
         }
     } else if (name == "shot") {
         if (w.size() != 2 || !is_target(w[0])) {
@@ -380,6 +387,19 @@ void run(const ScriptCommand& c) {
     }
 }
 
+void play_next();
+
+// Plays on once `file` exists or `ms` have passed: a test that gives input
+// from outside the program (through the X server) says when it is done.
+void wait_for_file(const std::string& file, std::chrono::steady_clock::time_point deadline) {
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) || std::chrono::steady_clock::now() >= deadline) {
+        play_next();
+        return;
+    }
+    tk::schedule(20, [file, deadline] { wait_for_file(file, deadline); });
+}
+
 void play_next() {
     Player& p = player();
     if (p.next >= p.commands.size()) {
@@ -387,6 +407,11 @@ void play_next() {
         return;
     }
     const ScriptCommand c = p.commands[p.next++];
+    if (c.name == "wait-file") {
+        int ms = c.args.size() > 1 ? std::stoi(c.args[1]) : 30000;
+        wait_for_file(c.args[0], std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+        return;
+    }
     // The next command is scheduled before this one runs, with a timer of its
     // own, so that it plays inside any modal loop this command opens.
     int delay = c.name == "wait" ? std::stoi(c.args[0]) : 0;

@@ -4,6 +4,8 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 
+#include <cmath>
+
 #include "bookdata/codepage.h"
 #include "toolkit/internal.h"
 #include "toolkit/keys.h"
@@ -249,6 +251,31 @@ Rect rect_in_main(Win w) {
     topLeft = s.workspace->viewport()->mapFrom(s.mainWindow, topLeft);
     return Rect{topLeft.y(), topLeft.x(), topLeft.y() + outer->height(),
                 topLeft.x() + outer->width()};
+}
+
+Rect rect_on_screen(Win w) {
+    ToolkitState& s = state();
+    if (!alive(w)) {
+        return {};
+    }
+    QWidget* outer = w->kind == WindowKind::Main ? s.workspace->viewport()
+                     : w->sub != nullptr         ? static_cast<QWidget*>(w->sub)
+                                                 : w->frame;
+    const qreal ratio = outer->devicePixelRatioF();
+    QPoint topLeft = outer->mapToGlobal(QPoint(0, 0));
+    auto px = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
+    return Rect{px(topLeft.y()), px(topLeft.x()), px(topLeft.y() + outer->height()),
+                px(topLeft.x() + outer->width())};
+}
+
+std::string window_state(Win w) {
+    if (!alive(w) || w->sub == nullptr) {
+        return "normal";
+    }
+    Qt::WindowStates st = w->sub->windowState();
+    return (st & Qt::WindowMinimized) != 0   ? "minimized"
+           : (st & Qt::WindowMaximized) != 0 ? "maximized"
+                                             : "normal";
 }
 
 }  // namespace quillon::tk

@@ -37,5 +37,10 @@ unsigned pixel(Win w, int x, int y);
 
 // The outer rectangle of `w` in the main window's client coordinates.
 Rect rect_in_main(Win w);
+// The outer rectangle of `w` on the screen, in the screen's pixels (the main
+// window: its client area).
+Rect rect_on_screen(Win w);
+// "normal", "minimized" or "maximized", as the window is shown.
+std::string window_state(Win w);
 
 }  // namespace quillon::tk

@@ -13,6 +13,7 @@ packages=(
   help2man dpkg-dev shared-mime-info libxml2-utils desktop-file-utils
   clang libclang-rt-14-dev
   python3
+  xvfb openbox xdotool x11-utils
 )
 
 missing=()
