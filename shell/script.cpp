@@ -403,7 +403,7 @@ void wait_for_file(const std::string& file, std::chrono::steady_clock::time_poin
 void play_next() {
     Player& p = player();
     if (p.next >= p.commands.size()) {
-        tk::post_quit();
+        tk::quit_from_any_box();
         return;
     }
     const ScriptCommand c = p.commands[p.next++];

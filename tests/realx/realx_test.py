@@ -123,8 +123,9 @@ class Program:
     """quillon in script mode: a checkpoint creates the file the script
     waits for and returns the dump that follows it."""
 
-    def __init__(self, args, display, work, checkpoints, books, before=""):
+    def __init__(self, args, display, work, books, before="", checkpoints=400):
         self.display = display
+        self.count = checkpoints
         self.work = work
         lines = [before] if before else []
         for n in range(checkpoints):
@@ -141,6 +142,20 @@ class Program:
                                      stdout=subprocess.PIPE, stderr=self.stderr, text=True)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
+
+    def started(self):
+        """The first dump once the main window is up and has the focus, as
+        the window manager gives it to a new window (asked again if it has
+        not yet, which a loaded machine can delay)."""
+        deadline = time.time() + 20
+        while True:
+            dump = self.checkpoint("start")
+            if dump["focus"] is not None:
+                return dump
+            if time.time() > deadline:
+                expect(False, "the program never got the focus", dump)
+            self.display.xdotool("search", "--name", "^Velmor Orvane", "windowactivate")
+            time.sleep(0.5)
 
     def go(self, n):
         return os.path.join(self.work, "go%d" % n)
@@ -168,6 +183,21 @@ class Program:
             raise Failure("the program ended after %s (exit %s)\n%s" % (
                 what, self.proc.wait(), self.errors()))
         return json.loads(line)
+
+    def until(self, what, cond, failure):
+        """Checkpoints until `cond` holds of the dump: the window manager
+        and the X server may still be passing the input on."""
+        deadline = time.time() + 10
+        while True:
+            dump = self.checkpoint(what)
+            try:
+                if cond(dump):
+                    return dump
+            except (TypeError, KeyError):
+                pass
+            if time.time() > deadline:
+                expect(False, "%s, after %s" % (failure, what), dump)
+            time.sleep(0.2)
 
     def errors(self):
         self.stderr.seek(0)
@@ -223,64 +253,68 @@ def focus_in_book(dump, slot):
 def document_gestures(d, p, target, slot, s, resizable=True):
     """The gestures every document window must survive, with the state
     each leaves."""
-    dump = p.checkpoint("start")
+    dump = p.started()
     w = window(dump, target)
     expect(w is not None and w["visible"], "%s is not shown" % target, dump)
     f = Frame(w, s)
     d.click(*f.title())
-    dump = p.checkpoint("a click on the title bar of " + target)
-    expect(focus_in_book(dump, slot), "the focus left book %d" % slot, dump)
+    dump = p.until("a click on the title bar of " + target, lambda dump: focus_in_book(dump, slot),
+                    "the focus left book %d" % slot)
 
     x, y = f.title()
     d.drag(x, y, int(90 * s), int(60 * s))
-    dump = p.checkpoint("dragging " + target)
-    moved = window(dump, target)["screen"]
-    expect(abs(moved[1] - f.left - int(90 * s)) <= 2 and abs(moved[0] - f.top - int(60 * s)) <= 2,
-           "%s did not follow the drag: %s from %s" % (target, moved, w["screen"]), dump)
+    def followed(dump):
+        moved = window(dump, target)["screen"]
+        return abs(moved[1] - f.left - int(90 * s)) <= 2 and abs(moved[0] - f.top - int(60 * s)) <= 2
+    dump = p.until("dragging " + target, followed, "%s did not follow the drag" % target)
     f = Frame(window(dump, target), s)
 
     d.click(*f.title(), repeat=2)
-    dump = p.checkpoint("a double click on the title bar of " + target)
-    expect(window(dump, target)["state"] == "maximized", "%s is not maximized" % target, dump)
+    dump = p.until("a double click on the title bar of " + target, lambda dump: window(dump, target)["state"] == "maximized",
+                    "%s is not maximized" % target)
     main = Frame(window(dump, "main"), s)
     # A maximized document window's boxes sit at the right of the menu bar.
     d.click(main.right - int(32 * s), main.top - int(10 * s))
-    dump = p.checkpoint("the restore box of " + target)
-    expect(window(dump, target)["state"] == "normal", "%s was not restored" % target, dump)
+    dump = p.until("the restore box of " + target, lambda dump: window(dump, target)["state"] == "normal",
+                    "%s was not restored" % target)
     f = Frame(window(dump, target), s)
 
     d.click(*f.box(1))
-    dump = p.checkpoint("the maximize box of " + target)
-    expect(window(dump, target)["state"] == "maximized", "%s is not maximized" % target, dump)
+    dump = p.until("the maximize box of " + target, lambda dump: window(dump, target)["state"] == "maximized",
+                    "%s is not maximized" % target)
     d.click(main.right - int(32 * s), main.top - int(10 * s))
-    dump = p.checkpoint("restoring " + target)
+    dump = p.until("restoring " + target, lambda dump: window(dump, target)["state"] == "normal",
+                   "%s was not restored" % target)
     f = Frame(window(dump, target), s)
 
     d.click(*f.box(2))
-    dump = p.checkpoint("the minimize box of " + target)
+    dump = p.until("the minimize box of " + target,
+                   lambda dump: window(dump, target)["state"] == "minimized",
+                   "%s is not minimized" % target)
     mini = window(dump, target)
-    expect(mini["state"] == "minimized", "%s is not minimized" % target, dump)
     d.click(*Frame(mini, s).title(), repeat=2)
-    dump = p.checkpoint("a double click on minimized " + target)
-    expect(window(dump, target)["state"] == "normal", "%s was not restored" % target, dump)
+    dump = p.until("a double click on minimized " + target, lambda dump: window(dump, target)["state"] == "normal",
+                    "%s was not restored" % target)
     f = Frame(window(dump, target), s)
 
     if resizable:
-        for name, (cx, cy, dx, dy) in {
-                "top left": (f.left + 1, f.top + 1, -12, -12),
-                "top right": (f.right - 2, f.top + 1, 12, -12),
-                "bottom left": (f.left + 1, f.bottom - 2, -12, 12),
-                "bottom right": (f.right - 2, f.bottom - 2, 12, 12)}.items():
-            d.drag(cx, cy, int(dx * s), int(dy * s))
-            dump = p.checkpoint("resizing %s from the %s corner" % (target, name))
+        corners = {"top left": (-1, -1), "top right": (1, -1), "bottom left": (-1, 1),
+                   "bottom right": (1, 1)}
+        for name, (sx, sy) in corners.items():
             f = Frame(window(dump, target), s)
+            cx = f.right - 4 if sx > 0 else f.left + 3
+            cy = f.bottom - 4 if sy > 0 else f.top + 3
+            before = window(dump, target)["screen"]
+            d.drag(cx, cy, int(12 * sx * s), int(12 * sy * s))
+            dump = p.until("resizing %s from the %s corner" % (target, name),
+                           lambda dump: window(dump, target)["screen"] != before,
+                           "%s kept its size" % target)
 
     # The empty main window: the focus goes back to a book.
     main = window(dump, "main")
     d.click(main["screen"][3] - int(40 * s), main["screen"][2] - int(40 * s))
-    dump = p.checkpoint("a click into the empty main window")
-    expect(dump["focus"] is not None and dump["focus"] != "main",
-           "the main window kept the focus", dump)
+    dump = p.until("a click into the empty main window", lambda dump: dump["focus"] is not None and dump["focus"] != "main",
+                    "the main window kept the focus")
     return dump
 
 
@@ -301,32 +335,34 @@ def session_index(args, d, work, s):
             f.write(json.dumps({"headword": word, "text": "the word " + word}) + "\n")
     r = run(args.vlx, "import", "jsonl", src, "-o", second, "--title", "Second")
     expect(r.returncode == 0, "cannot build the second book: " + r.stderr)
-    p = Program(args, d, work, 40, [args.book, second])
+    p = Program(args, d, work, [args.book, second])
     dump = document_gestures(d, p, "index:0", 0, s)
-    # Between the windows of two books.
+    # Between the windows of two books, side by side.
+    x, y = Frame(window(dump, "index:0"), s).title()
+    d.drag(x, y, int(400 * s), int(120 * s))
+    dump = p.checkpoint("moving book 0 aside")
     for slot in (1, 0, 1):
         f = Frame(window(dump, "index:%d" % slot), s)
         d.click(*f.title())
-        dump = p.checkpoint("a click on book %d's title bar" % slot)
-        expect(focus_in_book(dump, slot), "book %d did not get the focus" % slot, dump)
+        dump = p.until("a click on book %d's title bar" % slot, lambda dump: focus_in_book(dump, slot),
+                        "book %d did not get the focus" % slot)
     dump = menus_with_the_mouse(d, p, s)
     f = Frame(window(dump, "index:1"), s)
     d.click(*f.box(0))
-    dump = p.checkpoint("the close box of book 1")
-    expect(dump["openCount"] == 1 and window(dump, "index:1") is None,
-           "book 1 did not close", dump)
+    dump = p.until("the close box of book 1", lambda dump: dump["openCount"] == 1 and window(dump, "index:1") is None,
+                    "book 1 did not close")
     expect(focus_in_book(dump, 0), "book 0 did not get the focus", dump)
     return p
 
 
 def session_entry(args, d, work, s):
-    p = Program(args, d, work, 30, [args.book], before="type agate\nkey Enter\nwait 300")
+    p = Program(args, d, work, [args.book], before="type agate\nkey Enter\nwait 300")
     dump = document_gestures(d, p, "entry:0", 0, s)
     f = Frame(window(dump, "entry:0"), s)
     d.click(*f.box(0))
-    dump = p.checkpoint("the close box of the entry window")
-    entry = window(dump, "entry:0")
-    expect(entry is None or not entry["visible"], "the entry window is still shown", dump)
+    dump = p.until("the close box of the entry window",
+                   lambda dump: window(dump, "entry:0") is None
+                   or not window(dump, "entry:0")["visible"], "the entry window is still shown")
     expect(dump["openCount"] == 1, "closing the entry window closed the book", dump)
     return p
 
@@ -357,29 +393,28 @@ def top_level_gestures(d, p, title, s):
 
 
 def session_help(args, d, work, s):
-    p = Program(args, d, work, 3, [args.book], before="key F1\nwait 300")
-    dump = p.checkpoint("opening Help Topics")
-    expect([h["title"] for h in dump["help"]] == ["Help Topics"], "no Help Topics", dump)
+    p = Program(args, d, work, [args.book], before="key F1\nwait 300")
+    dump = p.until("opening Help Topics", lambda dump: [h["title"] for h in dump["help"]] == ["Help Topics"],
+                    "no Help Topics")
     top_level_gestures(d, p, "Help Topics", s)
-    dump = p.checkpoint("the close box of Help Topics")
-    expect(dump["help"] == [], "Help Topics is still open", dump)
-    dump = p.checkpoint("after the help")
-    expect(focus_in_book(dump, 0), "the focus did not go back to the book", dump)
+    dump = p.until("the close box of Help Topics", lambda dump: dump["help"] == [],
+                    "Help Topics is still open")
+    dump = p.until("after the help", lambda dump: focus_in_book(dump, 0),
+                    "the focus did not go back to the book")
     return p
 
 
 def session_book_menu(args, d, work, s):
-    p = Program(args, d, work, 3, [args.book], before="menu 1281\nwait 300")
-    dump = p.checkpoint("opening Modify Book Menu")
-    expect(dump["dialog"] is not None and dump["dialog"]["title"] == "Modify Book Menu",
-           "no Modify Book Menu", dump)
+    p = Program(args, d, work, [args.book], before="menu 1281\nwait 300")
+    dump = p.until("opening Modify Book Menu", lambda dump: dump["dialog"] is not None and dump["dialog"]["title"] == "Modify Book Menu",
+                    "no Modify Book Menu")
     # Clicks on the main window while the dialog is modal go nowhere.
     main = window(dump, "main")["screen"]
     d.click(main[3] - 40, main[2] - 40)
     p.alive("a click on the main window under a modal dialog")
     top_level_gestures(d, p, "Modify Book Menu", s)
-    dump = p.checkpoint("the close box of Modify Book Menu")
-    expect(dump["dialog"] is None, "Modify Book Menu is still open", dump)
+    dump = p.until("the close box of Modify Book Menu", lambda dump: dump["dialog"] is None,
+                    "Modify Book Menu is still open")
     p.checkpoint("after the dialog")
     return p
 
@@ -392,8 +427,8 @@ def session_search(args, d, work, s):
             f.write('{"headword":"w%06dq","text":"entry %d"}\n' % (i, i))
     r = run(args.vlx, "import", "jsonl", src, "-o", book, "--title", "Big")
     expect(r.returncode == 0, "cannot build the big book: " + r.stderr)
-    p = Program(args, d, work, 2, [book])
-    dump = p.checkpoint("start")
+    p = Program(args, d, work, [book])
+    dump = p.started()
     wid, x, y, w, h, (left, right, top, bottom) = d.top_level("Velmor Orvane")
     d.xdotool("type", "--delay", 30, "*777*q")
     # Enter starts the search; the close box is pressed while it runs.
@@ -434,7 +469,7 @@ def main():
         p = SESSIONS[args.session](args, d, work, args.scale)
         if p is not None:
             # Whatever checkpoints are left run at once; the script then quits.
-            while p.next < 64 and p.proc.poll() is None:
+            while p.next < p.count and p.proc.poll() is None:
                 open(p.go(p.next), "w").close()
                 p.next += 1
             p.finish("the session " + args.session)
