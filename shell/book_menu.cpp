@@ -1,5 +1,7 @@
 #include "shell/book_menu.h"
 
+#include <optional>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -151,6 +153,7 @@ void open_shelf_book(int i) {
 void edit_book_menu() {
     std::unique_ptr<ShelfEditor> editor;
     const std::string ini = settings_file_path();
+    std::optional<std::string> notSaved;
     tk::run_modal_dialog(kEditorDialog, [&](tk::Dialog* d, const tk::DialogEvent& e) {
         tk::enable_dialog_control(d, kRemoveButton, tk::list_selected(d, kShelfList) >= 0);
         if (e.type == tk::kDialogCreated) {
@@ -171,10 +174,13 @@ void edit_book_menu() {
                 return true;
             case kOkButton: {
                 // One replacement of the file: a crash leaves the old shelf
-                // or the new one. A failed write is not reported.
+                // or the new one. A failed write is told once the dialog
+                // has closed.
                 ProfileDocument doc = load_profile(ini);
                 editor->store(doc);
-                save_profile(ini, doc);
+                if (std::string why; !save_profile(ini, doc, &why)) {
+                    notSaved = why;
+                }
                 editor.reset();
                 return false;
             }
@@ -185,6 +191,9 @@ void edit_book_menu() {
                 return true;
         }
     });
+    if (notSaved) {
+        show_settings_not_saved(ini, *notSaved);
+    }
     build_book_menu();
 }
 

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "shell/core/private_profile.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "toolkit/screen.h"
 #include "toolkit/toolkit.h"
 
 namespace quillon::testing {
@@ -114,7 +116,10 @@ TEST_F(SettingsTest, AFailedSaveLeavesThePreviousFileIntact) {
     for (const auto& e : fs::directory_iterator(config)) {
         EXPECT_EQ(e.path().filename(), "velmor.ini");  // no temporary left behind
     }
-    EXPECT_TRUE(boxes.empty());
+    // The user is told, with the file and the reason.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+              "The settings could not be saved to " + ini + ": " + std::strerror(EFBIG) + ".");
 }
 
 TEST_F(SettingsTest, RestorePlacesTheMainWindow) {
@@ -127,15 +132,16 @@ TEST_F(SettingsTest, RestorePlacesTheMainWindow) {
     EXPECT_EQ(r.height(), 480);
     EXPECT_FALSE(shell().flags.restoringSession);
 
-    // Without settings: the top-left corner, sized by the client rectangle's
-    // right and bottom screen coordinates.
+    // Without settings: the top-left corner (with the frame on the screen),
+    // sized by the client rectangle's right and bottom screen coordinates.
     fs::remove(ini);
     tk::move_window(tk::main_window(), tk::Rect{10, 20, 410, 620});
     tk::Rect client = tk::client_rect(tk::main_window());
     restore_session();
     r = tk::outer_rect(tk::main_window());
-    EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(r.left, 0);
+    const tk::Rect screen = tk::screen_area_at(tk::Point{0, 0});
+    EXPECT_EQ(r.top, screen.top);
+    EXPECT_EQ(r.left, screen.left);
     EXPECT_EQ(r.width(), 20 + client.width());
     EXPECT_EQ(r.height(), 10 + client.height());
     EXPECT_FALSE(shell().books[0]);
