@@ -1,7 +1,13 @@
 #include "bookdata/book_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+
+#include "bookdata/book.h"
 #include "bookdata/byte_writer.h"
 
 namespace quillon {
@@ -183,6 +189,23 @@ TEST(BookFile, MissingFileCannotBeOpened) {
     EXPECT_EQ(info_load("/nonexistent/book.vlx", 16, false).status().code(), -3);
     // Nor a directory, which the system would open with a size near 2^63.
     EXPECT_EQ(read_book_header(QUILLON_SOURCE_DIR).status().code(), -3);
+}
+
+TEST(BookFile, FifosAndDevicesAreRefusedWithoutWaiting) {
+    const std::string fifo = (std::filesystem::temp_directory_path() /
+                              ("quillon-fifo-" + std::to_string(::getpid()) + ".vlx"))
+                                 .string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    // Opening a FIFO for reading blocks until a writer comes, unless it is
+    // opened without blocking; /dev/zero would be read without end.
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        EXPECT_EQ(open_file_source(path), nullptr) << path;
+        EXPECT_EQ(read_book_header(path).status().code(), -3) << path;
+        EXPECT_FALSE(Book::open(path)) << path;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    std::filesystem::remove(fifo);
 }
 
 }  // namespace

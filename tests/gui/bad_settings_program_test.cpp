@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,6 +167,18 @@ TEST(BadSettings, TheDefaultSizeFitsAScreenMadeSmallByTheScaleFactor) {
     ASSERT_EQ(main.size(), 4u) << r.out;
     EXPECT_LE(main[2] - main[0], 400);
     EXPECT_LE(main[3] - main[1], 400);
+}
+
+TEST(BadSettings, AFifoNamedInTheSessionIsRefusedAtOnce) {
+    const fs::path dir = test_dir("bad-settings-fifo");
+    ASSERT_EQ(::mkfifo((dir / "x.vlx").c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    Started r = run_with_settings(dir, "[Open Book 0]\npath=" + dir.string() + "\nFileName=x.vlx\n",
+                                  "dump\ndialog OK\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("\"text\":\"Could not open file\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"openCount\":0"), std::string::npos) << r.out;
 }
 
 TEST(BadSettings, ASavedStoryPastTheEndOfTheBookIsHeldToItsRows) {
