@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iomanip>
+#include <sstream>
 
 #include "bookdata/book.h"
 #include "bookdata/byte_writer.h"
@@ -138,7 +140,13 @@ TEST(BookFile, RecognisesIndexMagicInEitherByteOrder) {
         Result<BookHeader> h = read_book_header(source);
         EXPECT_EQ(h.is_ok(), c.book) << std::hex << c.magic;
         if (!h) {
-            EXPECT_EQ(h.status().message(), kNotABookMessage);
+            EXPECT_EQ(h.status().message(),
+                      std::string(kNotABookMessage) +
+                          " (index section at offset 1528: bad magic 0x" +
+                          (std::ostringstream() << std::uppercase << std::hex << std::setw(4)
+                                                << std::setfill('0') << c.magic)
+                              .str() +
+                          ")");
             EXPECT_EQ(h.status().code(), -2);
         }
     }
@@ -149,7 +157,7 @@ TEST(BookFile, DamagedHeadersAreRefused) {
     auto refused = [](std::vector<std::uint8_t> bytes) {
         MemorySource source(std::move(bytes));
         Result<BookHeader> h = read_book_header(source);
-        return !h && h.status().message() == kNotABookMessage;
+        return !h && h.status().code() == -2 && h.status().message().starts_with(kNotABookMessage);
     };
     // Every truncation that cuts the header, the magic or the title.
     for (std::size_t size : {0u, 1u, 15u, 1529u}) {
@@ -172,7 +180,9 @@ TEST(BookFile, DamagedHeadersAreRefused) {
     MemorySource cut(std::vector<std::uint8_t>(good.begin(), good.begin() + 16 + 1511));
     Result<InfoBlock> info = info_load(cut, 16, false);
     ASSERT_FALSE(info);
-    EXPECT_EQ(info.status().message(), kNotABookMessage);
+    EXPECT_EQ(info.status().message(),
+              std::string(kNotABookMessage) +
+                  " (info section at offset 16 runs past the end of the file (1527 bytes))");
     MemorySource source(good);
     EXPECT_FALSE(info_load(source, 0xFFFFFFFF, false));
 

@@ -88,7 +88,8 @@ TEST_F(BooksTest, FilesThatAreNotBooksAreRefusedWithTheirMessages) {
              {"magic.vlx",
               {"Selected file is not of the correct format, or has been corrupted."},
               1},
-             {"cut.vlx", {"An error occured fetching an Error message", "Out of Memory"}, 0},
+             // The damage is named as such, once, and not as a lack of memory.
+             {"cut.vlx", {"Selected file is not of the correct format, or has been corrupted."}, 0},
          }) {
         boxes.clear();
         beepsBefore = tk::beep_count();

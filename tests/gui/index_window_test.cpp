@@ -384,7 +384,8 @@ TEST_F(IndexWindowTest, ADamagedPageIsReportedOnceAndNotInsideTheSearch) {
     enter_search(v, "*9");
     pump(120);
     EXPECT_FALSE(shownUnderSearch);
-    EXPECT_EQ(boxes, std::vector<std::string>{"An error occured fetching an Error message"});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Selected file is not of the correct format, or has been corrupted."});
     // Showing the damaged rows again reports nothing more; they are blank.
     boxes.clear();
     tk::push_button(v.indexWindow, "Revert");
