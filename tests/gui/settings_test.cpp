@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "book_files.h"
 #include "entryview/entry_window.h"
 #include "search/index_window.h"
 #include "settings_fixture.h"
@@ -95,6 +96,41 @@ TEST_F(SettingsTest, ABookWithAnEntryWindowSavesBothRectanglesAndComesBackAtItsE
     ASSERT_TRUE(tk::is_window(view(0).entryWindow));
     EXPECT_EQ(entry_window_shown_entry(view(0).entryWindow), 5);
     EXPECT_EQ(tk::outer_rect(view(0).entryWindow), (tk::Rect{50, 300, 350, 700}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Titles with brackets name sections that read back; a symlinked file stays
+// a link; a file saved by an editor with a byte-order mark keeps its first
+// section.
+TEST_F(SettingsTest, SettingsFilesAsUsersKeepThem) {
+    const fs::path dir = test_dir("bracket-title");
+    ASSERT_TRUE(write_book_file(dir / "v2.vlx", "Dict [v2]", {"alpha", "beta", "gamma"}));
+    const fs::path real = config / "dotfiles" / "velmor.ini";
+    fs::create_directories(real.parent_path());
+    std::ofstream(real, std::ios::binary) << "\xEF\xBB\xBF[Book Shelf]\nNumber of Books=0\n";
+    fs::remove(ini);
+    fs::create_symlink(real, ini);
+
+    ASSERT_EQ(open(dir / "v2.vlx"), 1);
+    show_entry(view(0), 1);
+    pump();
+    ASSERT_TRUE(tk::is_window(view(0).entryWindow));
+    tk::move_window(index_window(0), tk::Rect{5, 6, 305, 290});
+    pump();
+    save_settings();
+    EXPECT_TRUE(fs::is_symlink(ini));
+    ProfileDocument doc = load_profile(real.string());
+    EXPECT_EQ(doc.get("Dict [v2]_Index", "top"), "5");
+    EXPECT_TRUE(doc.get("Dict [v2]", "top"));
+    EXPECT_EQ(doc.get("Book Shelf", "Number of Books"), "0");
+
+    close_all_books();
+    pump();
+    restore_session();
+    pump();
+    ASSERT_TRUE(shell().books[0]);
+    EXPECT_EQ(tk::outer_rect(index_window(0)), (tk::Rect{5, 6, 305, 290}));
+    EXPECT_EQ(entry_window_shown_entry(view(0).entryWindow), 1);
     EXPECT_TRUE(boxes.empty());
 }
 
