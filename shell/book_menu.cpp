@@ -10,6 +10,7 @@
 #include "bookdata/codepage.h"
 #include "resources/resources.h"
 #include "shell/core/book_shelf.h"
+#include "shell/core/book_table.h"
 #include "shell/core/private_profile.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -115,7 +116,7 @@ void build_book_menu() {
         tk::MenuItem entry;
         entry.id = kFirstShelfCommand + i;
         std::string title = doc.get(shelf_section(i + 1), "TitleW").value_or("");
-        entry.text = "&" + std::to_string(i + 1) + " " + cut(title, kMenuTitleChars);
+        entry.text = "&" + std::to_string(i + 1) + " " + menu_text_of(cut(title, kMenuTitleChars));
         items.push_back(entry);
     }
     if (!tk::menu_bar()) {

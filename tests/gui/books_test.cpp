@@ -123,7 +123,7 @@ TEST_F(BooksTest, TheSeventeenthBookIsRefusedAndNothingChanges) {
     auto menu = window_menu_texts();
     auto windows = tk::document_windows().size();
     ASSERT_EQ(menu.size(), 19u);
-    EXPECT_EQ(menu.back(), "1043 &Small Words\tCtrl+16");
+    EXPECT_EQ(menu.back(), "1043 &Small Words");
     EXPECT_EQ(open(shelf().small), 0);
     EXPECT_EQ(boxes, std::vector<std::string>{
                          "Too Many windows open. Please close some windows and try again."});
