@@ -202,6 +202,17 @@ void book_open_dialog() {
 
 int book_attach(std::unique_ptr<BookRecord> book) {
     ShellState& s = shell();
+    // A 17th book is refused before any window of its own is made, so that
+    // the focus stays in the window the user was working in.
+    SlotUse used{};
+    for (int i = 0; i < kBookSlots; ++i) {
+        used[i] = s.books[i] != nullptr;
+    }
+    const int slot = lowest_free_slot(used);
+    if (slot < 0) {
+        show_message(kMessageBase, kTooManyBooks);
+        return 0;
+    }
     auto view = std::make_unique<BookView>();
     view->checkValue = kBookViewCheck;
     view->book = book.get();
@@ -245,18 +256,6 @@ int book_attach(std::unique_ptr<BookRecord> book) {
     }
     book->indexWindow = w;
 
-    SlotUse used{};
-    for (int i = 0; i < kBookSlots; ++i) {
-        used[i] = s.books[i] != nullptr;
-    }
-    int slot = lowest_free_slot(used);
-    if (slot < 0) {
-        show_message(kMessageBase, kTooManyBooks);
-        if (WindowRecord* r = window_record(w); r != nullptr && r->close) {
-            r->close(w, r->state);
-        }
-        return 0;
-    }
     book->slot = static_cast<short>(slot);
     book->fileName = registered_file_name(book->fileName);
     s.books[slot] = std::move(book);

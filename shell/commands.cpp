@@ -197,6 +197,11 @@ void rebuild_window_menu(bool opened) {
         items.push_back(std::move(m));
     }
     tk::set_menu_items(kMenuWindow, items);
+    // With the last book gone no window's handler will set the menu states
+    // again; the Edit items of its list or entry window must not outlive it.
+    if (!opened && s.openBookCount == 0) {
+        update_menu_states(true);
+    }
 }
 
 // Tells a new user where the demo book lies.

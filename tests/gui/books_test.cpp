@@ -124,12 +124,33 @@ TEST_F(BooksTest, TheSeventeenthBookIsRefusedAndNothingChanges) {
     auto windows = tk::document_windows().size();
     ASSERT_EQ(menu.size(), 19u);
     EXPECT_EQ(menu.back(), "1043 &Small Words");
+    // The user works in the list of the book in slot 7.
+    tk::bring_to_front(index_window(7));
+    tk::set_focus(view(7).headwordList);
+    pump();
+    ASSERT_EQ(tk::focus_window(), view(7).headwordList);
     EXPECT_EQ(open(shelf().small), 0);
+    pump();
     EXPECT_EQ(boxes, std::vector<std::string>{
                          "Too Many windows open. Please close some windows and try again."});
     EXPECT_EQ(shell().openBookCount, 16);
     EXPECT_EQ(window_menu_texts(), menu);
     EXPECT_EQ(tk::document_windows().size(), windows);
+    EXPECT_EQ(tk::focus_window(), view(7).headwordList);
+}
+
+// Closing the last book from its list leaves no Edit item of the list
+// enabled, also before anything repaints.
+TEST_F(BooksTest, ClosingTheLastBookSetsTheMenuStatesAtOnce) {
+    ASSERT_EQ(open(shelf().small), 1);
+    tk::set_focus(view(0).headwordList);
+    pump();
+    ASSERT_TRUE(tk::menu_item_enabled(516));
+    close_command();
+    EXPECT_EQ(shell().openBookCount, 0);
+    for (int id : {515, 516, 517, 518, 258, 1025}) {
+        EXPECT_FALSE(tk::menu_item_enabled(id)) << id;
+    }
 }
 
 TEST_F(BooksTest, TheOpenDialogOpensANewFileAndBringsAnOpenOneForward) {
