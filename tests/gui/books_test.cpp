@@ -238,6 +238,14 @@ TEST_F(BooksTest, TheAboutDialogClosesWithOkOrHelp) {
         bool open = false;
         tk::DialogObserver o;
         o.playModal = [&](tk::Dialog* d) {
+            // Facts only: the name and version, and where the help file
+            // and the demo book lie; no invented addresses.
+            EXPECT_EQ(tk::control_text(d, 107), "Program\nQuillon 1.0.0");
+            EXPECT_EQ(tk::control_text(d, 109).rfind("Help file\n", 0), 0u);
+            EXPECT_NE(tk::control_text(d, 110).find("demo.vlx"), std::string::npos);
+            for (int id = 100; id <= 110; ++id) {
+                EXPECT_EQ(tk::control_text(d, id).find('@'), std::string::npos) << id;
+            }
             tk::DialogEvent e;
             e.type = tk::kDialogControl;
             e.control.id = c.control;
