@@ -193,8 +193,9 @@ TEST(BadSettings, ASavedStoryPastTheEndOfTheBookIsHeldToItsRows) {
     for (const Case& c : cases) {
         const std::string ini =
             "[Open Book 0]\npath=" + dir.string() + "\nFileName=dict.vlx\nStory=" + c.story + "\n";
-        // Enter in the list opens the selected row's entry.
-        Started r = run_with_settings(dir, ini, "wait 100\ndump\nkey Enter\nwait 50\ndump\n");
+        // Ctrl+T moves to the list, where Enter opens the selected row's entry.
+        Started r =
+            run_with_settings(dir, ini, "wait 100\ndump\nkey t ctrl\nkey Enter\nwait 50\ndump\n");
         ASSERT_EQ(r.exitCode, 0) << c.story;
         const std::string first = r.out.substr(0, r.out.find('\n'));
         EXPECT_EQ(field(first, "topRow"), c.top) << c.story;
@@ -203,8 +204,19 @@ TEST(BadSettings, ASavedStoryPastTheEndOfTheBookIsHeldToItsRows) {
         // history holds entries of the book only.
         const bool inside = std::string(c.story) == "5";
         EXPECT_EQ(first.find("\"history\":[5]") != std::string::npos, inside) << first;
-        EXPECT_EQ(r.out.find("999"), std::string::npos) << r.out;
+        std::smatch m;
+        std::string rest = r.out;
+        while (std::regex_search(rest, m, std::regex("\"history\":\\[([0-9,]*)\\]"))) {
+            std::stringstream entries(m[1]);
+            for (std::string n; std::getline(entries, n, ',');) {
+                EXPECT_LT(std::stol(n), 33) << c.story << ": " << r.out;
+            }
+            rest = m.suffix();
+        }
         EXPECT_EQ(r.out.find("\"title\":\"Dict: \""), std::string::npos) << r.out;
+        // Enter opened the selected row, a headword of the book.
+        const std::string headword = numbered_words(33)[std::stoul(c.selected)];
+        EXPECT_NE(r.out.find("\"title\":\"Dict: " + headword + "\""), std::string::npos) << r.out;
     }
 }
 
