@@ -13,7 +13,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -76,22 +75,37 @@ Started run_with_settings(const fs::path& dir, const std::string& ini, const std
     return r;
 }
 
+// The integers of the list that follows `key` ("key":[1,2,3]) from `from`.
+std::vector<long> numbers_after(const std::string& dump, const std::string& key,
+                                std::size_t from = 0) {
+    std::vector<long> out;
+    std::size_t at = dump.find("\"" + key + "\":[", from);
+    if (at == std::string::npos)
+        return out;
+    at += key.size() + 4;
+    std::stringstream list(dump.substr(at, dump.find(']', at) - at));
+    for (std::string n; std::getline(list, n, ',');)
+        out.push_back(std::stol(n));
+    return out;
+}
+
 // The "rect" of the window with `target` in a dump line: top, left, bottom,
 // right in the main window's client coordinates.
 std::vector<int> rect_of(const std::string& dump, const std::string& target) {
-    std::smatch m;
-    std::regex re("\"target\":\"" + target +
-                  "\"[^}]*?\"rect\":\\[(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)\\]");
-    if (!std::regex_search(dump, m, re))
+    std::size_t at = dump.find("\"target\":\"" + target + "\"");
+    if (at == std::string::npos)
         return {};
-    return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    std::vector<long> r = numbers_after(dump, "rect", at);
+    return std::vector<int>(r.begin(), r.end());
 }
 
+// The first number given for `name` in a dump line, as text.
 std::string field(const std::string& dump, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(dump, m, std::regex("\"" + name + "\":(-?\\d+)")))
+    std::size_t at = dump.find("\"" + name + "\":");
+    if (at == std::string::npos)
         return {};
-    return m[1];
+    at += name.size() + 3;
+    return dump.substr(at, dump.find_first_not_of("-0123456789", at) - at);
 }
 
 TEST(BadSettings, WindowsStayUsableAndMemoryDoesNotFollowTheFile) {
@@ -147,10 +161,11 @@ TEST(BadSettings, WindowsStayUsableAndMemoryDoesNotFollowTheFile) {
         EXPECT_GE(std::stoi("0" + field(r.out, "visibleRows")), 4) << c.name;
         if (baseline < 0)
             baseline = r.peakKiB;
-        // Memory is that of a normal start, whatever the file says; a file
-        // of 10 MB costs a few copies of itself while it is read.
+        // Memory is that of a normal start, whatever the places say; a file
+        // of 10 MB costs a few copies of itself while it is read (more under
+        // the address sanitizer, which keeps freed memory a while).
         const long fileKiB = static_cast<long>(c.ini.size() / 1024);
-        EXPECT_LT(r.peakKiB, baseline + 4 * fileKiB + 16 * 1024)
+        EXPECT_LT(r.peakKiB, baseline + 8 * fileKiB + 16 * 1024)
             << c.name << ": " << r.peakKiB << " KiB";
         std::printf("%-16s main %d x %d, index %d x %d, peak %ld KiB\n", c.name, main[3] - main[1],
                     main[2] - main[0], index[3] - index[1], index[2] - index[0], r.peakKiB);
@@ -204,14 +219,11 @@ TEST(BadSettings, ASavedStoryPastTheEndOfTheBookIsHeldToItsRows) {
         // history holds entries of the book only.
         const bool inside = std::string(c.story) == "5";
         EXPECT_EQ(first.find("\"history\":[5]") != std::string::npos, inside) << first;
-        std::smatch m;
-        std::string rest = r.out;
-        while (std::regex_search(rest, m, std::regex("\"history\":\\[([0-9,]*)\\]"))) {
-            std::stringstream entries(m[1]);
-            for (std::string n; std::getline(entries, n, ',');) {
-                EXPECT_LT(std::stol(n), 33) << c.story << ": " << r.out;
+        for (std::size_t at = r.out.find("\"history\":["); at != std::string::npos;
+             at = r.out.find("\"history\":[", at + 1)) {
+            for (long n : numbers_after(r.out, "history", at)) {
+                EXPECT_LT(n, 33) << c.story << ": " << r.out;
             }
-            rest = m.suffix();
         }
         EXPECT_EQ(r.out.find("\"title\":\"Dict: \""), std::string::npos) << r.out;
         // Enter opened the selected row, a headword of the book.
