@@ -23,11 +23,13 @@ Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCall
     Status why;
     book->index_ =
         index_open(std::move(source), book->header_.indexOffset, std::move(onIndexError), &why);
-    if (!book->index_)
-        return failed(
-            BookOpenStage::Index,
-            Status::error("index error " + std::to_string(why.code()) + ": " + why.message(),
-                          why.code()));
+    if (!book->index_) {
+        const bool damaged = why.code() == kIndexBadFormat || why.code() == kIndexCorruptPage;
+        return failed(BookOpenStage::Index, damaged ? Status::error(std::string(kNotABookMessage) +
+                                                                        " (" + why.message() + ")",
+                                                                    why.code())
+                                                    : why);
+    }
 
     Result<std::unique_ptr<EntryReader>> text =
         text_open(path, book->header_.textOffset, book->header_.swapped);

@@ -30,9 +30,10 @@ class Book {
     // Opens the book file at `path`. `onIndexError` is the index's error
     // callback (it is also called while the index opens). On failure the
     // status carries the message the user is shown: kCannotOpenMessage
-    // (-3) for a file that cannot be opened, kNotABookMessage (-2) for one
-    // that is not a book or whose text or info section is damaged, and for
-    // an index that does not open, its error code with what is wrong.
+    // (-3) for a file that cannot be opened; kNotABookMessage followed by
+    // what is wrong in brackets for one that is not a book or whose index,
+    // text or info section is damaged (the index's code, -2 or -100, else
+    // -2); for an index that runs out of memory, its code and message.
     // `stage`, when given, is set to the step that failed.
     static Result<std::unique_ptr<Book>> open(const std::string& path,
                                               IndexErrorCallback onIndexError = {},

@@ -13,8 +13,23 @@ namespace {
 constexpr std::uint32_t kInfoOffsetValue = 16;
 constexpr std::size_t kInfoFieldsStart = 24;  // the info block starts at the text fields
 
-Status not_a_book() {
-    return Status::error(kNotABookMessage, -2);
+// The user's sentence, then what exactly is wrong, for vlx and the logs of
+// whoever reads them.
+Status not_a_book(const std::string& detail) {
+    return Status::error(std::string(kNotABookMessage) + " (" + detail + ")", -2);
+}
+
+std::string past_end(const char* what, std::uint64_t offset, std::uint64_t size) {
+    return std::string(what) + " at offset " + std::to_string(offset) +
+           " runs past the end of the file (" + std::to_string(size) + " bytes)";
+}
+
+std::string hex16(std::uint16_t v) {
+    const char* digits = "0123456789ABCDEF";
+    std::string out = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += digits[(v >> shift) & 0xF];
+    return out;
 }
 
 // The book's numbers are written in the byte order of the machine that made
@@ -57,7 +72,8 @@ bool read_at(ByteSource& source, std::uint64_t offset, std::size_t count,
 Result<BookHeader> read_book_header(ByteSource& source) {
     std::vector<std::uint8_t> bytes;
     if (!read_at(source, 0, kBookHeaderSize, bytes))
-        return not_a_book();
+        return not_a_book("header: the file has " + std::to_string(source.size()) +
+                          " bytes, fewer than the 16 of a header");
     BookHeader h;
     std::uint32_t probe = 0;
     read_host_u32(bytes, 0, false, probe);
@@ -70,13 +86,14 @@ Result<BookHeader> read_book_header(ByteSource& source) {
     read_host_u32(bytes, 12, h.swapped, h.reserved);
 
     if (!read_at(source, h.indexOffset, 2, bytes))
-        return not_a_book();
+        return not_a_book(past_end("header: the index section", h.indexOffset, source.size()));
     read_u16le(bytes, 0, h.indexMagic);
     if (!is_index_magic(h.indexMagic))
-        return not_a_book();
+        return not_a_book("index section at offset " + std::to_string(h.indexOffset) +
+                          ": bad magic " + hex16(h.indexMagic));
 
     if (!read_at(source, h.infoOffset, kInfoFieldsStart, bytes))
-        return not_a_book();
+        return not_a_book(past_end("header: the info section", h.infoOffset, source.size()));
     read_host_u16(bytes, 0, h.swapped, h.wordA);
     read_host_u16(bytes, 2, h.swapped, h.wordB);
     h.title = slot_string(Bytes(bytes).subspan(4, 20));
@@ -118,7 +135,7 @@ Result<InfoBlock> info_load(ByteSource& source, std::uint32_t infoOffset, bool s
     // not a block of zeros.
     if (!read_at(source, std::uint64_t{infoOffset} + kInfoFieldsStart,
                  kInfoSectionSize - kInfoFieldsStart, bytes))
-        return not_a_book();
+        return not_a_book(past_end("info section", infoOffset, source.size()));
     Bytes in(bytes);
     InfoBlock info;
     std::size_t pos = 0;

@@ -40,8 +40,10 @@ struct BookHeader {
 };
 
 // Recognises a book and reads its header, word A, word B and title. Fails
-// with kNotABookMessage (code -2) when the header, the index magic or the
-// title is not there or the magic is wrong; from a path, with
+// with kNotABookMessage followed by what is wrong in brackets ("(index
+// section at offset 1528: bad magic 0x0FFC)"), code -2, when the header, the
+// index magic or the title is not there or the magic is wrong; from a path,
+// with
 // kCannotOpenMessage (code -3) when the file cannot be opened.
 Result<BookHeader> read_book_header(ByteSource& source);
 Result<BookHeader> read_book_header(const std::string& path);
@@ -62,8 +64,8 @@ struct InfoBlock {
 };
 
 // Loads the info block at `infoOffset`; `swapped` (the header's flag)
-// byte-swaps the twelve words. Fails with kNotABookMessage (code -2) when
-// the section does not lie wholly inside the file.
+// byte-swaps the twelve words. Fails with kNotABookMessage and the detail
+// (code -2) when the section does not lie wholly inside the file.
 Result<InfoBlock> info_load(ByteSource& source, std::uint32_t infoOffset, bool swapped);
 // Opens the file by itself, as the book opening does; code -3 when the file
 // cannot be opened.

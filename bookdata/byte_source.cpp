@@ -1,6 +1,8 @@
 #include "bookdata/byte_source.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -35,14 +37,23 @@ class FileSource final : public ByteSource {
 }  // namespace
 
 std::unique_ptr<ByteSource> open_file_source(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    // Opened without blocking: opening a FIFO for reading would wait for a
+    // writer, forever. Only a regular file is read; a directory, a device or
+    // a FIFO has no size to check offsets against.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
-    // A directory opens for reading on Linux and reports a size near 2^63;
-    // only regular files have a size to check offsets against.
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    // Regular files ignore O_NONBLOCK; it is cleared all the same, so reads
+    // behave the usual way on every file system.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
         return nullptr;
     }
     if (std::fseek(f, 0, SEEK_END) != 0) {

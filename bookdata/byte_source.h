@@ -20,8 +20,9 @@ class ByteSource {
     virtual bool read(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
 };
 
-// A file opened for binary reading. open_file_source returns null when the
-// file cannot be opened.
+// A file opened for binary reading. open_file_source returns null, at once,
+// when the file cannot be opened or is not a regular file (a directory, a
+// device, a FIFO).
 std::unique_ptr<ByteSource> open_file_source(const std::string& path);
 
 class MemorySource final : public ByteSource {

@@ -12,8 +12,12 @@ endif()
 install(FILES ${PROJECT_BINARY_DIR}/VELRD.hlp ${PROJECT_BINARY_DIR}/demo.vlx
   DESTINATION ${QUILLON_DATA_DIR} OPTIONAL)
 
-install(FILES ${PROJECT_BINARY_DIR}/vlx.1
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
+install(FILES docs/man/quillon.1 docs/man/vlx.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The documents the manual pages point to.
+install(FILES docs/book-source.md docs/book-format.md docs/help-source.md docs/importing.md
+  docs/script-mode.md
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillon)
 
 install(FILES resources/desktop/quillon.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

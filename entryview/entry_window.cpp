@@ -9,10 +9,10 @@
 #include "search/book_view.h"
 #include "search/lookup.h"
 #include "shell/book_record.h"
-#include "shell/core/private_profile.h"
 #include "shell/messages.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
+#include "shell/window_place.h"
 #include "toolkit/app.h"
 #include "toolkit/dialog.h"
 #include "toolkit/draw.h"
@@ -316,8 +316,7 @@ tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
         return nullptr;
 
     // The placement saved under the book's title replaces the sides it has.
-    apply_saved_sides(settings_file_path(), stored_title_of(bv), rect.top, rect.left, rect.bottom,
-                      rect.right);
+    rect = saved_window_place(stored_title_of(bv), rect);
 
     tk::WindowStyle style;
     style.vscroll = true;

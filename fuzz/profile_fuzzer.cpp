@@ -3,7 +3,8 @@
 // marker and edits separated by 0xFF: "section", "key", "value" triples, an
 // empty value removing the key. Checks that a parsed document serialises to
 // a text that parses back to the same document, and that every value set
-// reads back after a save and a reload.
+// reads back after a save and a reload. The saved window places it holds,
+// however wrong, fit the screen or workspace they are read for.
 
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 #include "fuzz/book_walk.h"
 #include "fuzz/fuzz_target.h"
 #include "shell/core/private_profile.h"
+#include "shell/core/saved_place.h"
 
+using quillon::PlaceRect;
 using quillon::ProfileDocument;
 using quillon::fuzz::fail_check;
 
@@ -54,6 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string once = doc.serialize();
     if (ProfileDocument::parse(once).serialize() != once)
         fail_check("a serialised document does not parse back to itself");
+
+    const PlaceRect screen{0, 0, 900, 1280};
+    auto inside = [&](const PlaceRect& r) {
+        return r.top >= screen.top && r.left >= screen.left && r.bottom <= screen.bottom &&
+               r.right <= screen.right && r.bottom - r.top >= 200 && r.right - r.left >= 320;
+    };
+    if (!inside(quillon::fit_place(quillon::saved_main_rect(doc, 700, 1000), screen, 320, 200)))
+        fail_check("a saved main window does not fit the screen");
+    if (!inside(quillon::saved_document_place(doc, "Book_Index", PlaceRect{40, 20, 300, 340},
+                                              screen, 320, 200)))
+        fail_check("a saved book window does not fit the workspace");
+    quillon::saved_story(doc.get("Open Book 0", "Story").value_or(""));
 
     std::vector<Edit> edits;
     if (marker != std::string_view::npos) {

@@ -38,12 +38,12 @@ std::vector<tk::DialogResource> dialog_resources() {
              control(105, kStaticText, "This program reads them; it does not change them.", 98, 60,
                      116, 440),
              control(106, kGroupRule, "", 126, 12, 130, 448),
-             control(107, kStaticText, "Program\nThe Quillon project\nquillon@example.org", 140, 12,
-                     210, 152),
+             // The program's name and version, the books' data and where the
+             // help file lies: the last two filled in when the box opens.
+             control(107, kStaticText, "Program\nQuillon", 140, 12, 210, 152),
              control(108, kStaticText, "Dictionary data\nSee each book's\ntitle page", 140, 162,
                      210, 302),
-             control(109, kStaticText, "Support\nThe Quillon project\nsupport@example.org", 140,
-                     312, 210, 452),
+             control(109, kStaticText, "Help file", 140, 312, 210, 452),
              // Where the demo book lies; filled in when the box opens.
              control(110, kStaticText, "", 218, 12, 240, 448),
              control(2, kPushButton, "OK", 250, 270, 280, 350, true),

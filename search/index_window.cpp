@@ -8,10 +8,10 @@
 #include "search/headword_list.h"
 #include "search/lookup.h"
 #include "shell/book_record.h"
-#include "shell/core/private_profile.h"
 #include "shell/messages.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
+#include "shell/window_place.h"
 #include "shell/window_record.h"
 #include "toolkit/app.h"
 #include "toolkit/draw.h"
@@ -363,9 +363,7 @@ void search_text(BookView* view, std::string_view text) {
 }
 
 tk::Rect placed_rect(tk::Rect rect, const std::string& title) {
-    apply_saved_sides(settings_file_path(), title + "_Index", rect.top, rect.left, rect.bottom,
-                      rect.right);
-    return rect;
+    return saved_window_place(title + "_Index", rect);
 }
 
 }  // namespace

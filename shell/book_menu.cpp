@@ -1,5 +1,7 @@
 #include "shell/book_menu.h"
 
+#include <optional>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 #include "bookdata/codepage.h"
 #include "resources/resources.h"
 #include "shell/core/book_shelf.h"
+#include "shell/core/book_table.h"
 #include "shell/core/private_profile.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -113,7 +116,7 @@ void build_book_menu() {
         tk::MenuItem entry;
         entry.id = kFirstShelfCommand + i;
         std::string title = doc.get(shelf_section(i + 1), "TitleW").value_or("");
-        entry.text = "&" + std::to_string(i + 1) + " " + cut(title, kMenuTitleChars);
+        entry.text = "&" + std::to_string(i + 1) + " " + menu_text_of(cut(title, kMenuTitleChars));
         items.push_back(entry);
     }
     if (!tk::menu_bar()) {
@@ -151,6 +154,7 @@ void open_shelf_book(int i) {
 void edit_book_menu() {
     std::unique_ptr<ShelfEditor> editor;
     const std::string ini = settings_file_path();
+    std::optional<std::string> notSaved;
     tk::run_modal_dialog(kEditorDialog, [&](tk::Dialog* d, const tk::DialogEvent& e) {
         tk::enable_dialog_control(d, kRemoveButton, tk::list_selected(d, kShelfList) >= 0);
         if (e.type == tk::kDialogCreated) {
@@ -171,10 +175,13 @@ void edit_book_menu() {
                 return true;
             case kOkButton: {
                 // One replacement of the file: a crash leaves the old shelf
-                // or the new one. A failed write is not reported.
+                // or the new one. A failed write is told once the dialog
+                // has closed.
                 ProfileDocument doc = load_profile(ini);
                 editor->store(doc);
-                save_profile(ini, doc);
+                if (std::string why; !save_profile(ini, doc, &why)) {
+                    notSaved = why;
+                }
                 editor.reset();
                 return false;
             }
@@ -185,6 +192,9 @@ void edit_book_menu() {
                 return true;
         }
     });
+    if (notSaved) {
+        show_settings_not_saved(ini, *notSaved);
+    }
     build_book_menu();
 }
 

@@ -32,22 +32,47 @@ constexpr int kTooManyBooks = 5;  // 133
 constexpr int kNotABook = 6;      // 134
 constexpr int kOutOfMemory = 1;   // 385
 
-std::vector<int>& pending_index_errors() {
-    static std::vector<int> pending;
+// A message as show_message takes it.
+struct Message {
+    int base = 0;
+    int index = 0;
+    bool operator<(const Message& o) const { return base + index < o.base + o.index; }
+};
+
+std::vector<Message>& pending_index_errors() {
+    static std::vector<Message> pending;
     return pending;
+}
+
+// What the user is told about a section that failed with `code`. A damaged
+// book is named as such (134), not as a lack of memory, which only a real
+// lack of memory gives.
+Message section_error_message(int code) {
+    switch (code) {
+        case kIndexNoMemory:
+            return {kMemoryMessageBase, kOutOfMemory};
+        case kIndexCannotOpen:
+            return {kMessageBase, kCannotOpen};
+        case kIndexBadFormat:
+        case kIndexCorruptPage:
+            return {kMessageBase, kNotABook};
+        default:
+            return {kIndexErrorBase, -code};
+    }
 }
 
 // The index's error callback. Its message waits until the index operation
 // that failed has returned, so that no box (and no nested message loop)
-// opens in the middle of reading the index, and a damaged page that every
-// repaint meets again is reported once, not once per row.
+// opens in the middle of reading the index, and a damage that every repaint
+// meets again is reported once per book, not once per row or page.
 IndexErrorCallback index_error_callback() {
-    auto shown = std::make_shared<std::set<int>>();
+    auto shown = std::make_shared<std::set<Message>>();
     return [shown](int code) {
-        if (!shown->insert(code).second) {
+        Message m = section_error_message(code);
+        if (!shown->insert(m).second) {
             return;
         }
-        pending_index_errors().push_back(code);
+        pending_index_errors().push_back(m);
         tk::schedule(0, show_pending_index_errors);
     };
 }
@@ -115,10 +140,10 @@ void show_pending_index_errors() {
         tk::schedule(50, show_pending_index_errors);
         return;
     }
-    std::vector<int> codes = std::move(pending_index_errors());
+    std::vector<Message> messages = std::move(pending_index_errors());
     pending_index_errors().clear();
-    for (int code : codes) {
-        show_message(kIndexErrorBase, -code);
+    for (const Message& m : messages) {
+        show_message(m.base, m.index);
     }
 }
 
@@ -177,24 +202,37 @@ void book_open_dialog() {
 
 int book_attach(std::unique_ptr<BookRecord> book) {
     ShellState& s = shell();
+    // A 17th book is refused before any window of its own is made, so that
+    // the focus stays in the window the user was working in.
+    SlotUse used{};
+    for (int i = 0; i < kBookSlots; ++i) {
+        used[i] = s.books[i] != nullptr;
+    }
+    const int slot = lowest_free_slot(used);
+    if (slot < 0) {
+        show_message(kMessageBase, kTooManyBooks);
+        return 0;
+    }
     auto view = std::make_unique<BookView>();
     view->checkValue = kBookViewCheck;
     view->book = book.get();
+    // The index's callback has queued the message of a failed open.
     view->index = index_open(book->path, book->indexOffset, index_error_callback());
     if (!view->index) {
         show_pending_index_errors();
-        show_message(kMemoryMessageBase, kOutOfMemory);
         return 0;
     }
     auto text = text_open(book->path, book->textOffset, book->byteOrder != 0);
     if (!text) {
-        show_message(kMemoryMessageBase, kOutOfMemory);
+        Message m = section_error_message(text.status().code());
+        show_message(m.base, m.index);
         return 0;
     }
     view->entryText = std::move(*text);
     auto info = info_load(book->path, book->infoOffset, book->byteOrder != 0);
     if (!info) {
-        show_message(kMemoryMessageBase, kOutOfMemory);
+        Message m = section_error_message(info.status().code());
+        show_message(m.base, m.index);
         return 0;
     }
     view->infoBlock = std::make_unique<InfoBlock>(std::move(*info));
@@ -218,18 +256,6 @@ int book_attach(std::unique_ptr<BookRecord> book) {
     }
     book->indexWindow = w;
 
-    SlotUse used{};
-    for (int i = 0; i < kBookSlots; ++i) {
-        used[i] = s.books[i] != nullptr;
-    }
-    int slot = lowest_free_slot(used);
-    if (slot < 0) {
-        show_message(kMessageBase, kTooManyBooks);
-        if (WindowRecord* r = window_record(w); r != nullptr && r->close) {
-            r->close(w, r->state);
-        }
-        return 0;
-    }
     book->slot = static_cast<short>(slot);
     book->fileName = registered_file_name(book->fileName);
     s.books[slot] = std::move(book);

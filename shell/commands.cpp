@@ -35,6 +35,8 @@ constexpr int kSwitchFieldAndList = 800;
 constexpr int kAboutDialog = 9050;
 constexpr int kAboutHelp = 1;
 constexpr int kAboutOk = 2;
+constexpr int kAboutProgram = 107;
+constexpr int kAboutHelpFile = 109;
 constexpr int kAboutDemoLine = 110;
 
 std::map<int, CommandHandler>& handlers() {
@@ -197,6 +199,11 @@ void rebuild_window_menu(bool opened) {
         items.push_back(std::move(m));
     }
     tk::set_menu_items(kMenuWindow, items);
+    // With the last book gone no window's handler will set the menu states
+    // again; the Edit items of its list or entry window must not outlive it.
+    if (!opened && s.openBookCount == 0) {
+        update_menu_states(true);
+    }
 }
 
 // Tells a new user where the demo book lies.
@@ -209,10 +216,22 @@ std::string demo_book_line() {
     return "Demo book: " + demo.string();
 }
 
+// Where the help viewer finds the program's help file.
+std::string help_file_text() {
+    std::error_code ec;
+    auto file = std::filesystem::path(tk::data_directory()) / "VELRD.hlp";
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return "Help file\nVELRD.hlp is not installed";
+    }
+    return "Help file\n" + file.string();
+}
+
 void run_about_dialog() {
     bool help = false;
     tk::run_modal_dialog(kAboutDialog, [&help](tk::Dialog* d, const tk::DialogEvent& e) {
         if (e.type == tk::kDialogCreated) {
+            tk::set_control_text(d, kAboutProgram, "Program\nQuillon " QUILLON_VERSION);
+            tk::set_control_text(d, kAboutHelpFile, help_file_text());
             tk::set_control_text(d, kAboutDemoLine, demo_book_line());
         }
         if (e.type != tk::kDialogControl) {

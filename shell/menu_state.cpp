@@ -5,6 +5,7 @@
 #include "toolkit/app.h"
 #include "toolkit/menu.h"
 #include "toolkit/print.h"
+#include "toolkit/text_field.h"
 #include "toolkit/window.h"
 
 namespace quillon {
@@ -53,6 +54,13 @@ MenuStateChanges menu_state_changes(const MenuStateInput& in) {
             set(kPaste, false);
             set(kClear, false);
             set(kCopy, true);
+        } else if (kind == kSearchField) {
+            // The field's own state, not what the last list or entry
+            // window left in the menu.
+            set(kCut, in.field.selection);
+            set(kCopy, in.field.selection);
+            set(kClear, in.field.selection);
+            set(kPaste, in.field.canPaste);
         }
         for (int id : {kFindSelection, kSearchOpenBooks, kReturnToLast, kViewHistory, kNextWord,
                        kPreviousWord, kFontMenu}) {
@@ -78,6 +86,10 @@ void run_menu_state_update(bool redraw) {
     in.recordKind = r != nullptr ? r->kind : 0;
     if (in.recordKind == kEntryWindow && shell_parts().entryMenuFacts) {
         in.entry = shell_parts().entryMenuFacts(f);
+    }
+    if (in.recordKind == kSearchField) {
+        tk::FieldEditState field = tk::field_edit_state(tk::focus_active_field());
+        in.field = FieldMenuFacts{field.selection, field.canPaste};
     }
     in.openBookCount = s.openBookCount;
     in.redraw = redraw;

@@ -15,6 +15,12 @@ struct EntryMenuFacts {
     bool canStepPrevious = false;
 };
 
+// What the focused search field can do, which its Edit items follow.
+struct FieldMenuFacts {
+    bool selection = false;
+    bool canPaste = false;
+};
+
 struct MenuStateInput {
     bool quitting = false;
     bool creatingWindow = false;
@@ -24,6 +30,7 @@ struct MenuStateInput {
     bool focusIsMain = false;
     int recordKind = 0;  // 0: the focus window has no record
     EntryMenuFacts entry;
+    FieldMenuFacts field;  // when recordKind is the search field
     int openBookCount = 0;
     bool hasPrinter = false;
     bool redraw = false;

@@ -53,6 +53,10 @@ void show_message_with(int base, int index, long value) {
     show_message_with(base, index, std::to_string(value));
 }
 
+void show_settings_not_saved(const std::string& path, const std::string& why) {
+    tk::notice_box("The settings could not be saved to " + path + ": " + why + ".");
+}
+
 bool ask_remove_question(std::string_view title) {
     constexpr int kYes = 1;
     constexpr int kNo = 4;

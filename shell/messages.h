@@ -29,6 +29,10 @@ void show_message(int base, int index);
 void show_message_with(int base, int index, std::string_view value);
 void show_message_with(int base, int index, long value);
 
+// The notice that velmor.ini at `path` could not be written, with the
+// system's reason: "The settings could not be saved to PATH: REASON."
+void show_settings_not_saved(const std::string& path, const std::string& why);
+
 // Question dialog 1976 about removing `title` from the book menu: true for
 // yes. When the dialog cannot be shown: "Dialog Error %d" and no.
 bool ask_remove_question(std::string_view title);

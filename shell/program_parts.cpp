@@ -12,6 +12,7 @@
 #include "shell/books.h"
 #include "shell/commands.h"
 #include "shell/menu_state.h"
+#include "shell/router.h"
 #include "shell/script.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
@@ -110,6 +111,9 @@ void install_program_parts() {
     parts.dispatchCommand = dispatch_command;
     parts.rebuildWindowMenu = rebuild_window_menu;
     parts.updateMenuStates = run_menu_state_update;
+    // Selecting in the search field or a new clipboard text changes what
+    // its Edit items can do.
+    tk::on_field_edit_state_changed([] { update_menu_states(false); });
     install_entry_view();
     install_session_parts();
     install_history_commands();

@@ -13,10 +13,13 @@
 #include "shell/books.h"
 #include "shell/commands.h"
 #include "shell/core/private_profile.h"
+#include "shell/core/saved_place.h"
+#include "shell/messages.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
 #include "toolkit/app.h"
 #include "toolkit/files.h"
+#include "toolkit/screen.h"
 #include "toolkit/window.h"
 
 namespace quillon {
@@ -28,6 +31,10 @@ constexpr int kSaveSettings = 1026;
 constexpr int kModifyBookMenu = 1281;
 constexpr int kFirstShelfBook = 1283;
 constexpr int kLastShelfBook = 1290;
+// The smallest main window a saved place gives: the menu bar and room for
+// an index window's title bar and a few rows.
+constexpr int kMainMinWidth = 320;
+constexpr int kMainMinHeight = 200;
 
 std::string open_book_section(int slot) {
     return "Open Book " + std::to_string(slot);
@@ -47,9 +54,20 @@ void write_rect(ProfileDocument& doc, const std::string& section, const tk::Rect
     doc.set(section, "right", std::to_string(r.right));
 }
 
-long read_int(const ProfileDocument& doc, const char* section, const char* key, long fallback) {
-    auto value = doc.get(section, key);
-    return value ? std::strtol(value->c_str(), nullptr, 10) : fallback;
+// The saved place of the main window, fitted to the screen it lies on (or
+// the primary screen, when that one is gone), so that a hand-edited or stale
+// file can neither make the window huge nor put it out of reach.
+void place_main_window(const ProfileDocument& doc) {
+    tk::Win main = tk::main_window();
+    if (main == nullptr) {
+        return;
+    }
+    const tk::Rect outer = tk::outer_rect(main);
+    const tk::Rect client = tk::client_rect(main);
+    PlaceRect r = saved_main_rect(doc, outer.top + client.height(), outer.left + client.width());
+    const tk::Rect a = tk::screen_area_at(tk::Point{r.top, r.left});
+    r = fit_place(r, PlaceRect{a.top, a.left, a.bottom, a.right}, kMainMinWidth, kMainMinHeight);
+    tk::move_window(main, tk::Rect{r.top, r.left, r.bottom, r.right});
 }
 
 }  // namespace
@@ -87,13 +105,20 @@ void save_settings() {
         doc.set(section, "FileName", book->fileName);
         doc.set(section, "Story", std::to_string(position));
     }
-    save_profile(ini, doc);
+    // The previous file stays as it was; the user hears why the new one
+    // could not take its place.
+    if (std::string why; !save_profile(ini, doc, &why)) {
+        show_settings_not_saved(ini, why);
+    }
 }
 
 void restore_session() {
     ShellState& s = shell();
     s.flags.restoringSession = true;
     const ProfileDocument doc = load_profile(settings_file_path());
+    // The main window is placed first, so that the saved places of the book
+    // windows are fitted to the workspace they will be shown in.
+    place_main_window(doc);
     for (int n = 0; n < kBookSlots; ++n) {
         const std::string section = open_book_section(n);
         std::string path = cut(doc.get(section, "path").value_or(""), 127);
@@ -102,8 +127,8 @@ void restore_session() {
             continue;
         }
         std::string story = cut(doc.get(section, "Story").value_or(""), 31);
-        long position = story.empty() ? 0 : std::strtol(story.c_str(), nullptr, 10);
-        s.initialHeadwordPosition = static_cast<std::int32_t>(position);
+        std::int32_t position = saved_story(story);
+        s.initialHeadwordPosition = position;
         if (position < 0) {
             position = 0;
         }
@@ -116,28 +141,11 @@ void restore_session() {
         }
         if (book_open_file(fileName) && slot < kBookSlots && s.books[slot]) {
             if (BookView* view = book_view_of(s.books[slot]->indexWindow)) {
-                view->pendingEntry = position > 0 ? static_cast<std::int32_t>(position) : -1;
+                view->pendingEntry = position > 0 ? position : -1;
             }
         }
     }
 
-    if (tk::Win main = tk::main_window()) {
-        tk::Rect outer = tk::outer_rect(main);
-        tk::Rect client = tk::client_rect(main);
-        const int clientRight = outer.left + client.width();
-        const int clientBottom = outer.top + client.height();
-        long top = read_int(doc, kMainSection, "top", -1);
-        long left = read_int(doc, kMainSection, "left", -1);
-        long height = read_int(doc, kMainSection, "bottom", 0);
-        long width = read_int(doc, kMainSection, "right", 0);
-        top = top < 0 ? 0 : top;
-        left = left < 0 ? 0 : left;
-        width = width != 0 ? width : clientRight;
-        height = height != 0 ? height : clientBottom;
-        tk::move_window(main,
-                        tk::Rect{static_cast<int>(top), static_cast<int>(left),
-                                 static_cast<int>(top + height), static_cast<int>(left + width)});
-    }
     s.flags.restoringSession = false;
 }
 

@@ -12,8 +12,8 @@
 namespace quillon {
 
 // Command 1026. Writes every key in one replacement of the file, so a crash
-// leaves either the previous settings or the new ones; a failed write is not
-// reported.
+// leaves either the previous settings or the new ones; a failed write keeps
+// the previous file and says so in a notice naming the file and the reason.
 void save_settings();
 // Reopens the saved books and places the main window (start-up).
 void restore_session();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "resources/resources.h"
+#include "shell/core/command_line.h"
 #include "shell/program_parts.h"
 #include "shell/router.h"
 #include "shell/script.h"
@@ -79,33 +80,21 @@ bool startup_routine() {
 }
 
 int run_program(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        if (a == "--version") {
-            std::printf("quillon (Quillon) %s\n", QUILLON_VERSION);
-            return 0;
-        }
-        if (a == "--help" || a == "-h") {
-            std::printf(
-                "Usage: quillon [BOOK.vlx ...] [SESSION.vlxp]\n"
-                "       quillon --script FILE [BOOK.vlx ...]\n"
-                "Opens the dictionary books named, or, with none or a session file,\n"
-                "the books of the last session.\n\n"
-                "  --script FILE  play a script of user input (docs/script-mode.md)\n"
-                "  --version      print the version and exit\n");
-            return 0;
-        }
+    const CommandLine cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "quillon: %s\nTry 'quillon --help'.\n", cl.error.c_str());
+        return 2;
     }
-    std::vector<std::string> files;
-    std::string scriptFile;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        if (a == "--script" && i + 1 < argc && scriptFile.empty()) {
-            scriptFile = argv[++i];
-        } else {
-            files.emplace_back(a);
-        }
+    if (cl.version) {
+        std::printf("quillon (Quillon) %s\n", QUILLON_VERSION);
+        return 0;
     }
+    if (cl.help) {
+        std::fputs(kQuillonUsage, stdout);
+        return 0;
+    }
+    const std::vector<std::string>& files = cl.files;
+    const std::string& scriptFile = cl.script;
     std::vector<ScriptCommand> script;
     if (!scriptFile.empty()) {
         std::string error;

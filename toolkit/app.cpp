@@ -14,6 +14,7 @@
 #include "toolkit/files.h"
 #include "toolkit/internal.h"
 #include "toolkit/keys.h"
+#include "toolkit/screen.h"
 #include "toolkit/text_field.h"
 
 namespace quillon::tk {
@@ -620,7 +621,12 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
     s.workspace->viewport()->setFocusPolicy(Qt::ClickFocus);
     s.mainWindow->setCentralWidget(s.workspace);
     build_menu_bar();
-    s.mainWindow->resize(config.width, config.height);
+    // The default size, but no larger than the screen (a small screen, or a
+    // scale factor that makes the screen small in logical pixels).
+    const Rect screen = screen_area_at(Point{});
+    s.mainWindow->resize(
+        screen.width() > 0 ? std::min(config.width, screen.width()) : config.width,
+        screen.height() > 0 ? std::min(config.height, screen.height()) : config.height);
 
     s.mainWin = new Window(WindowKind::Main, s.workspace->viewport());
     s.mainWin->setParent(s.workspace);

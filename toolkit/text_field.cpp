@@ -1,7 +1,9 @@
 #include "toolkit/text_field.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -24,6 +26,21 @@ namespace {
 
 std::map<TextField*, std::unique_ptr<TextField>> gFields;
 TextField* gActive = nullptr;
+std::function<void()> gEditStateChanged;
+bool gEditStateQueued = false;
+
+void edit_state_changed() {
+    if (!gEditStateChanged || gEditStateQueued) {
+        return;
+    }
+    gEditStateQueued = true;
+    QTimer::singleShot(0, qApp, [] {
+        gEditStateQueued = false;
+        if (gEditStateChanged) {
+            gEditStateChanged();
+        }
+    });
+}
 
 bool live_field(TextField* f) {
     return f != nullptr && gFields.count(f) != 0 && alive(f->host) && !f->edit.isNull();
@@ -96,9 +113,30 @@ TextField* create_text_field(Win host, const Rect& rect, int maxLength, const Fo
     f->edit->setFocusPolicy(Qt::ClickFocus);
     f->edit->setGeometry(rect.left, rect.top, rect.width(), rect.height());
     f->edit->show();
+    QObject::connect(f->edit, &QLineEdit::selectionChanged, f->edit, edit_state_changed);
     TextField* raw = f.get();
     gFields.emplace(raw, std::move(f));
     return raw;
+}
+
+FieldEditState field_edit_state(TextField* f) {
+    FieldEditState st;
+    if (!live_field(f)) {
+        return st;
+    }
+    st.selection = f->edit->hasSelectedText();
+    st.canPaste = !f->edit->isReadOnly() && !QApplication::clipboard()->text().isEmpty();
+    return st;
+}
+
+void on_field_edit_state_changed(std::function<void()> changed) {
+    gEditStateChanged = std::move(changed);
+    static bool connected = false;
+    if (!connected && qApp != nullptr) {
+        connected = true;
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, qApp,
+                         edit_state_changed);
+    }
 }
 
 void destroy_text_field(TextField* f) {

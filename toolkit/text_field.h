@@ -4,6 +4,7 @@
 // to text_edit_handle_key before the host's character handler runs, so the
 // field edits its text first. Tab never reaches the field.
 
+#include <functional>
 #include <string>
 
 #include "toolkit/types.h"
@@ -31,6 +32,17 @@ void set_active_field(TextField* f);
 TextField* active_field();
 // The active field when it lies in the focus window, else none.
 TextField* focus_active_field();
+
+// What Cut, Copy, Paste and Clear can do in `f`: whether it has selected
+// text, and whether the clipboard holds text to paste.
+struct FieldEditState {
+    bool selection = false;
+    bool canPaste = false;
+};
+FieldEditState field_edit_state(TextField* f);
+// `changed` runs from the event queue, once for a burst of changes, after
+// the selection of a field or the clipboard's content changed.
+void on_field_edit_state_changed(std::function<void()> changed);
 
 // The router's text-edit handling. Before the character handler: the field
 // applies the key. After other events: Cut, Copy, Paste and Clear

@@ -15,10 +15,18 @@ std::int32_t clamp32(std::int64_t v) {
 }  // namespace
 
 ListScroller::ListScroller(std::int32_t initialRow, std::int32_t count, int visibleRows)
-    : topRow_(initialRow >= 0 ? initialRow : 0),
-      selectedRow_(initialRow),
-      visibleRows_(std::max(0, visibleRows)) {
+    : visibleRows_(std::max(0, visibleRows)) {
     set_count(count);
+    // A saved row may come from a longer edition of the book or a damaged
+    // file: it is held to the rows there are, as select_row holds its row.
+    if (initialRow < -1) {
+        initialRow = 0;
+    }
+    if (initialRow >= rowCount_) {
+        initialRow = std::max(rowCount_ - 1, 0);
+    }
+    selectedRow_ = initialRow;
+    topRow_ = std::max(initialRow, 0);
 }
 
 void ListScroller::set_count(std::int32_t n) {

@@ -49,7 +49,8 @@ enum ListScrollAction : int {
 class ListScroller {
   public:
     // `initialRow` -1 when there is no row to show: the top is then 0 and
-    // nothing is selected.
+    // nothing is selected. A row below -1 is taken as 0 and one past the
+    // last row as the last row (row 0 in a list without rows, as select_row).
     ListScroller(std::int32_t initialRow, std::int32_t count, int visibleRows);
 
     std::int32_t top_row() const { return topRow_; }

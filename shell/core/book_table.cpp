@@ -54,13 +54,29 @@ std::vector<WindowMenuLine> window_menu_lines(const std::vector<std::string>& ti
         lines.push_back({kWindowSeparator, "", true, true});
     }
     for (std::size_t j = 0; j < titles.size() && j < kBookSlotCount; ++j) {
-        std::string text = "&" + titles[j] + "\tCtrl+" + std::to_string(j + 1);
+        std::string text = "&" + menu_text_of(titles[j]);
+        // The accelerators are Ctrl+1 to Ctrl+9 and Ctrl+0.
+        if (j < 10) {
+            text += "\tCtrl+" + std::to_string((j + 1) % 10);
+        }
         if (text.size() > 127) {
             text.resize(127);
         }
         lines.push_back({kFirstBookCommand + static_cast<int>(j), std::move(text), true, false});
     }
     return lines;
+}
+
+std::string menu_text_of(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out += c;
+        if (c == '&') {
+            out += '&';
+        }
+    }
+    return out;
 }
 
 int window_book_number(int command) {

@@ -52,8 +52,13 @@ struct WindowMenuLine {
     bool enabled = true;
     bool separator = false;
 };
-// The Window menu for the open books' display titles in slot order.
+// The Window menu for the open books' display titles in slot order. Each
+// book's line names the key that reaches it: Ctrl+1 to Ctrl+9 for the first
+// nine, Ctrl+0 for the tenth, none for the others.
 std::vector<WindowMenuLine> window_menu_lines(const std::vector<std::string>& titles);
+// `text` for a menu item: every '&' doubled, so that it shows as itself and
+// not as the mark of the next letter.
+std::string menu_text_of(std::string_view text);
 // For a command of the Window menu's book items (1028 to 1043), the n of
 // the n-th open book it names; 0 for any other command.
 int window_book_number(int command);

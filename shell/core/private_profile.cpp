@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace quillon {
 namespace {
@@ -58,11 +57,12 @@ bool write_all(int fd, const std::string& data) {
 
 // Whether a key line made of these reads back as the same section, key and
 // value. Names and values come from book files too (titles name sections and
-// are stored as values), so a line break or a bracket must not be able to
-// start a line or section of its own.
+// are stored as values), so a line break must not be able to start a line or
+// section of its own. A ']' in a section name is fine: a header's name runs
+// to the last ']' of its line.
 bool storable(std::string_view section, std::string_view key, std::string_view value) {
     auto breaks = [](std::string_view s) { return s.find_first_of("\r\n") != s.npos; };
-    if (breaks(section) || breaks(key) || breaks(value) || section.find(']') != section.npos)
+    if (breaks(section) || breaks(key) || breaks(value))
         return false;
     key = trim(key);
     if (key.find('=') != key.npos)
@@ -93,7 +93,8 @@ void remove_stale_temporaries(const std::filesystem::path& dir, const std::strin
 ProfileDocument ProfileDocument::parse(std::string_view text) {
     ProfileDocument doc;
     doc.sections_.push_back(Section{});
-    std::size_t pos = 0;
+    // Editors on other systems may start the file with a UTF-8 byte-order mark.
+    std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
@@ -103,19 +104,20 @@ ProfileDocument ProfileDocument::parse(std::string_view text) {
         while (!raw.empty() && raw.back() == '\r')
             raw.remove_suffix(1);
         std::string_view t = trim(raw);
-        if (t.size() >= 2 && t.front() == '[' && t.find(']') != std::string_view::npos) {
+        if (t.size() >= 2 && t.front() == '[' && t.rfind(']') != std::string_view::npos) {
             Section s;
-            s.name = std::string(trim(t.substr(1, t.find(']') - 1)));
+            s.name = std::string(trim(t.substr(1, t.rfind(']') - 1)));
             doc.sections_.push_back(std::move(s));
             continue;
         }
         Line line;
-        line.text = std::string(raw);
         std::size_t eq = t.find('=');
         if (eq != std::string_view::npos && t.front() != ';' && t.front() != '#') {
             line.isKey = true;
             line.key = std::string(trim(t.substr(0, eq)));
             line.value = std::string(trim(t.substr(eq + 1)));
+        } else {
+            line.text = std::string(raw);
         }
         doc.sections_.back().lines.push_back(std::move(line));
     }
@@ -214,36 +216,72 @@ std::string settings_file_path() {
 }
 
 ProfileDocument load_profile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Opened without blocking, so that a FIFO in the file's place is refused
+    // at once instead of waiting for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return ProfileDocument::parse("");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ProfileDocument::parse(text.str());
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        text.reserve(static_cast<std::size_t>(st.st_size));
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return ProfileDocument::parse(text);
 }
 
-bool save_profile(const std::string& path, const ProfileDocument& doc) {
+bool save_profile(const std::string& path, const ProfileDocument& doc, std::string* why) {
     namespace fs = std::filesystem;
+    auto failed = [why](int error) {
+        if (why)
+            *why = std::strerror(error);
+        return false;
+    };
     fs::path target(path);
-    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    // A symbolic link (a dotfile manager's) stays a link: its target is
+    // what gets replaced.
     std::error_code ec;
+    if (fs::is_symlink(target, ec)) {
+        fs::path resolved = fs::weakly_canonical(target, ec);
+        if (ec)
+            return failed(ec.value());
+        target = resolved;
+    }
+    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     fs::create_directories(dir, ec);
     remove_stale_temporaries(dir, target.filename().string());
     std::string tmpl = (dir / (target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
-        return false;
+        return failed(errno);
+    int error = 0;
     bool ok = write_all(fd, doc.serialize()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok) {
         // Keep the permissions of the file being replaced, else the usual 0644.
         struct stat st {};
-        ::chmod(tmpl.c_str(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-        ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
+        ::chmod(tmpl.c_str(), ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+        ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
+        if (!ok)
+            error = errno;
     }
     if (!ok) {
         ::unlink(tmpl.c_str());
-        return false;
+        return failed(error);
     }
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
@@ -283,21 +321,6 @@ bool delete_profile_section(const std::string& path, std::string_view section) {
         return true;
     doc.remove_section(section);
     return save_profile(path, doc);
-}
-
-void apply_saved_sides(const std::string& path, std::string_view section, int& top, int& left,
-                       int& bottom, int& right) {
-    const ProfileDocument doc = load_profile(path);
-    const std::pair<const char*, int*> sides[] = {
-        {"top", &top}, {"bottom", &bottom}, {"left", &left}, {"right", &right}};
-    for (const auto& [key, side] : sides) {
-        auto value = doc.get(section, key);
-        if (!value)
-            continue;
-        long v = std::strtol(value->c_str(), nullptr, 10);
-        if (v >= 0 && v <= 32767)
-            *side = static_cast<int>(v);
-    }
 }
 
 }  // namespace quillon

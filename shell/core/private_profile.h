@@ -24,8 +24,9 @@ class ProfileDocument {
     // Sets the key, adding the section at the end and the key at the end of
     // its section when they are new. Names and value are stored trimmed, as
     // they read back. Returns false, changing nothing, for a line break in
-    // any of them, a ']' in the section name, or a key that would read back
-    // as something else ('=' in it, or a first character ';', '#' or '[').
+    // any of them or a key that would read back as something else ('=' in
+    // it, or a first character ';', '#' or '['). A section's name is read up
+    // to the last ']' of its header line, so it may hold ']' itself.
     bool set(std::string_view section, std::string_view key, std::string_view value);
     void remove_key(std::string_view section, std::string_view key);
     void remove_section(std::string_view section);
@@ -52,11 +53,15 @@ class ProfileDocument {
 // else $XDG_CONFIG_HOME/velmor.ini, else ~/.config/velmor.ini.
 std::string settings_file_path();
 
-// Reads the file; a missing or unreadable file reads as an empty document.
+// Reads the file; a missing or unreadable file, or one that is not a regular
+// file (a FIFO, a directory), reads as an empty document. A UTF-8 byte-order
+// mark at its start is skipped.
 ProfileDocument load_profile(const std::string& path);
-// Replaces the file atomically, creating its folder when needed. Returns
-// false, with the previous file untouched, when any step fails.
-bool save_profile(const std::string& path, const ProfileDocument& doc);
+// Replaces the file atomically, creating its folder when needed; when `path`
+// is a symbolic link, the file it points to is replaced and the link kept.
+// Returns false, with the previous file untouched and the reason in `why`
+// (the system's text for the error), when any step fails.
+bool save_profile(const std::string& path, const ProfileDocument& doc, std::string* why = nullptr);
 
 // The private-profile calls, each reading the file afresh.
 // The value's leading decimal integer (with an optional sign), 0 for a value
@@ -70,12 +75,5 @@ std::string get_profile_string(const std::string& path, std::string_view section
 bool write_profile_string(const std::string& path, std::string_view section, std::string_view key,
                           std::string_view value);
 bool delete_profile_section(const std::string& path, std::string_view section);
-
-// A window's saved placement: keys "top", "bottom", "left" and "right" of
-// `section`. Each value from 0 to 32767 replaces that side; a missing key
-// (read as -1), a negative value or one too large for a rectangle keeps it.
-// The file is read once.
-void apply_saved_sides(const std::string& path, std::string_view section, int& top, int& left,
-                       int& bottom, int& right);
 
 }  // namespace quillon

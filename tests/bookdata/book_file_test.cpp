@@ -1,7 +1,15 @@
 #include "bookdata/book_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <iomanip>
+#include <sstream>
+
+#include "bookdata/book.h"
 #include "bookdata/byte_writer.h"
 
 namespace quillon {
@@ -132,7 +140,13 @@ TEST(BookFile, RecognisesIndexMagicInEitherByteOrder) {
         Result<BookHeader> h = read_book_header(source);
         EXPECT_EQ(h.is_ok(), c.book) << std::hex << c.magic;
         if (!h) {
-            EXPECT_EQ(h.status().message(), kNotABookMessage);
+            EXPECT_EQ(h.status().message(),
+                      std::string(kNotABookMessage) +
+                          " (index section at offset 1528: bad magic 0x" +
+                          (std::ostringstream() << std::uppercase << std::hex << std::setw(4)
+                                                << std::setfill('0') << c.magic)
+                              .str() +
+                          ")");
             EXPECT_EQ(h.status().code(), -2);
         }
     }
@@ -143,7 +157,7 @@ TEST(BookFile, DamagedHeadersAreRefused) {
     auto refused = [](std::vector<std::uint8_t> bytes) {
         MemorySource source(std::move(bytes));
         Result<BookHeader> h = read_book_header(source);
-        return !h && h.status().message() == kNotABookMessage;
+        return !h && h.status().code() == -2 && h.status().message().starts_with(kNotABookMessage);
     };
     // Every truncation that cuts the header, the magic or the title.
     for (std::size_t size : {0u, 1u, 15u, 1529u}) {
@@ -166,7 +180,9 @@ TEST(BookFile, DamagedHeadersAreRefused) {
     MemorySource cut(std::vector<std::uint8_t>(good.begin(), good.begin() + 16 + 1511));
     Result<InfoBlock> info = info_load(cut, 16, false);
     ASSERT_FALSE(info);
-    EXPECT_EQ(info.status().message(), kNotABookMessage);
+    EXPECT_EQ(info.status().message(),
+              std::string(kNotABookMessage) +
+                  " (info section at offset 16 runs past the end of the file (1527 bytes))");
     MemorySource source(good);
     EXPECT_FALSE(info_load(source, 0xFFFFFFFF, false));
 
@@ -183,6 +199,23 @@ TEST(BookFile, MissingFileCannotBeOpened) {
     EXPECT_EQ(info_load("/nonexistent/book.vlx", 16, false).status().code(), -3);
     // Nor a directory, which the system would open with a size near 2^63.
     EXPECT_EQ(read_book_header(QUILLON_SOURCE_DIR).status().code(), -3);
+}
+
+TEST(BookFile, FifosAndDevicesAreRefusedWithoutWaiting) {
+    const std::string fifo = (std::filesystem::temp_directory_path() /
+                              ("quillon-fifo-" + std::to_string(::getpid()) + ".vlx"))
+                                 .string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    // Opening a FIFO for reading blocks until a writer comes, unless it is
+    // opened without blocking; /dev/zero would be read without end.
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        EXPECT_EQ(open_file_source(path), nullptr) << path;
+        EXPECT_EQ(read_book_header(path).status().code(), -3) << path;
+        EXPECT_FALSE(Book::open(path)) << path;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    std::filesystem::remove(fifo);
 }
 
 }  // namespace

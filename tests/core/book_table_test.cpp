@@ -68,6 +68,22 @@ TEST(BookTable, WindowMenuNumbersOpenBooksWithoutGaps) {
     EXPECT_EQ(three[5].id, 1030);
     EXPECT_EQ(three[5].text, "&Gamma\tCtrl+3");
 
+    // The tenth book is reached by Ctrl+0; the 11th to 16th by no key.
+    std::vector<std::string> sixteen;
+    for (int i = 1; i <= 16; ++i) {
+        sixteen.push_back("B" + std::to_string(i));
+    }
+    auto all = window_menu_lines(sixteen);
+    ASSERT_EQ(all.size(), 19u);
+    EXPECT_EQ(all[3 + 8].text, "&B9\tCtrl+9");
+    EXPECT_EQ(all[3 + 9].text, "&B10\tCtrl+0");
+    EXPECT_EQ(all[3 + 10].text, "&B11");
+    EXPECT_EQ(all[3 + 15].text, "&B16");
+
+    // An '&' of a title shows as itself.
+    EXPECT_EQ(window_menu_lines({"Words & Phrases"})[3].text, "&Words && Phrases\tCtrl+1");
+    EXPECT_EQ(menu_text_of("&&A&"), "&&&&A&&");
+
     auto longTitle = window_menu_lines({std::string(200, 'T')});
     EXPECT_EQ(longTitle[3].text.size(), 127u);
 

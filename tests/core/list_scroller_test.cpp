@@ -149,6 +149,27 @@ TEST(ListScroller, InitialRowResizeAndRowsUnderThePointer) {
     EXPECT_EQ(end.row_at(30000, 16), 2147483647);
 }
 
+TEST(ListScroller, AnInitialRowOutsideTheBookIsHeldToItsRows) {
+    // Saved positions from a longer edition of the book, or damaged ones.
+    struct Case {
+        std::int32_t initial, count, top, selected;
+    } cases[] = {
+        {999999, 33, 32, 32},
+        {33, 33, 32, 32},
+        {2147483647, 33, 32, 32},
+        {-3, 33, 0, 0},
+        {-2147483647 - 1, 33, 0, 0},
+        {-1, 33, 0, -1},
+        {5, 0, 0, 0},
+        {32, 33, 32, 32},
+    };
+    for (const Case& c : cases) {
+        ListScroller s(c.initial, c.count, 10);
+        EXPECT_EQ(s.top_row(), c.top) << c.initial << " of " << c.count;
+        EXPECT_EQ(s.selected_row(), c.selected) << c.initial << " of " << c.count;
+    }
+}
+
 TEST(ListScroller, HighlightBandIsNotDrawnBeyond32767Pixels) {
     ListScroller s(0, 5000, 10);
     ASSERT_TRUE(s.highlight_band(3, 16));

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,7 +105,10 @@ TEST(ProfileDocument, EditsReadBackAfterReloadOrAreRefused) {
         {" Glossary_Index", "top", "10", "10"},
         {"Book 1", "TitleW", "Evil\n[Open Book 0]\nFileName=x.vlx", nullptr},
         {"Evil\r\n[Open Book 0]", "top", "1", nullptr},
-        {"Ti]tle", "top", "1", nullptr},
+        {"Ti]tle", "top", "1", "1"},
+        {"Dict [v2]", "top", "1", "1"},
+        {"Dict [v2]_Index", "left", "2", "2"},
+        {"]]", "right", "3", "3"},
         {"Book 1", "a=b", "c", nullptr},
         {"Book 1", "[Open Book 0]", "x", nullptr},
         {"Book 1", "; note", "x", nullptr},
@@ -126,14 +130,49 @@ TEST(ProfileDocument, EditsReadBackAfterReloadOrAreRefused) {
     }
 }
 
-TEST_F(ProfileFile, SavedSidesReplaceOnlyTheValidSidesTheyGive) {
-    write("[Dict_Index]\nleft=0\ntop=-1\nright=40000\n");
-    int top = 40, left = 20, bottom = 300, right = 304;
-    apply_saved_sides(path_, "dict_index", top, left, bottom, right);
-    EXPECT_EQ(top, 40);      // -1: keep the default
-    EXPECT_EQ(left, 0);      // 0 counts
-    EXPECT_EQ(bottom, 300);  // missing
-    EXPECT_EQ(right, 304);   // too large for a rectangle
+TEST_F(ProfileFile, AByteOrderMarkAndBracketsInTitlesDoNotLoseSections) {
+    write("\xEF\xBB\xBF[Quillon Main]\ntop=5\n[Dict [v2]]\nleft=7\n[A]]B]\nx=1\n");
+    ProfileDocument doc = load_profile(path_);
+    EXPECT_EQ(doc.get("Quillon Main", "top"), "5");
+    EXPECT_EQ(doc.get("Dict [v2]", "left"), "7");
+    EXPECT_EQ(doc.get("A]]B", "x"), "1");
+    EXPECT_FALSE(doc.has_section("Dict [v2"));
+}
+
+TEST_F(ProfileFile, ASymlinkedFileStaysALinkAndItsTargetIsReplaced) {
+    const fs::path real = dir_ / "dotfiles" / "velmor.ini";
+    fs::create_directories(real.parent_path());
+    std::ofstream(real) << "[A]\nx=1\n";
+    fs::create_symlink(real, path_);
+    ASSERT_TRUE(write_profile_string(path_, "A", "y", "2"));
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(get_profile_string(real.string(), "A", "y", "", 9), "2");
+    EXPECT_EQ(get_profile_string(path_, "A", "x", "", 9), "1");
+    // No temporary is left beside the link or the target.
+    EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), {}), 1);
+}
+
+TEST_F(ProfileFile, AFifoInTheFilesPlaceReadsAsEmptyAtOnce) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(load_profile(path_).has_section("A"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST_F(ProfileFile, AFailedSaveSaysWhy) {
+    // A folder in the file's place cannot be replaced by a file.
+    fs::create_directories(path_);
+    std::ofstream(fs::path(path_) / "keep") << "x";
+    std::string why;
+    ProfileDocument doc = ProfileDocument::parse("[A]\nx=2\n");
+    EXPECT_FALSE(save_profile(path_, doc, &why));
+    EXPECT_EQ(why, std::strerror(EISDIR));
+    EXPECT_TRUE(fs::exists(fs::path(path_) / "keep"));
+    // A file where its folder should be.
+    const std::string under = (dir_ / "keep.txt" / "velmor.ini").string();
+    std::ofstream(dir_ / "keep.txt") << "x";
+    EXPECT_FALSE(save_profile(under, doc, &why));
+    EXPECT_EQ(why, std::strerror(ENOTDIR));
 }
 
 TEST_F(ProfileFile, ASaveRemovesTemporariesLeftByKilledSaves) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "book_files.h"
 #include "settings_fixture.h"
 #include "shell/book_menu.h"
 #include "toolkit/toolkit.h"
@@ -112,6 +113,22 @@ TEST_F(BookMenuTest, TheMenuMirrorsTheShelfAndItsEntriesOpenTheirBooks) {
     pump();
     EXPECT_FALSE(shell().books[2]);
     EXPECT_TRUE(boxes.empty());
+}
+
+// An '&' of a title is doubled in both menus, so it is shown and not taken
+// as the mark of the next letter.
+TEST_F(BookMenuTest, AmpersandsOfTitlesShowInTheBookAndWindowMenus) {
+    const fs::path dir = test_dir("ampersand");
+    ASSERT_TRUE(write_book_file(dir / "wp.vlx", "Words & Phrases", {"alpha", "beta"}));
+    write_ini("[Book Shelf]\nnumber of books=1\n[Book 1]\nTitleW=Words & Phrases\npath=" +
+              dir.string() + "\nFileName=wp.vlx\n");
+    build_book_menu();
+    EXPECT_EQ(book_menu(), (std::vector<std::string>{"1281 &Modify this Menu...", "-",
+                                                     "1283 &1 Words && Phrases"}));
+    ASSERT_TRUE(tk::choose_menu_command(1283));
+    pump();
+    ASSERT_TRUE(shell().books[0]);
+    EXPECT_EQ(window_menu_texts().back(), "1028 &Words && Phrases\tCtrl+1");
 }
 
 TEST_F(BookMenuTest, AddingABookAlreadyOnTheShelfAddsNothingAndCancelWritesNothing) {

@@ -88,7 +88,8 @@ TEST_F(BooksTest, FilesThatAreNotBooksAreRefusedWithTheirMessages) {
              {"magic.vlx",
               {"Selected file is not of the correct format, or has been corrupted."},
               1},
-             {"cut.vlx", {"An error occured fetching an Error message", "Out of Memory"}, 0},
+             // The damage is named as such, once, and not as a lack of memory.
+             {"cut.vlx", {"Selected file is not of the correct format, or has been corrupted."}, 0},
          }) {
         boxes.clear();
         beepsBefore = tk::beep_count();
@@ -122,13 +123,34 @@ TEST_F(BooksTest, TheSeventeenthBookIsRefusedAndNothingChanges) {
     auto menu = window_menu_texts();
     auto windows = tk::document_windows().size();
     ASSERT_EQ(menu.size(), 19u);
-    EXPECT_EQ(menu.back(), "1043 &Small Words\tCtrl+16");
+    EXPECT_EQ(menu.back(), "1043 &Small Words");
+    // The user works in the list of the book in slot 7.
+    tk::bring_to_front(index_window(7));
+    tk::set_focus(view(7).headwordList);
+    pump();
+    ASSERT_EQ(tk::focus_window(), view(7).headwordList);
     EXPECT_EQ(open(shelf().small), 0);
+    pump();
     EXPECT_EQ(boxes, std::vector<std::string>{
                          "Too Many windows open. Please close some windows and try again."});
     EXPECT_EQ(shell().openBookCount, 16);
     EXPECT_EQ(window_menu_texts(), menu);
     EXPECT_EQ(tk::document_windows().size(), windows);
+    EXPECT_EQ(tk::focus_window(), view(7).headwordList);
+}
+
+// Closing the last book from its list leaves no Edit item of the list
+// enabled, also before anything repaints.
+TEST_F(BooksTest, ClosingTheLastBookSetsTheMenuStatesAtOnce) {
+    ASSERT_EQ(open(shelf().small), 1);
+    tk::set_focus(view(0).headwordList);
+    pump();
+    ASSERT_TRUE(tk::menu_item_enabled(516));
+    close_command();
+    EXPECT_EQ(shell().openBookCount, 0);
+    for (int id : {515, 516, 517, 518, 258, 1025}) {
+        EXPECT_FALSE(tk::menu_item_enabled(id)) << id;
+    }
 }
 
 TEST_F(BooksTest, TheOpenDialogOpensANewFileAndBringsAnOpenOneForward) {
@@ -216,6 +238,14 @@ TEST_F(BooksTest, TheAboutDialogClosesWithOkOrHelp) {
         bool open = false;
         tk::DialogObserver o;
         o.playModal = [&](tk::Dialog* d) {
+            // Facts only: the name and version, and where the help file
+            // and the demo book lie; no invented addresses.
+            EXPECT_EQ(tk::control_text(d, 107), "Program\nQuillon 1.0.0");
+            EXPECT_EQ(tk::control_text(d, 109).rfind("Help file\n", 0), 0u);
+            EXPECT_NE(tk::control_text(d, 110).find("demo.vlx"), std::string::npos);
+            for (int id = 100; id <= 110; ++id) {
+                EXPECT_EQ(tk::control_text(d, id).find('@'), std::string::npos) << id;
+            }
             tk::DialogEvent e;
             e.type = tk::kDialogControl;
             e.control.id = c.control;

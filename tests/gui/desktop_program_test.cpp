@@ -34,6 +34,29 @@ TEST(DesktopProgram, VersionExitsWithoutStarting) {
     EXPECT_EQ(r.out, "quillon (Quillon) 1.0.0\n");
 }
 
+// Usage errors end the program before it needs a display, as vlx does.
+TEST(DesktopProgram, UsageErrorsExitWithCodeTwo) {
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--foo", "quillon: unknown option '--foo'\nTry 'quillon --help'.\n"},
+        {"--script", "quillon: --script needs a FILE\nTry 'quillon --help'.\n"},
+        {"book.vlx -x", "quillon: unknown option '-x'\nTry 'quillon --help'.\n"},
+        {"--script a --script b", "quillon: --script given twice\nTry 'quillon --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun r = run_program(
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " QUILLON_BINARY_DIR "/quillon " +
+            std::string(c.args) + " 2>&1");
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_EQ(r.out, c.message) << c.args;
+    }
+    ProgramRun help = run_program(QUILLON_BINARY_DIR "/quillon --help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: quillon", 0), 0u) << help.out;
+}
+
 // The entry window of the demo book's "kern", shot at `scale`.
 QImage entry_shot(const std::string& scale) {
     auto dir = std::filesystem::temp_directory_path() / ("quillon-dpr-" + scale);

@@ -13,6 +13,7 @@
 #include "search/headword_list.h"
 #include "search/lookup.h"
 #include "search/pattern_window.h"
+#include "toolkit/clipboard.h"
 
 namespace quillon::testing {
 namespace {
@@ -384,7 +385,8 @@ TEST_F(IndexWindowTest, ADamagedPageIsReportedOnceAndNotInsideTheSearch) {
     enter_search(v, "*9");
     pump(120);
     EXPECT_FALSE(shownUnderSearch);
-    EXPECT_EQ(boxes, std::vector<std::string>{"An error occured fetching an Error message"});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Selected file is not of the correct format, or has been corrupted."});
     // Showing the damaged rows again reports nothing more; they are blank.
     boxes.clear();
     tk::push_button(v.indexWindow, "Revert");
@@ -439,6 +441,33 @@ TEST_F(IndexWindowTest, HomeEndAndEscapeInTheSearchField) {
     EXPECT_EQ(std::make_pair(a, b), std::make_pair(0, 5));
     tk::send_key(tk::kVkEscape, false, false, false);
     EXPECT_EQ(field(v), "");
+}
+
+// Cut, Copy, Paste and Clear follow the search field's selection and the
+// clipboard while the field has the focus, not what the list or an entry
+// window left in the menu.
+TEST_F(IndexWindowTest, TheEditItemsFollowTheSearchFieldsOwnState) {
+    ASSERT_EQ(open(shelf().small), 1);
+    BookView& v = view(0);
+    tk::TextField* f = search_field_of(v);
+    tk::clipboard_put_text("");
+    tk::type_text("house");
+    pump();
+    // A caret and an empty clipboard: nothing to cut, copy, clear or paste.
+    for (int id : {515, 516, 517, 518}) {
+        EXPECT_FALSE(tk::menu_item_enabled(id)) << id;
+    }
+    tk::set_field_selection(f, 0, 3);
+    tk::clipboard_put_text("home");
+    pump();
+    for (int id : {515, 516, 517, 518}) {
+        EXPECT_TRUE(tk::menu_item_enabled(id)) << id;
+    }
+    ASSERT_TRUE(tk::choose_menu_command(515));
+    pump();
+    EXPECT_EQ(field(v), "se");
+    EXPECT_FALSE(tk::menu_item_enabled(515));
+    EXPECT_TRUE(tk::menu_item_enabled(517));
 }
 
 }  // namespace

@@ -79,6 +79,20 @@ TEST(MenuState, OtherWindowsDisableTheEntryCommands) {
         EXPECT_EQ(i.count(edit), 0u) << edit;  // the Edit items keep their state
     }
 
+    // The search field: its own selection and the clipboard.
+    MenuStateInput field = list;
+    field.recordKind = kSearchField;
+    for (bool selection : {false, true}) {
+        for (bool canPaste : {false, true}) {
+            field.field = FieldMenuFacts{selection, canPaste};
+            auto f = states(field);
+            EXPECT_EQ(f[515], selection);
+            EXPECT_EQ(f[516], selection);
+            EXPECT_EQ(f[518], selection);
+            EXPECT_EQ(f[517], canPaste);
+        }
+    }
+
     MenuStateInput main;
     main.focusExists = true;
     main.focusIsMain = true;

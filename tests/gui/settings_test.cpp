@@ -6,16 +6,19 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "book_files.h"
 #include "entryview/entry_window.h"
 #include "search/index_window.h"
 #include "settings_fixture.h"
 #include "shell/core/private_profile.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "toolkit/screen.h"
 #include "toolkit/toolkit.h"
 
 namespace quillon::testing {
@@ -96,6 +99,41 @@ TEST_F(SettingsTest, ABookWithAnEntryWindowSavesBothRectanglesAndComesBackAtItsE
     EXPECT_TRUE(boxes.empty());
 }
 
+// Titles with brackets name sections that read back; a symlinked file stays
+// a link; a file saved by an editor with a byte-order mark keeps its first
+// section.
+TEST_F(SettingsTest, SettingsFilesAsUsersKeepThem) {
+    const fs::path dir = test_dir("bracket-title");
+    ASSERT_TRUE(write_book_file(dir / "v2.vlx", "Dict [v2]", {"alpha", "beta", "gamma"}));
+    const fs::path real = config / "dotfiles" / "velmor.ini";
+    fs::create_directories(real.parent_path());
+    std::ofstream(real, std::ios::binary) << "\xEF\xBB\xBF[Book Shelf]\nNumber of Books=0\n";
+    fs::remove(ini);
+    fs::create_symlink(real, ini);
+
+    ASSERT_EQ(open(dir / "v2.vlx"), 1);
+    show_entry(view(0), 1);
+    pump();
+    ASSERT_TRUE(tk::is_window(view(0).entryWindow));
+    tk::move_window(index_window(0), tk::Rect{5, 6, 305, 290});
+    pump();
+    save_settings();
+    EXPECT_TRUE(fs::is_symlink(ini));
+    ProfileDocument doc = load_profile(real.string());
+    EXPECT_EQ(doc.get("Dict [v2]_Index", "top"), "5");
+    EXPECT_TRUE(doc.get("Dict [v2]", "top"));
+    EXPECT_EQ(doc.get("Book Shelf", "Number of Books"), "0");
+
+    close_all_books();
+    pump();
+    restore_session();
+    pump();
+    ASSERT_TRUE(shell().books[0]);
+    EXPECT_EQ(tk::outer_rect(index_window(0)), (tk::Rect{5, 6, 305, 290}));
+    EXPECT_EQ(entry_window_shown_entry(view(0).entryWindow), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(SettingsTest, AFailedSaveLeavesThePreviousFileIntact) {
     write_ini(open_book_sections_text());
     const std::string before = read_ini();
@@ -114,7 +152,10 @@ TEST_F(SettingsTest, AFailedSaveLeavesThePreviousFileIntact) {
     for (const auto& e : fs::directory_iterator(config)) {
         EXPECT_EQ(e.path().filename(), "velmor.ini");  // no temporary left behind
     }
-    EXPECT_TRUE(boxes.empty());
+    // The user is told, with the file and the reason.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+              "The settings could not be saved to " + ini + ": " + std::strerror(EFBIG) + ".");
 }
 
 TEST_F(SettingsTest, RestorePlacesTheMainWindow) {
@@ -127,15 +168,16 @@ TEST_F(SettingsTest, RestorePlacesTheMainWindow) {
     EXPECT_EQ(r.height(), 480);
     EXPECT_FALSE(shell().flags.restoringSession);
 
-    // Without settings: the top-left corner, sized by the client rectangle's
-    // right and bottom screen coordinates.
+    // Without settings: the top-left corner (with the frame on the screen),
+    // sized by the client rectangle's right and bottom screen coordinates.
     fs::remove(ini);
     tk::move_window(tk::main_window(), tk::Rect{10, 20, 410, 620});
     tk::Rect client = tk::client_rect(tk::main_window());
     restore_session();
     r = tk::outer_rect(tk::main_window());
-    EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(r.left, 0);
+    const tk::Rect screen = tk::screen_area_at(tk::Point{0, 0});
+    EXPECT_EQ(r.top, screen.top);
+    EXPECT_EQ(r.left, screen.left);
     EXPECT_EQ(r.width(), 20 + client.width());
     EXPECT_EQ(r.height(), 10 + client.height());
     EXPECT_FALSE(shell().books[0]);

@@ -136,8 +136,7 @@ TEST(VlxVersion, VersionAndHelpExitZero) {
     VlxRun version = vlx({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "vlx (Quillon) 1.0.0\n");
-    // help2man makes the manual page from --help: every command is there
-    // with its own options.
+    // The long --help: every command is there with its own options.
     VlxRun help = vlx({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* part : {"Usage: vlx", "--version", "The build command:", "--collation",

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <set>
+#include <thread>
 
 #include "book_reading.h"
 #include "entryview/core/text_model.h"
@@ -143,6 +148,63 @@ TEST(ImportCommand, FailuresWriteNoBook) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("x.vlx")));
     }
+}
+
+TEST(ImportCommand, DevicesDirectoriesAndFifosAreRefusedAtOnce) {
+    ScratchDir dir;
+    const std::string fifo = dir.file("x.jsonl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fifoIndex = dir.file("x.index");
+    ASSERT_EQ(::mkfifo(fifoIndex.c_str(), 0600), 0);
+    const std::string index = dir.write("d.index", "a\tA\tB\n");
+    const std::string out = dir.file("x.vlx");
+    const std::vector<std::vector<std::string>> cases = {
+        {"import", "jsonl", "/dev/zero", "-o", out},
+        {"import", "jsonl", dir.file(""), "-o", out},
+        {"import", "dictd", "/dev/zero", index, "-o", out},
+        {"import", "dictd", fifoIndex, index, "-o", out},
+        {"import", "dictd", index, "/dev/zero", "-o", out},
+        {"import", "dictd", index, fifo, "-o", out},
+        {"import", "stardict", "/dev/zero", "-o", out},
+        {"info", fifo},
+        {"info", "/dev/zero"},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& args : cases) {
+        auto run = vlx(args);
+        EXPECT_NE(run.code, 0) << args[1] << " " << args[2];
+        EXPECT_NE(run.err.find("ould not open file"), run.err.find("cannot read")) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(ImportCommand, JsonLinesMayComeFromAPipeWithABoundOnALine) {
+    ScratchDir dir;
+    const std::string fifo = dir.file("pipe.jsonl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto feed = [&](std::string text) {
+        return std::thread(
+            [fifo, text = std::move(text)] { std::ofstream(fifo, std::ios::binary) << text; });
+    };
+    std::thread writer = feed("{\"headword\": \"a\", \"text\": \"b\"}\n");
+    auto run = vlx({"import", "jsonl", fifo, "-o", dir.file("p.vlx")});
+    writer.join();
+    EXPECT_EQ(run.code, 0) << run.err;
+    auto book = read_book(dir.file("p.vlx"));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->index->index_count(), 1);
+
+    // An endless line (here 17 MiB of zeros) ends at the bound; the writer
+    // then meets a closed pipe.
+    auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
+    writer = feed(std::string(17u << 20, '\0'));
+    run = vlx({"import", "jsonl", fifo, "-o", dir.file("q.vlx")});
+    writer.join();
+    EXPECT_EQ(run.code, 3);
+    std::signal(SIGPIPE, oldHandler);
+    EXPECT_NE(run.err.find("a line is longer than 16777216 bytes"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("q.vlx")));
 }
 
 // ---- The books built with the program ---------------------------------------

@@ -199,11 +199,45 @@ TEST_F(VlxCommands, DamagedBooksFailWithExitCodeThree) {
     std::ofstream(bad, std::ios::binary) << std::string(40, 'x');
     VlxRun notBook = vlx({"info", bad});
     EXPECT_EQ(notBook.code, 3);
-    EXPECT_EQ(notBook.err, "vlx info: " + bad + ": " + kNotABookMessage + "\n");
+    EXPECT_EQ(notBook.err, "vlx info: " + bad + ": " + kNotABookMessage +
+                               " (header: the index section at offset 2021161080 runs past the "
+                               "end of the file (40 bytes))\n");
     VlxRun missing = vlx({"headwords", dir_.file("nothing.vlx")});
     EXPECT_EQ(missing.code, 3);
     EXPECT_EQ(missing.err,
               "vlx headwords: " + dir_.file("nothing.vlx") + ": Could not open file\n");
+}
+
+// What is damaged stays in the message, after the sentence the user is shown.
+TEST_F(VlxCommands, DamagedBooksSayWhatIsDamaged) {
+    const std::string good = test::read_file(book_);
+    std::string badMagic = good;
+    badMagic[1528] = '\xFC';
+    std::string noPages = good;
+    noPages[1528 + 4] = 0;
+    noPages[1528 + 5] = 0;
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        std::string detail;
+    } cases[] = {
+        {"cut at 10", good.substr(0, 10),
+         "header: the file has 10 bytes, fewer than the 16 of a header"},
+        {"cut at 1000", good.substr(0, 1000),
+         "header: the index section at offset 1528 runs past the end of the file (1000 bytes)"},
+        {"bad magic", badMagic, "index section at offset 1528: bad magic 0x0FFC"},
+        {"no pages", noPages, "index: page count 0 is not positive"},
+        {"cut in the index", good.substr(0, 1540), "index: section header runs past the file"},
+        {"cut in its tables", good.substr(0, 1560), "index: index tables runs past the file"},
+    };
+    const std::string bad = dir_.file("damaged.vlx");
+    for (const Case& c : cases) {
+        std::ofstream(bad, std::ios::binary) << c.bytes;
+        VlxRun r = vlx({"info", bad});
+        EXPECT_EQ(r.code, 3) << c.name;
+        EXPECT_EQ(r.err, "vlx info: " + bad + ": " + kNotABookMessage + " (" + c.detail + ")\n")
+            << c.name;
+    }
 }
 
 void VlxCommands::sweep_damage(const std::string& good) {

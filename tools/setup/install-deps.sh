@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev
   fonts-dejavu-core
   poppler-utils
-  help2man dpkg-dev shared-mime-info libxml2-utils desktop-file-utils
+  groff-base dpkg-dev shared-mime-info libxml2-utils desktop-file-utils
   clang libclang-rt-14-dev
   python3
   xvfb openbox xdotool x11-utils

@@ -18,12 +18,13 @@ namespace quillon {
 const char* const kImportUsage =
     "usage: vlx import dictd INDEX DICT [-o BOOK] [--title TITLE]\n"
     "       vlx import stardict IFO [-o BOOK] [--title TITLE]\n"
-    "       vlx import jsonl FILE [-o BOOK] [--title TITLE]\n"
+    "       vlx import jsonl FILE|- [-o BOOK] [--title TITLE]\n"
     "Turns a dictionary of another program into a book.\n\n"
     "  dictd      a dictd database: its .index and its .dict or .dict.dz\n"
     "  stardict   a StarDict dictionary: its .ifo, next to the .idx[.gz], .dict[.dz]\n"
     "             and, when there is one, the .syn of synonyms\n"
-    "  jsonl      one JSON object per line: {\"headword\": \"...\", \"text\": \"...\"}\n\n"
+    "  jsonl      one JSON object per line: {\"headword\": \"...\", \"text\": \"...\"};\n"
+    "             the file may be a pipe, or - for standard input\n\n"
     "  -o, --output BOOK   the book to write (default: the input's name with .vlx,\n"
     "                      in the current folder)\n"
     "  --title TITLE       the book's title, at most 19 characters (default: the\n"
@@ -36,7 +37,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The longest JSON line taken from a stream: far above any entry a book can
+// hold, and a bound on an input that never ends its line.
+constexpr std::size_t kMaxJsonLine = 16u << 20;
+
 std::string stem_of(const std::string& path) {
+    if (path == "-")
+        return "stdin";
     std::string name = fs::path(path).filename().string();
     for (const char* ext : {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt"}) {
         std::string e = ext;
@@ -150,7 +157,7 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         }
         dictionaryName = info->bookname;
     } else {
-        Result<std::string> file = read_text_file(pos[1]);
+        Result<std::string> file = read_text_stream(pos[1], kMaxJsonLine);
         if (!file)
             return fail(err, kind, file.status());
         collector.summary().bytesIn = file->size();

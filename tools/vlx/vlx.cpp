@@ -55,8 +55,7 @@ void print_indented(std::ostream& out, std::string_view text) {
     }
 }
 
-// The long form of --help: complete enough that help2man makes the manual
-// page from it.
+// The long form of --help: every command with its usage.
 void print_help(std::ostream& out) {
     out << "Usage: vlx COMMAND [ARGS...]\n"
            "  or:  vlx --help | --version\n"
