@@ -65,6 +65,9 @@ class Display:
         deadline = time.time() + 10
         while time.time() < deadline:
             if "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", env=self.env).stdout:
+                # Let the window manager finish starting (it sets the focus
+                # as its last step) before a program maps its windows.
+                time.sleep(1.0)
                 return
             time.sleep(0.05)
         raise Failure("openbox did not start")
@@ -151,7 +154,10 @@ class Program:
         while True:
             dump = self.checkpoint("start")
             if dump["focus"] is not None:
-                return dump
+                time.sleep(0.5)
+                dump = self.checkpoint("start")
+                if dump["focus"] is not None:
+                    return dump
             if time.time() > deadline:
                 expect(False, "the program never got the focus", dump)
             self.display.xdotool("search", "--name", "^Velmor Orvane", "windowactivate")
