@@ -161,6 +161,11 @@ Win focus_window() {
         return nullptr;
     }
     QWidget* fw = QApplication::focusWidget();
+    if (fw != nullptr && qobject_cast<QMenuBar*>(fw) != nullptr) {
+        // Alt and F10 hand the keyboard to the menu bar; its commands are
+        // still for the window the user was in.
+        return alive(s.reportedFocus) ? s.reportedFocus : s.mainWin;
+    }
     if (fw != nullptr) {
         return window_of_widget(fw);
     }

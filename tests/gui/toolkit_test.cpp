@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -295,6 +296,28 @@ TEST_F(ToolkitTest, NoHandlerRunsUnderAKeyPoll) {
     EXPECT_EQ(sequence(),
               (std::vector<std::string>{"w: close", "w: focus lost", "other: focus gained"}));
     EXPECT_EQ(commands, (std::vector<std::string>{"257"}));
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+// Alt or F10 gives the keyboard to the menu bar: the focus window, which the
+// menu's commands act on, stays the window the user was in.
+TEST_F(ToolkitTest, TheMenuBarTakingTheKeyboardKeepsTheFocusWindow) {
+    Probe& index = make_document(kIndexWindow, "index");
+    Probe& entry = make_document(kEntryWindow, "entry");
+    (void)index;
+    tk::bring_to_front(entry.win);
+    pump();
+    ASSERT_EQ(tk::focus_window(), entry.win);
+    sequence().clear();
+    tk::state().mainWindow->menuBar()->setFocus(Qt::ShortcutFocusReason);
+    pump();
+    EXPECT_EQ(tk::focus_window(), entry.win);
+    EXPECT_TRUE(sequence().empty());
 }
 
 }  // namespace

@@ -140,6 +140,12 @@ class Program:
         self.next = 0
         env = dict(display.env, QUILLON_CONFIG_DIR=work, HOME=work, QT_SCALE_FACTOR=str(display.scale),
                    XDG_RUNTIME_DIR=work)
+        # xkbcommon's X11 keymap reader strndup()s bounded, unterminated
+        # names, which AddressSanitizer's strict string checks take for an
+        # overflow: the check stays on for our code in every other test.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1",
+                                                              "strict_string_checks=0")
         self.stderr = open(os.path.join(work, "stderr.txt"), "w+")
         self.proc = subprocess.Popen([args.quillon, "--script", script] + books, cwd=work, env=env,
                                      stdout=subprocess.PIPE, stderr=self.stderr, text=True)
@@ -444,7 +450,28 @@ def session_search(args, d, work, s):
     return None
 
 
+def session_keyboard(args, d, work, s):
+    p = Program(args, d, work, [args.book], before="type agate\nkey Enter\nwait 300")
+    dump = p.started()
+    dump = p.until("opening the entry", lambda dump: dump["focus"] == "entry:0",
+                   "the entry window does not have the focus")
+    # A menu opened from the keyboard is for the window the user is in.
+    d.key("alt+s")
+    dump = p.until("Alt+S in the entry window", lambda dump: dump["menus"]["769"]["enabled"],
+                   "Find Selection is grayed")
+    d.key("Escape", "Escape")
+    dump = p.until("closing the menu", lambda dump: dump["focus"] == "entry:0",
+                   "the focus left the entry window")
+    d.key("alt+f", "c")
+    dump = p.until("Alt+F, C in the entry window",
+                   lambda dump: not window(dump, "entry:0")["visible"],
+                   "the entry window is still shown")
+    expect(dump["openCount"] == 1, "Close from the entry window closed the book", dump)
+    return p
+
+
 SESSIONS = {
+    "keyboard": session_keyboard,
     "index": session_index,
     "entry": session_entry,
     "help": session_help,
