@@ -173,7 +173,9 @@ void focus_changed(tk::Win w, bool gained, void* state) {
         draw_highlight(w, s.view.points, s);
         place_caret(s.view, port);
         tk::set_font_menu_font(s.font);
-        s.activationClick = true;
+        // Only the click that brings the focus is swallowed; a window that
+        // got it otherwise (a lookup, a menu) acts on its next click.
+        s.activationClick = tk::mouse_button_held();
         if (s.bookView != nullptr)
             s.bookView->flags = 4;
         update_menu_states(true);
@@ -212,6 +214,9 @@ void on_size(tk::Win w, int height, int width, void* state) {
     set_scroll_range(e);
     tk::set_scroll_position(w, true, v.topLine);
     tk::invalidate(w);
+    // The caret follows the selection's end at once.
+    WindowPort port(e);
+    place_caret(v, port);
 }
 
 void on_font(tk::Win w, const tk::FontDesc& font, int, void* state) {
@@ -225,6 +230,8 @@ void on_font(tk::Win w, const tk::FontDesc& font, int, void* state) {
     set_scroll_range(e);
     tk::set_scroll_position(w, true, v.topLine);
     tk::invalidate(w);
+    WindowPort port(e);
+    place_caret(v, port);
 }
 
 void on_highlight(tk::Win w, bool show, void* state) {

@@ -276,9 +276,9 @@ TEST_F(EntryWindowTest, KeysMoveTheSelectionAndEnterLooksItUp) {
     EXPECT_EQ(selection(), "line of");
     key(tk::kVkReturn);
     key(tk::kVkHome);
-    key(tk::kVkReturn);  // an empty selection: the byte at the caret
+    key(tk::kVkReturn);  // an empty selection: the byte at the caret, the first
     entry_find_selection(view.entryWindow);
-    EXPECT_EQ(looked, (std::vector<std::string>{"line of", "i", "i"}));
+    EXPECT_EQ(looked, (std::vector<std::string>{"line of", "f", "f"}));
     set_selection_lookup({});
 }
 
