@@ -179,10 +179,13 @@ class Layout {
     // The break opportunity at index i of `t`, if any: a space is dropped
     // (with the spaces around it), a closing or joining mark stays on the
     // line before, an opening one goes to the next line, and a run boundary
-    // breaks without losing anything. Spaces before a closing mark, an
-    // opening mark right after a letter (as in "g[o^]n") and an apostrophe
-    // between two letters hold their text together.
-    static bool break_at(const LineBytes& t, int i, Break& out) {
+    // breaks without losing anything. Spaces before a closing mark, a
+    // bracket opened right after a letter up to its closing one (as in
+    // "g[o^]n"), an apostrophe between two letters and marks other than
+    // , ; : . / - before a letter hold their text together.
+    static bool break_at(const LineBytes& t, const std::vector<bool>& held, int i, Break& out) {
+        if (held[static_cast<std::size_t>(i)])
+            return false;
         const std::uint8_t b = t.byte(i);
         if (b == ' ') {
             int e = i;
@@ -211,6 +214,11 @@ class Layout {
             } else {
                 // Marks that close together stay together ("^]", ".)").
                 if (i + 1 < t.size() && is_closing(t.byte(i + 1)))
+                    return false;
+                const bool letterAfter =
+                    i + 1 < t.size() && (is_letter(t.byte(i + 1)) || is_digit(t.byte(i + 1)));
+                if (letterAfter &&
+                    std::string_view(",;:./-").find(static_cast<char>(b)) == std::string_view::npos)
                     return false;
                 out = {i + 1, i + 1};
             }
@@ -254,6 +262,21 @@ class Layout {
         auto width = [&](int a, int b) {
             return left[static_cast<std::size_t>(b)] - left[static_cast<std::size_t>(a)];
         };
+        // Brackets opened right after a letter or digit, up to the closing
+        // one (no space between, at most 12 bytes on).
+        std::vector<bool> held(static_cast<std::size_t>(t.size()) + 1, false);
+        for (int i = 1; i < t.size(); ++i) {
+            const std::uint8_t o = t.byte(i);
+            if (!is_opening(o) || !(is_letter(t.byte(i - 1)) || is_digit(t.byte(i - 1))))
+                continue;
+            const std::uint8_t c = o == '(' ? ')' : o == '[' ? ']' : o == '{' ? '}' : '>';
+            for (int j = i + 1; j < t.size() && j <= i + 12 && t.byte(j) != ' '; ++j) {
+                if (t.byte(j) == c) {
+                    std::fill(held.begin() + i, held.begin() + j + 1, true);
+                    break;
+                }
+            }
+        }
         int from = 0;
         for (;;) {
             // Once a text line wraps, each of its display lines keeps the margin.
@@ -262,7 +285,7 @@ class Layout {
             std::optional<Break> best, firstBreak;
             for (int i = from; i < t.size(); ++i) {
                 Break b;
-                if (!break_at(t, i, b) || b.end <= from || b.next <= from)
+                if (!break_at(t, held, i, b) || b.end <= from || b.next <= from)
                     continue;
                 if (!firstBreak)
                     firstBreak = b;
