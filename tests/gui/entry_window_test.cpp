@@ -14,6 +14,7 @@
 #include "entryview/entry_window.h"
 #include "entryview/entry_window_internal.h"
 #include "gui_fixture.h"
+#include "program_run.h"
 #include "search/book_view.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
@@ -80,7 +81,7 @@ class EntryWindowTest : public GuiTest {
         slot->indexWindow = index.win;
         slot->title = "Test Book/A";
 
-        const std::string path = book_path().string();
+        const std::string path = book().string();
         Result<BookHeader> header = read_book_header(path);
         ASSERT_TRUE(header);
         view.book = slot.get();
@@ -94,6 +95,7 @@ class EntryWindowTest : public GuiTest {
         view.infoBlock = std::make_unique<InfoBlock>(std::move(info.value()));
         ASSERT_TRUE(view.index);
     }
+    virtual fs::path book() const { return book_path(); }
     void TearDown() override {
         if (view.entryWindow != nullptr)
             entry_window_close(view.entryWindow);
@@ -329,6 +331,135 @@ TEST_F(EntryWindowTest, DumpListsTheEntryWindows) {
     EXPECT_NE(dump.find("\"selection\":{\"anchor\":[0,0],\"end\":[0,5],\"text\":\"first\"}"),
               std::string::npos);
     EXPECT_EQ(resolve_target("entry:0"), view.entryWindow);
+}
+
+// --- what the pixels show ------------------------------------------------------------
+
+// A book with labels and without the double rule: entry 0 is thirty "a" (a
+// run and its highlight), entry 1 has a coloured run between spaces, entry
+// 2 has a long label beside its text.
+const fs::path& pixels_book_path() {
+    static const fs::path path = [] {
+        BookInfo info;
+        info.title = "Pixels";
+        info.labels[8] = "Noun";
+        info.labels[9] = "Adjective";
+        std::vector<BookEntry> entries = {
+            {"aaa",
+             "\x1b"
+             "A" +
+                 std::string(30, 'a')},
+            {"ooo",
+             "\x1b"
+             "Ao o {o} o o"},
+            {"word",
+             "\x1b"
+             "Bword word"},
+        };
+        auto bytes = write_book(info, entries, BookWriterOptions{});
+        EXPECT_TRUE(bytes) << bytes.status().message();
+        fs::path p = test_dir("entry") / "entry-pixels-test.vlx";
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.value().data()),
+                   static_cast<std::streamsize>(bytes.value().size()));
+        return p;
+    }();
+    return path;
+}
+
+// Runs at either scale factor; EntryPixels.AtScaleTwo starts it again at 2.
+class EntryPixels : public EntryWindowTest {
+  protected:
+    fs::path book() const override { return pixels_book_path(); }
+
+    // Columns of display line 0 where something is drawn on the background
+    // there (white, or black inside the highlight band [bandLeft, bandRight)).
+    std::vector<bool> ink(int bandLeft = 0, int bandRight = 0) {
+        const EntryView& v = ev();
+        const tk::Rect c = tk::client_rect(view.entryWindow);
+        std::vector<bool> out(static_cast<std::size_t>(c.right), false);
+        for (int x = 0; x < c.right; ++x) {
+            const unsigned bg = x >= bandLeft && x < bandRight ? 0x000000u : 0xFFFFFFu;
+            for (int y = 0; y < v.lineHeight; ++y)
+                if (tk::pixel(view.entryWindow, x, y) != bg)
+                    out[static_cast<std::size_t>(x)] = true;
+        }
+        return out;
+    }
+    // [left, right) of each stretch of inked columns from x on.
+    static std::vector<std::pair<int, int>> strokes(const std::vector<bool>& ink, int from) {
+        std::vector<std::pair<int, int>> out;
+        for (int x = from; x < static_cast<int>(ink.size()); ++x) {
+            if (!ink[static_cast<std::size_t>(x)])
+                continue;
+            const int left = x;
+            while (x < static_cast<int>(ink.size()) && ink[static_cast<std::size_t>(x)])
+                ++x;
+            out.push_back({left, x});
+        }
+        return out;
+    }
+};
+
+TEST_F(EntryPixels, HighlightAndCaretEndWithTheGlyphs) {
+    tk::Win w = open(0);
+    ASSERT_TRUE(tk::resize_client(w, 500, 200));
+    pump();
+    ASSERT_EQ(selection(), std::string(30, 'a'));
+    const EntryView& v = ev();
+    // The band, along the line's top row, which no glyph reaches.
+    int left = -1, right = -1;
+    for (int x = 0; x < tk::client_rect(w).right; ++x)
+        if (tk::pixel(w, x, 0) == 0x000000u) {
+            if (left < 0)
+                left = x;
+            right = x + 1;
+        }
+    EXPECT_EQ(left, v.text_left());
+    EXPECT_EQ(right, v.points.endX);
+    EXPECT_EQ(entry_window_of(w)->state.caretX, right);
+    const auto glyphs = strokes(ink(left, right), left);
+    ASSERT_FALSE(glyphs.empty());
+    // The last glyph's ink ends within the band's last pixels, not short of
+    // it or past it.
+    EXPECT_LE(glyphs.back().second, right);
+    EXPECT_GE(glyphs.back().second, right - 2);
+    // Clicking in the right half of the last "a" selects from before it.
+    const int lastLeft = position_to_point(v, text_position(0, 29), false).x;
+    mouse(tk::MouseAction::Click, {v.lineHeight / 2, lastLeft + 1});
+    EXPECT_EQ(ev().anchor, text_position(0, 29));
+}
+
+TEST_F(EntryPixels, SpacesBeforeAndAfterAColouredRunAreSpaces) {
+    open(1);  // "o o {o} o o": five rings with a space between each two
+    const auto rings = strokes(ink(), ev().text_left());
+    ASSERT_EQ(rings.size(), 5u);
+    std::vector<int> gaps;
+    for (std::size_t i = 1; i < rings.size(); ++i)
+        gaps.push_back(rings[i].first - rings[i - 1].second);
+    for (int g : gaps)
+        EXPECT_NEAR(g, gaps[0], 1) << ::testing::PrintToString(gaps);
+}
+
+TEST_F(EntryPixels, LabelsAndTextDoNotOverprintWithoutTheRule) {
+    open(2);  // "Adjective" beside "word word", no double rule
+    const EntryView& v = ev();
+    ASSERT_FALSE(v.doubleRule);
+    const std::vector<bool> drawn = ink();
+    // Nothing at the rule's place and up to the text.
+    for (int x = v.labelColumnWidth; x < v.text_left(); ++x)
+        EXPECT_FALSE(drawn[static_cast<std::size_t>(x)]) << x;
+    const auto s = strokes(drawn, 0);
+    ASSERT_FALSE(s.empty());
+    EXPECT_LT(s.front().first, v.labelColumnWidth);  // the label
+    EXPECT_GE(strokes(drawn, v.text_left()).front().first, v.text_left());
+}
+
+TEST(EntryPixelsHighDensity, AtScaleTwo) {
+    ProgramRun r = run_command("QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 /proc/" +
+                               std::to_string(getpid()) + "/exe --gtest_filter=EntryPixels.* 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
 }
 
 }  // namespace
