@@ -331,7 +331,7 @@ TEST_F(HistoryTest, CopyPutsTheWholeSelectionOnTheClipboard) {
             "\x1b"
             "A" +
             line;
-        expected += (i ? "\r\n" : "") + line;
+        expected += (i ? "\n" : "") + line;  // LF line ends on the clipboard
     }
     ASSERT_GT(expected.size(), 4000u);
     ASSERT_EQ(open(book_with("long", {{"long", text}})), 1);
