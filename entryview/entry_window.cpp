@@ -81,6 +81,9 @@ bool load_entry(EntryWindowState& s, std::int32_t entry) {
         if (s.bookView != nullptr && s.bookView->entryText)
             text = build_new_text(*s.bookView->entryText, entry);
         s.hasText = text.has_value();
+        // What cannot be shown is cut, and the entry says so at its end.
+        if (text && cut_to_view_limits(*text))
+            add_cut_notice(*text);
         set_entry_text(s.view, text ? std::move(*text) : NewText{});
         return true;
     } catch (const std::bad_alloc&) {
