@@ -10,16 +10,23 @@
 #include "book_files.h"
 #include "bookdata/book_file.h"
 #include "bookdata/book_writer.h"
+#include "bookdata/byte_source.h"
+#include "bookdata/text_section.h"
 #include "entryview/core/entry_view.h"
+#include "entryview/core/text_model.h"
+#include "entryview/entry_commands.h"
 #include "entryview/entry_window.h"
 #include "entryview/entry_window_internal.h"
 #include "gui_fixture.h"
 #include "program_run.h"
 #include "search/book_view.h"
+#include "search/core/entry_history.h"
+#include "search/index_window.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
 #include "toolkit/app.h"
 #include "toolkit/automation.h"
+#include "toolkit/dialog.h"
 #include "toolkit/keys.h"
 #include "toolkit/window.h"
 
@@ -460,6 +467,97 @@ TEST(EntryPixelsHighDensity, AtScaleTwo) {
                                std::to_string(getpid()) + "/exe --gtest_filter=EntryPixels.* 2>&1");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+}
+
+// --- an entry whose text cannot be read ---------------------------------------------------
+
+// A two-entry book whose second entry runs over several blocks.
+const fs::path& two_entry_book_path() {
+    static const fs::path path = [] {
+        BookInfo info;
+        info.title = "Damaged";
+        std::string longText;
+        for (int i = 0; i < 3000; ++i)
+            longText += "\x1b:word " + std::to_string(i * 7919 % 10007) + " of beta";
+        std::vector<BookEntry> entries = {{"alpha", "\x1b:alpha text"}, {"beta", longText}};
+        auto bytes = write_book(info, entries, BookWriterOptions{});
+        EXPECT_TRUE(bytes);
+        fs::path p = test_dir("entry") / "entry-damaged-test.vlx";
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.value().data()),
+                   static_cast<std::streamsize>(bytes.value().size()));
+        return p;
+    }();
+    return path;
+}
+
+// The book's bytes, until `broken` is set: then every read fails, as on a
+// disk that went away.
+class BreakingSource : public ByteSource {
+  public:
+    explicit BreakingSource(std::vector<std::uint8_t> bytes) : inner_(std::move(bytes)) {}
+    std::uint64_t size() const override { return inner_.size(); }
+    bool read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        return !broken && inner_.read(offset, out);
+    }
+    bool broken = false;
+
+  private:
+    MemorySource inner_;
+};
+
+class EntryUnreadable : public EntryWindowTest {
+  protected:
+    fs::path book() const override { return two_entry_book_path(); }
+    void SetUp() override {
+        EntryWindowTest::SetUp();
+        std::ifstream in(book(), std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        source = std::make_shared<BreakingSource>(std::move(bytes));
+        Result<BookHeader> header = read_book_header(book().string());
+        ASSERT_TRUE(header);
+        auto text = text_open(source, header.value().textOffset, header.value().swapped);
+        ASSERT_TRUE(text);
+        view.entryText = std::move(text.value());
+        tk::DialogObserver o;
+        o.shown = [this](tk::BoxKind, const std::string& text) { boxes.push_back(text); };
+        o.answer = [](tk::BoxKind, const std::string&) { return std::string("OK"); };
+        tk::set_dialog_observer(o);
+    }
+    void TearDown() override {
+        tk::set_dialog_observer({});
+        EntryWindowTest::TearDown();
+    }
+    std::shared_ptr<BreakingSource> source;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(EntryUnreadable, SaysTheBookIsDamagedAndLeavesTheWindowAsItWas) {
+    const std::string damaged =
+        "Selected file is not of the correct format, or has been corrupted.";
+    tk::Win w = open(0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(selection(), "alpha");
+    source->broken = true;
+    show_entry(view, 1);
+    pump();
+    EXPECT_EQ(boxes, std::vector<std::string>{damaged});
+    EXPECT_EQ(entry_window_shown_entry(w), 0);
+    EXPECT_EQ(tk::title(w), "Test Book: alpha");
+    EXPECT_EQ(selection(), "alpha");
+    EXPECT_EQ(line_text(ev(), 0), "alpha text");
+    EntryHistory* h = entry_window_history(w);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(history_count(*h), 0);  // opened directly, and 1 never shown
+
+    // No window at all for an entry that cannot be read.
+    entry_window_close(w);
+    pump();
+    boxes.clear();
+    EXPECT_EQ(open(1), nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{damaged});
+    EXPECT_EQ(view.entryWindow, nullptr);
 }
 
 }  // namespace
