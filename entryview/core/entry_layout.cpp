@@ -254,7 +254,7 @@ class Layout {
     // does, at its first one).
     bool text_line(int first, int last) {
         const LineBytes t(v_, first, last);
-        const int x0 = v_.labelColumnWidth + 6;
+        const int x0 = v_.text_left();
         std::vector<int> left(static_cast<std::size_t>(t.size()) + 1, 0);
         for (int i = 0; i < t.size(); ++i)
             left[static_cast<std::size_t>(i) + 1] =
@@ -280,7 +280,7 @@ class Layout {
         int from = 0;
         for (;;) {
             // Once a text line wraps, each of its display lines keeps the margin.
-            if (x0 + width(from, t.size()) + (from > 0 ? kRightMargin : 0) <= v_.width)
+            if (x0 + width(from, t.size()) + (from > 0 ? v_.rightMargin : 0) <= v_.width)
                 return add(t, from, t.size());
             std::optional<Break> best, firstBreak;
             for (int i = from; i < t.size(); ++i) {
@@ -289,7 +289,7 @@ class Layout {
                     continue;
                 if (!firstBreak)
                     firstBreak = b;
-                if (x0 + width(from, b.end) + kRightMargin > v_.width)
+                if (x0 + width(from, b.end) + v_.rightMargin > v_.width)
                     break;
                 best = b;
                 i = std::max(i, b.next - 1);

@@ -102,6 +102,10 @@ struct EntryView {
     int topLine = 0;
     int topLineLimit = 0;
     int labelColumnWidth = 0;  // widest of labels 8..65, + 8
+    // The gap between the label column and the text, and the pixels a
+    // broken line keeps free at the right (larger on a finer printer).
+    int textGap = 6;
+    int rightMargin = kRightMargin;
 
     std::uint32_t anchor = 0;
     std::uint32_t end = 0;
@@ -113,7 +117,7 @@ struct EntryView {
 
     int run_count() const { return table.run_count(); }
     // Left edge of the text, with or without the double rule.
-    int text_left() const { return labelColumnWidth + 6; }
+    int text_left() const { return labelColumnWidth + textGap; }
     int line_y(int line) const { return (line - topLine) * lineHeight; }
     const DisplayLine& line_entry(int i) const;
     // The bytes of run r (empty for a run that does not exist).
