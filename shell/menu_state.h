@@ -26,6 +26,7 @@ struct MenuStateInput {
     EntryMenuFacts entry;
     int openBookCount = 0;
     bool hasPrinter = false;
+    bool clipboardHasText = false;  // read for a headword list: Paste looks it up
     bool redraw = false;
 };
 

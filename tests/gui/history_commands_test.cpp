@@ -302,8 +302,10 @@ TEST_F(HistoryTest, MenuStatesFollowTheFocusedWindow) {
     EXPECT_TRUE(enabled(kCopy));
     EXPECT_TRUE(enabled(kFindSelection));
 
-    // The headword list: Copy only; the index window itself leaves the Edit
+    // The headword list: Copy, and Paste while the clipboard holds text
+    // (following it as it changes); the index window itself leaves the Edit
     // items as they were.
+    QGuiApplication::clipboard()->clear();
     tk::bring_to_front(view(0).headwordList);
     pump();
     EXPECT_TRUE(enabled(kCopy));
@@ -312,6 +314,12 @@ TEST_F(HistoryTest, MenuStatesFollowTheFocusedWindow) {
     EXPECT_FALSE(enabled(kClear));
     EXPECT_FALSE(enabled(kReturnToLast));
     EXPECT_FALSE(enabled(kPrint));
+    tk::clipboard_put_text("hound");
+    pump();
+    EXPECT_TRUE(enabled(kPaste));
+    QGuiApplication::clipboard()->clear();
+    pump();
+    EXPECT_FALSE(enabled(kPaste));
     tk::enable_menu_item(kPaste, true);
     tk::bring_to_front(view(0).indexWindow);
     pump();
