@@ -255,6 +255,17 @@ TEST_F(EntryWindowTest, MouseSelectsThroughTheEventPath) {
     EXPECT_EQ(selection(), "r");
     mouse(tk::MouseAction::DoubleClick, point_of(0, 2));
     EXPECT_EQ(selection(), "first");
+
+    // A window that got the focus otherwise (Enter on the headword it
+    // shows) acts on its very next click.
+    tk::bring_to_front(view.indexWindow);
+    pump();
+    show_entry(view, 0);
+    pump();
+    ASSERT_EQ(tk::focus_window(), w);
+    mouse(tk::MouseAction::Click, point_of(0, 8));
+    EXPECT_EQ(v.anchor, text_position(0, 8));
+    EXPECT_EQ(selection(), "n");
 }
 
 TEST_F(EntryWindowTest, ADragCutShortByAFocusChangeEnds) {
@@ -437,6 +448,43 @@ TEST_F(EntryPixels, HighlightAndCaretEndWithTheGlyphs) {
     EXPECT_EQ(ev().anchor, text_position(0, 29));
 }
 
+TEST_F(EntryPixels, InEveryFaceAndSizeTheBandAndCaretEndWithTheGlyphs) {
+    tk::Win w = open(0);
+    ASSERT_TRUE(tk::resize_client(w, 900, 300));
+    pump();
+    WindowRecord* rec = window_record(w);
+    ASSERT_NE(rec, nullptr);
+    for (std::uint8_t family :
+         {tk::kFamilySwiss, tk::kFamilyRoman, tk::kFamilyModern, tk::kFamilyScript}) {
+        for (std::uint16_t size : {8, 10, 14, 18, 24}) {
+            for (std::uint16_t style : {std::uint16_t(0), std::uint16_t(tk::kStyleBold),
+                                        std::uint16_t(tk::kStyleItalic)}) {
+                SCOPED_TRACE(::testing::Message() << int(family) << " " << size << " " << style);
+                tk::FontDesc f;
+                f.family = family;
+                f.pointSize = size;
+                f.style = style;
+                rec->font(w, f, 0, rec->state);
+                pump();
+                const EntryView& v = ev();
+                // The caret follows the selection's end at once.
+                EXPECT_EQ(entry_window_of(w)->state.caretX, v.points.endX);
+                int right = -1;
+                for (int x = 0; x < tk::client_rect(w).right; ++x)
+                    if (tk::pixel(w, x, 0) == 0x000000u)
+                        right = x + 1;
+                ASSERT_EQ(right, v.points.endX);
+                const auto glyphs = strokes(ink(v.text_left(), right), v.text_left());
+                ASSERT_FALSE(glyphs.empty());
+                // A cursive face's last stroke may reach past its advance.
+                const int overhang = family == tk::kFamilyScript ? size / 10 : 0;
+                EXPECT_LE(glyphs.back().second, right + 1 + overhang);
+                EXPECT_GE(glyphs.back().second, right - 1 - size / 6);
+            }
+        }
+    }
+}
+
 TEST_F(EntryPixels, SpacesBeforeAndAfterAColouredRunAreSpaces) {
     open(1);  // "o o {o} o o": five rings with a space between each two
     const auto rings = strokes(ink(), ev().text_left());
@@ -466,7 +514,7 @@ TEST(EntryPixelsHighDensity, AtScaleTwo) {
     ProgramRun r = run_command("QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 /proc/" +
                                std::to_string(getpid()) + "/exe --gtest_filter=EntryPixels.* 2>&1");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 4 tests"), std::string::npos) << r.out;
 }
 
 // --- an entry whose text cannot be read ---------------------------------------------------
