@@ -373,6 +373,17 @@ TEST_F(HistoryTest, HeadwordListCopiesItsRowAndPastesUpToANul) {
     EXPECT_EQ(tk::clipboard_text(), "hound");
     EXPECT_TRUE(boxes.empty());
 
+    // Ctrl+V in the list is Paste too.
+    tk::clipboard_put_text("cart");
+    tk::bring_to_front(view(0).headwordList);
+    pump();
+    ASSERT_TRUE(enabled(kPaste));
+    tk::send_key('V', false, true, false);
+    pump();
+    EXPECT_EQ(selected_row(0), row_of(0, "cart"));
+
+    tk::bring_to_front(view(0).headwordList);
+    pump();
     QGuiApplication::clipboard()->clear();
     command(kPaste);
     EXPECT_EQ(boxes, std::vector<std::string>{"Could not get text from clipboard."});
