@@ -94,6 +94,8 @@ short print_entry(void* state) {
     // The entry laid out again for the page's width.
     EntryView v;
     v.text = s.view.text;
+    if (s.view.layoutTruncated && !v.text.Lines.empty())
+        v.text.Lines.pop_back();  // the window's notice: the page may hold more
     v.table = build_style_table(v.text);
     v.labels = s.view.labels;
     v.doubleRule = s.view.doubleRule;

@@ -311,10 +311,11 @@ class Layout {
     const TextMetrics& m_;
 };
 
-// Keeps the runs shown by the first kMaxDisplayLines display lines: the run
-// in which the last of them ends is cut there.
+// Keeps the runs shown by the first kMaxDisplayLines - 1 display lines (the
+// last line is the notice's): the run in which the last of them ends is cut
+// there.
 void cut_after_display_lines(EntryView& v) {
-    const DisplayLine last = v.lines[kMaxDisplayLines - 1];
+    const DisplayLine last = v.lines[kMaxDisplayLines - 2];
     std::vector<StyleRun>& runs = v.table.styles;
     if (last.endRun >= 0 && last.endRun < static_cast<int>(runs.size()))
         runs[static_cast<std::size_t>(last.endRun)].length = last.end;
@@ -327,14 +328,27 @@ void cut_after_display_lines(EntryView& v) {
 
 void layout_entry(EntryView& v) {
     // A wider window or a smaller font may show more than the last layout.
-    if (v.layoutTruncated)
+    if (v.layoutTruncated) {
+        if (!v.text.Lines.empty())
+            v.text.Lines.pop_back();  // the notice
         v.table = build_style_table(v.text);
+    }
     v.layoutTruncated = false;
     // Cutting at the line boundary leaves the earlier lines as they were;
     // a second pass confirms it.
     while (!Layout(v).run()) {
         cut_after_display_lines(v);
         v.layoutTruncated = true;
+    }
+    if (v.layoutTruncated) {
+        // The last display line says that the entry goes on.
+        add_cut_notice(v.text);
+        const int line = v.text.count() - 1;
+        const int length = v.text.Lines.back().length;
+        v.table.styles.push_back({line, 0, 0, length, 0});
+        const int run = v.run_count() - 1;
+        v.table.styles.back().width = v.metrics->text_width(v.run_bytes(run));
+        v.lines.push_back({run, 0, run, length});
     }
     v.lineCount = static_cast<int>(v.lines.size());
     v.lines.push_back({v.run_count(), 0, v.run_count(), 0});

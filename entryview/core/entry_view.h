@@ -11,8 +11,10 @@
 //
 // Limits. Run and line numbers and offsets are 16-bit in text positions;
 // the display-line table is held to kMaxDisplayLines lines: an entry whose
-// layout would need more shows the lines that fit, and its style table is
-// cut after the last run those lines show (`layoutTruncated`).
+// layout would need more shows the lines that fit and then a line saying
+// that the rest cannot be shown (`layoutTruncated`: its style table is cut
+// after the last run those lines show, and the notice is the text's last
+// line until the next layout).
 
 #include <array>
 #include <cstdint>

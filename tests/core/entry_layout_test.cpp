@@ -236,13 +236,17 @@ TEST(EntryLayout, HugeEntryShowsTheDisplayLinesThatFit) {
     EXPECT_TRUE(v.layoutTruncated);
     EXPECT_EQ(v.lineCount, kMaxDisplayLines);
     EXPECT_EQ(v.lines[static_cast<std::size_t>(v.lineCount)].run, v.run_count());
-    EXPECT_EQ(line_text(v, v.lineCount - 1), "aaaa");
+    // The last line says the rest is not shown.
+    EXPECT_EQ(line_text(v, v.lineCount - 1), kCutNotice);
+    EXPECT_EQ(line_text(v, v.lineCount - 2), "bbbb");
     EXPECT_EQ(position_to_point(v, text_position(v.run_count(), 0), false).line, v.lineCount - 1);
     // Wider, every text line fits on one display line again.
     resize_entry(v, 200, 300);
     EXPECT_FALSE(v.layoutTruncated);
     EXPECT_EQ(v.lineCount, 20000);
     EXPECT_EQ(v.run_count(), 20000);
+    EXPECT_EQ(v.text.count(), 20000);
+    EXPECT_EQ(line_text(v, v.lineCount - 1), "aaaa bbbb");
 }
 
 TEST(EntryLayout, EntryWithoutRunsHasNoLines) {
