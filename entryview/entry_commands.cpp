@@ -1,5 +1,6 @@
 #include "entryview/entry_commands.h"
 
+#include <algorithm>
 #include <new>
 
 #include "entryview/clipboard_port.h"
@@ -8,6 +9,7 @@
 #include "toolkit/app.h"
 #include "toolkit/draw.h"
 #include "toolkit/print.h"
+#include "toolkit/window.h"
 
 namespace quillon {
 
@@ -22,11 +24,17 @@ std::vector<PrintedJob>& printed_log() {
     return log;
 }
 
-// Widths in the current font of the print job's page.
-class PrinterMetrics : public TextMetrics {
-  public:
-    int text_width(std::string_view bytes) const override { return tk::text_width(bytes); }
-};
+// Draws `text` with each byte where `m` puts it, from x.
+void draw_measured(const TextMetrics& m, const PrintText& t) {
+    std::vector<int> lefts;
+    lefts.reserve(t.text.size());
+    int x = t.x;
+    for (char c : t.text) {
+        lefts.push_back(x);
+        x += m.text_width(std::string_view(&c, 1));
+    }
+    tk::draw_text_placed(t.baseline, t.text, lefts);
+}
 
 }  // namespace
 
@@ -73,14 +81,32 @@ short print_entry(void* state) {
         return 0;
     }
     const EntryWindowState& s = static_cast<EntryWindow*>(state)->state;
-    const EntryView& v = s.view;
     tk::PageInfo info = tk::print_page_info();
     const int unit = print_unit(info.dpiX);
     const tk::Pen pen{0x000000, unit, tk::PenStyle::Solid};
     tk::set_pen(pen);
-    tk::set_font(s.font);
     tk::set_text_color(0x000000);
+    // Each byte's advance on the printer, as the window measures its own.
+    WindowMetrics metrics;
+    metrics.set_font(s.font);
     tk::FontMetrics fm = tk::font_metrics();
+
+    // The entry laid out again for the page's width.
+    EntryView v;
+    v.text = s.view.text;
+    if (s.view.layoutTruncated && !v.text.Lines.empty())
+        v.text.Lines.pop_back();  // the window's notice: the page may hold more
+    v.table = build_style_table(v.text);
+    v.labels = s.view.labels;
+    v.doubleRule = s.view.doubleRule;
+    v.metrics = &metrics;
+    v.lineHeight = std::max(1, fm.leading + fm.ascent + fm.descent);
+    v.textGap = 6 * unit;
+    v.rightMargin = kRightMargin * unit;
+    v.labelColumnWidth = measure_label_column(v.labels, metrics) + 8 * unit;
+    v.width = info.width;
+    v.clientRight = info.width;
+    layout_entry(v);
 
     PrintPage page;
     page.width = info.width;
@@ -88,17 +114,18 @@ short print_entry(void* state) {
     page.leading = fm.leading;
     page.ascent = fm.ascent;
     page.descent = fm.descent;
-    PrinterMetrics metrics;
     page.unit = unit;
-    page.labelColumnWidth = measure_label_column(v.labels, metrics) + 8 * unit;
+    page.labelColumnWidth = v.labelColumnWidth;
     page.doubleRule = v.doubleRule;
-
-    PrintPlan plan = plan_printed_entry(page, printed_lines(v),
-                                        [](std::string_view b) { return tk::text_width(b); });
+    page.heading = tk::title(static_cast<EntryWindow*>(state)->win);
+    const std::vector<PrintPlan> plan = plan_printed_pages(
+        page, printed_lines(v), [&metrics](std::string_view b) { return metrics.text_width(b); });
 
     PrintedJob job{printer, 0};
-    if (tk::print_start_page()) {
-        job.pages = 1;
+    for (const PrintPlan& sheet : plan) {
+        if (!tk::print_start_page())
+            break;
+        ++job.pages;
         tk::Rect band;
         while (tk::print_next_band(band)) {
             // Events handled while the band was fetched may have drawn with
@@ -107,11 +134,11 @@ short print_entry(void* state) {
             tk::set_font(s.font);
             tk::set_text_color(0x000000);
             tk::set_draw_mode(tk::DrawMode::Copy);
-            for (const PrintRule& r : plan.rules) {
+            for (const PrintRule& r : sheet.rules) {
                 tk::draw_line({r.top, r.x}, {r.bottom, r.x});
             }
-            for (const PrintText& t : plan.texts) {
-                tk::draw_text(t.x, t.baseline, t.text);
+            for (const PrintText& t : sheet.texts) {
+                draw_measured(metrics, t);
             }
         }
         tk::print_end_page();

@@ -21,8 +21,9 @@ struct BookView;
 void entry_edit_command(tk::Win w, int command, void* state);
 
 // The entry window's print handler, run inside a print job: prints the
-// shown entry on one page of the default printer. 1 when a document was
-// printed; without a default printer it beeps and gives 0.
+// shown entry, laid out for the page, on as many pages of the default
+// printer as it needs. 1 when a document was printed; without a default
+// printer it beeps and gives 0.
 short print_entry(void* state);
 
 // The display lines of `v` as the printed page shows them: from display

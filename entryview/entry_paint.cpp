@@ -50,12 +50,12 @@ void paint_entry(tk::Win w, void* state) {
     tk::draw_rect(client);
     tk::set_pen(tk::Pen{0x000000, 1, tk::PenStyle::Solid});
 
-    int textX = 6;
+    // The text stands where layout puts it; the rule is drawn only for a
+    // book that asks for it.
     if (v.doubleRule) {
         const int x = v.labelColumnWidth;
         tk::draw_line({0, x}, {client.bottom, x});
         tk::draw_line({0, x + 2}, {client.bottom, x + 2});
-        textX = x + 6;
     }
     const tk::FontMetrics fm = tk::font_metrics();
     int baseline = fm.leading + fm.ascent;
@@ -64,22 +64,24 @@ void paint_entry(tk::Win w, void* state) {
     for (int i = v.topLine; i <= v.topLine + v.rows && i < v.lineCount; ++i) {
         if (v.line_entry(i).run == -1)
             break;
-        if (const std::string* label = line_label(v, i))
-            tk::draw_text(4, baseline, std::string_view(label->c_str()));
-        int x = textX;
+        if (const std::string* label = line_label(v, i)) {
+            const std::string_view text(label->c_str());
+            std::vector<int> lefts;
+            int x = 4;
+            for (char c : text) {
+                lefts.push_back(x);
+                x += s.metrics.text_width(std::string_view(&c, 1));
+            }
+            tk::draw_text_placed(baseline, text, lefts);
+        }
         for (const LinePiece& p : line_pieces(v, i)) {
             const std::string_view bytes = v.run_bytes(p.run).substr(
                 static_cast<std::size_t>(p.offset), static_cast<std::size_t>(p.length));
-            tk::set_font(s.font);
             tk::set_text_color(run_colour(v.table.styles[static_cast<std::size_t>(p.run)].colour));
-            tk::draw_text(x, baseline, bytes);
-            x += s.metrics.text_width(bytes);
+            tk::draw_text_placed(baseline, bytes, piece_byte_lefts(v, p));
         }
         baseline += v.lineHeight;
         tk::set_text_color(0x000000);
-        tk::FontDesc plain = tk::current_font();
-        plain.style &= static_cast<std::uint16_t>(~(tk::kStyleBold | tk::kStyleItalic));
-        tk::set_font(plain);
     }
     tk::set_text_color(0x000000);
     tk::set_font(s.font);

@@ -64,6 +64,12 @@ std::string entry_json(const EntryWindow& e) {
         out += "{\"label\":" + (label ? text_json(label->c_str()) : std::string("null"));
         out += ",\"text\":" + text_json(line_text(v, i)) + "}";
     }
+    out += "],\"display\":[";
+    for (int i = 0; i < v.lineCount; ++i) {
+        out += i ? "," : "";
+        out += "{\"line\":" + std::to_string(display_text_line(v, i));
+        out += ",\"text\":" + text_json(line_text(v, i)) + "}";
+    }
     out += "],\"selection\":{\"anchor\":" + position_json(v.anchor) +
            ",\"end\":" + position_json(v.end) +
            ",\"text\":" + text_json(selected_text(v, selected_text_length(v))) + "}";

@@ -24,6 +24,7 @@ namespace quillon {
 namespace {
 
 constexpr int kOutOfMemory = 1;  // string 385 of kMemoryMessageBase
+constexpr int kBookDamaged = 6;  // string 134 of kMessageBase
 
 // Growth of a text model that runs out of memory ends the program.
 void text_model_fatal(const std::string& message) {
@@ -72,22 +73,34 @@ void set_labels(EntryWindowState& s) {
     }
 }
 
-// Reads entry `entry` into the view; the window shows nothing when the text
-// cannot be read. False when memory ran out.
-bool load_entry(EntryWindowState& s, std::int32_t entry) {
+enum class Loaded { Shown, Unreadable, NoMemory };
+
+// Reads entry `entry` into the view. An entry whose text cannot be read
+// leaves the view as it was; when memory runs out the view is empty.
+Loaded load_entry(EntryWindowState& s, std::int32_t entry) {
     set_text_model_fatal_handler(text_model_fatal);
     try {
         std::optional<NewText> text;
         if (s.bookView != nullptr && s.bookView->entryText)
             text = build_new_text(*s.bookView->entryText, entry);
-        s.hasText = text.has_value();
-        set_entry_text(s.view, text ? std::move(*text) : NewText{});
-        return true;
+        if (!text)
+            return Loaded::Unreadable;
+        // What cannot be shown is cut, and the entry says so at its end.
+        if (cut_to_view_limits(*text))
+            add_cut_notice(*text);
+        s.hasText = true;
+        set_entry_text(s.view, std::move(*text));
+        return Loaded::Shown;
     } catch (const std::bad_alloc&) {
         s.hasText = false;
         set_entry_text(s.view, NewText{});
-        return false;
+        return Loaded::NoMemory;
     }
+}
+
+// The book is damaged: its entry's text cannot be read.
+void tell_unreadable() {
+    show_message(kMessageBase, kBookDamaged);
 }
 
 void set_scroll_range(EntryWindow& e) {
@@ -173,7 +186,9 @@ void focus_changed(tk::Win w, bool gained, void* state) {
         draw_highlight(w, s.view.points, s);
         place_caret(s.view, port);
         tk::set_font_menu_font(s.font);
-        s.activationClick = true;
+        // Only the click that brings the focus is swallowed; a window that
+        // got it otherwise (a lookup, a menu) acts on its next click.
+        s.activationClick = tk::mouse_button_held();
         if (s.bookView != nullptr)
             s.bookView->flags = 4;
         update_menu_states(true);
@@ -212,6 +227,9 @@ void on_size(tk::Win w, int height, int width, void* state) {
     set_scroll_range(e);
     tk::set_scroll_position(w, true, v.topLine);
     tk::invalidate(w);
+    // The caret follows the selection's end at once.
+    WindowPort port(e);
+    place_caret(v, port);
 }
 
 void on_font(tk::Win w, const tk::FontDesc& font, int, void* state) {
@@ -225,6 +243,8 @@ void on_font(tk::Win w, const tk::FontDesc& font, int, void* state) {
     set_scroll_range(e);
     tk::set_scroll_position(w, true, v.topLine);
     tk::invalidate(w);
+    WindowPort port(e);
+    place_caret(v, port);
 }
 
 void on_highlight(tk::Win w, bool show, void* state) {
@@ -312,7 +332,10 @@ tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
     s.entry = entry;
     s.view.metrics = &s.metrics;
     set_labels(s);
-    if (!load_entry(s, entry))
+    const Loaded loaded = load_entry(s, entry);
+    if (loaded == Loaded::Unreadable)
+        tell_unreadable();
+    if (loaded != Loaded::Shown)
         return nullptr;
 
     // The placement saved under the book's title replaces the sides it has.
@@ -353,10 +376,6 @@ void entry_window_refill(tk::Win w, std::int32_t entry) {
     if (e == nullptr)
         return;
     EntryWindowState& s = e->state;
-    if (s.stateFlags & kEntryHiddenFlag) {
-        tk::show_window(w, true);
-        s.stateFlags &= ~kEntryHiddenFlag;
-    }
     if (entry == s.entry) {
         // The same entry again: back to its top, shown as such.
         if (s.view.topLine != 0) {
@@ -367,9 +386,18 @@ void entry_window_refill(tk::Win w, std::int32_t entry) {
         tk::bring_to_front(w);
         return;
     }
+    const Loaded loaded = load_entry(s, entry);
+    if (loaded == Loaded::Unreadable) {
+        // The window stays as it was, showing what it showed.
+        tell_unreadable();
+        return;
+    }
+    if (s.stateFlags & kEntryHiddenFlag) {
+        tk::show_window(w, true);
+        s.stateFlags &= ~kEntryHiddenFlag;
+    }
     s.entry = entry;
-    set_labels(s);
-    if (!load_entry(s, entry))
+    if (loaded == Loaded::NoMemory)
         show_message(kMemoryMessageBase, kOutOfMemory);
     tk::set_title(w, window_title(*s.bookView, entry));
     tk::set_draw_target(w);

@@ -120,13 +120,15 @@ bool load_topic(tk::Dialog* d, long t) {
     if (!v.file || t < 0 || t >= static_cast<long>(v.offsets.size())) {
         return false;
     }
-    tk::list_clear(d, kList);
-    v.lastTopic = static_cast<int>(t);
+    // The topic is read whole before the dialog changes: one that cannot be
+    // read leaves the dialog showing the topic it showed.
     auto text = read_help_topic(*v.file, v.offsets[static_cast<std::size_t>(t)]);
     if (!text) {
         tk::error_box("Can't access data in help file.");
         return false;
     }
+    v.lastTopic = static_cast<int>(t);
+    tk::list_clear(d, kList);
     tk::set_dialog_title(d, text->heading);
     for (const std::string& line : text->lines) {
         tk::list_add(d, kList, line);

@@ -120,8 +120,10 @@ void echo_row(HeadwordListState& s, std::int32_t row) {
 void paint(tk::Win list, void* state) {
     HeadwordListState& s = st(state);
     tk::Rect client = tk::client_rect(list);
+    // The background without a frame: the list's pixels are its rows only,
+    // so that moving them by whole lines leaves no old edge behind.
     tk::set_draw_mode(tk::DrawMode::Copy);
-    tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Solid});
+    tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Hollow});
     tk::set_brush(tk::Brush{0xFFFFFF, tk::BrushStyle::Solid});
     tk::draw_rect(client);
     tk::set_font(shell().listFont);

@@ -9,9 +9,11 @@
 #include "search/headword_list.h"
 #include "search/index_window.h"
 #include "shell/commands.h"
+#include "shell/menu_state.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
 #include "toolkit/app.h"
+#include "toolkit/clipboard.h"
 #include "toolkit/dialog.h"
 #include "toolkit/menu.h"
 #include "toolkit/window.h"
@@ -245,6 +247,8 @@ void list_edit_command(tk::Win list, int command, void*) {
 }
 
 void install_history_commands() {
+    // Paste in a headword list follows what the clipboard holds.
+    tk::set_clipboard_change_hook([] { run_menu_state_update(false); });
     set_command_handler(kSearchOpenBooks,
                         [](tk::Win f, WindowRecord*) { search_open_books_command(f); });
     set_command_handler(kReturnToLast, [](tk::Win f, WindowRecord*) { return_to_last(f); });

@@ -471,7 +471,8 @@ void show_entry(BookView& view, std::int32_t n) {
         view.entryWindow = nullptr;
         entry_window_create(view, n);
     }
-    if (tk::is_window(view.entryWindow)) {
+    // An entry that could not be read is not shown and not remembered.
+    if (tk::is_window(view.entryWindow) && entry_window_shown_entry(view.entryWindow) == n) {
         entry_window_history_add(view.entryWindow, n);
         update_menu_states(true);
     }

@@ -3,6 +3,7 @@
 #include "shell/shell_state.h"
 #include "shell/window_record.h"
 #include "toolkit/app.h"
+#include "toolkit/clipboard.h"
 #include "toolkit/menu.h"
 #include "toolkit/print.h"
 #include "toolkit/text_field.h"
@@ -51,7 +52,7 @@ MenuStateChanges menu_state_changes(const MenuStateInput& in) {
             }
         } else if (kind == kHeadwordList) {
             set(kCut, false);
-            set(kPaste, false);
+            set(kPaste, in.clipboardHasText);
             set(kClear, false);
             set(kCopy, true);
         } else if (kind == kSearchField) {
@@ -95,6 +96,9 @@ void run_menu_state_update(bool redraw) {
     in.redraw = redraw;
     if (in.recordKind == kEntryWindow) {
         in.hasPrinter = !tk::default_printer_name().empty();
+    }
+    if (in.recordKind == kHeadwordList) {
+        in.clipboardHasText = tk::clipboard_has_text();
     }
     MenuStateChanges changes = menu_state_changes(in);
     for (auto [id, on] : changes.items) {

@@ -33,6 +33,7 @@ struct MenuStateInput {
     FieldMenuFacts field;  // when recordKind is the search field
     int openBookCount = 0;
     bool hasPrinter = false;
+    bool clipboardHasText = false;  // read for a headword list: Paste looks it up
     bool redraw = false;
 };
 

@@ -27,4 +27,20 @@ std::optional<std::string> clipboard_text() {
     return bytes.substr(0, bytes.find('\0'));
 }
 
+bool clipboard_has_text() {
+    QClipboard* c = QGuiApplication::clipboard();
+    const QMimeData* m = c != nullptr ? c->mimeData() : nullptr;
+    return m != nullptr && m->hasText();
+}
+
+void set_clipboard_change_hook(std::function<void()> hook) {
+    static QMetaObject::Connection connection;
+    QObject::disconnect(connection);
+    QClipboard* c = QGuiApplication::clipboard();
+    if (c == nullptr || !hook) {
+        return;
+    }
+    connection = QObject::connect(c, &QClipboard::dataChanged, c, std::move(hook));
+}
+
 }  // namespace quillon::tk

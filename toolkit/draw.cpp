@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +169,56 @@ void draw_text(int x, int y, std::string_view bytes) {
     p.setFont(qt_font(d.font, ps.dpi));
     p.setPen(color_of(d.textColor));
     p.drawText(QPoint(x, y), to_qt(bytes));
+}
+
+void draw_text_placed(int y, std::string_view bytes, const std::vector<int>& lefts) {
+    const std::size_t n = std::min(bytes.size(), lefts.size());
+    if (n == 0) {
+        return;
+    }
+    PainterScope ps;
+    if (!ps) {
+        return;
+    }
+    const DrawState& d = target_state();
+    QPainter& p = *ps.painter;
+    apply_mode(p, d);
+    const QFont font = qt_font(d.font, ps.dpi);
+    p.setFont(font);
+    p.setPen(color_of(d.textColor));
+    // Every display byte is one UTF-16 unit.
+    const QString text = to_qt(bytes.substr(0, n));
+    if (text.size() != static_cast<qsizetype>(n)) {
+        p.drawText(QPoint(lefts[0], y), text);
+        return;
+    }
+    // One glyph run with the positions given; a glyph the font lacks (which
+    // Qt would take from a fallback font) is drawn on its own.
+    const QRawFont raw = QRawFont::fromFont(font);
+    QList<quint32> glyphs;
+    if (raw.isValid()) {
+        glyphs = raw.glyphIndexesForString(text);
+    }
+    QList<quint32> runGlyphs;
+    QList<QPointF> positions;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QPointF at(lefts[static_cast<std::size_t>(i)], y);
+        if (i < glyphs.size() && glyphs[i] != 0) {
+            runGlyphs.push_back(glyphs[i]);
+            positions.push_back(at);
+        } else if (!text[i].isSpace()) {
+            p.drawText(at, QString(text[i]));
+        }
+    }
+    if (!runGlyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(runGlyphs);
+        run.setPositions(positions);
+        run.setUnderline(font.underline());
+        run.setStrikeOut(font.strikeOut());
+        p.drawGlyphRun(QPointF(0, 0), run);
+    }
 }
 
 void draw_rect(const Rect& r) {

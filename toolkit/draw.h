@@ -53,6 +53,10 @@ int text_width(std::string_view bytes);
 
 // Text with its left edge at x and its baseline at y.
 void draw_text(int x, int y, std::string_view bytes);
+// Text with its baseline at y and the left edge of byte i at lefts[i], so
+// that each glyph stands where the caller's widths put it (no kerning, no
+// fractional advances). Bytes without an x are not drawn.
+void draw_text_placed(int y, std::string_view bytes, const std::vector<int>& lefts);
 // Outline with the pen and fill with the brush; in Xor mode the brush
 // inverts what it covers (a white brush inverts every pixel).
 void draw_rect(const Rect& r);

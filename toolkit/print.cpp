@@ -163,6 +163,10 @@ bool print_start_page() {
     if (gJob == nullptr || !gJob->started || gJob->aborted) {
         return false;
     }
+    // The painter begins on the first page; every later one is a new sheet.
+    if (gJob->page > 0 && !gJob->printer->newPage()) {
+        return false;
+    }
     gJob->bandGiven = false;
     ++gJob->page;
     set_abort_text(*gJob);

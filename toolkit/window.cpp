@@ -260,6 +260,10 @@ bool Surface::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+bool mouse_button_held() {
+    return state().buttonHeld;
+}
+
 void deliver_mouse(Win w, int type, QMouseEvent* me) {
     ToolkitState& s = state();
     if (!alive(w)) {

@@ -116,6 +116,10 @@ struct SystemMetrics {
 };
 SystemMetrics system_metrics();
 
+// Whether a mouse button went down in one of the program's windows and has
+// not come up yet (true while a press and what it sets off are handled).
+bool mouse_button_held();
+
 // The caret: a vertical bar of `height` pixels whose bottom is at y.
 void caret_on(Win w, int x, int y, int height);
 void caret_off(Win w);

@@ -8,6 +8,15 @@ std::string text_before_nul(const std::string& bytes) {
     return bytes.substr(0, bytes.find('\0'));
 }
 
+std::string with_lf_line_ends(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
 void copy_text_to_clipboard(ClipboardPort& port, const std::string& text) {
     if (!port.open()) {
         return;
@@ -16,7 +25,7 @@ void copy_text_to_clipboard(ClipboardPort& port, const std::string& text) {
         port.close();
         return;
     }
-    std::string clip = text_before_nul(text);
+    std::string clip = with_lf_line_ends(text_before_nul(text));
     if (!port.reserve(clip.size())) {
         port.error_box(kClipboardNoMemory);
         port.close();

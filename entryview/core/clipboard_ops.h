@@ -2,7 +2,8 @@
 // Copy and Paste through the clipboard, without windows: the steps, their
 // order and the messages of every failure. The window layer implements
 // ClipboardPort on the toolkit; tests use a port that fails at a chosen step.
-// Clipboard text is plain display-code-page bytes, up to its first NUL.
+// Clipboard text is plain display-code-page bytes, up to its first NUL, with
+// LF line ends.
 
 #include <cstddef>
 #include <functional>
@@ -35,7 +36,12 @@ class ClipboardPort {
 // The text up to its first NUL.
 std::string text_before_nul(const std::string& bytes);
 
-// Puts `text` (cut at a NUL) on the clipboard in place of what it held.
+// The text with each CR LF made an LF, the line end of this platform's
+// terminals and editors.
+std::string with_lf_line_ends(const std::string& text);
+
+// Puts `text` (cut at a NUL, CR LF made LF) on the clipboard in place of
+// what it held.
 void copy_text_to_clipboard(ClipboardPort& port, const std::string& text);
 
 // Copy in an entry window: `selection` gives the whole selected text (with

@@ -26,11 +26,14 @@ void scroll_one_line(EntryView& v, EntryPort& port, int delta) {
     port.scroll_client(delta);
 }
 
-void relayout_and_show_line(EntryView& v, EntryPort& port, std::uint32_t pos) {
-    layout_entry(v);
-    port.scroll_range_changed();
-    v.topLine = std::clamp(position_to_point(v, pos, false).line, 0, v.topLineLimit);
-    port.top_line_set();
+// Home and End: the position's display line becomes the top line, as far
+// as the limit allows.
+void show_line_of(EntryView& v, EntryPort& port, std::uint32_t pos) {
+    const int top = std::clamp(display_line_of(v, pos), 0, v.topLineLimit);
+    if (top != v.topLine) {
+        v.topLine = top;
+        port.top_line_set();
+    }
 }
 
 std::uint32_t pos(int run, int offset) {
@@ -49,14 +52,6 @@ bool step_back(const EntryView& v, int& r, int& i) {
     }
     --i;
     return true;
-}
-
-// With Shift held, a key moves only the selection's end: the anchor and
-// its point stay where they were before the key.
-void keep_anchor(EntryView& v, SelectionPoints& w, std::uint32_t oldAnchor, LinePoint oldStart) {
-    v.anchor = oldAnchor;
-    w.startLine = oldStart.line;
-    w.startX = oldStart.x;
 }
 
 // Ctrl+Left and Ctrl+Right: the end moved to `to`; the word there becomes
@@ -96,6 +91,44 @@ void centre_position(EntryView& v, EntryPort& port, std::uint32_t p) {
     port.top_line_set();
 }
 
+namespace {
+
+// The position on display line l whose x lies nearest to x.
+std::uint32_t nearest_position(const EntryView& v, int l, int x) {
+    const std::uint32_t under = point_to_position(v, v.line_y(l), x);
+    const LinePoint at = position_to_point(v, under, false);
+    if (at.line != l || at.x >= x)
+        return under;
+    // The byte under x begins left of it: its right edge may be nearer.
+    int r = position_run(under), o = position_offset(under);
+    if (o < v.run_length(r)) {
+        const std::uint32_t next = text_position(r, o + 1);
+        const LinePoint n = position_to_point(v, next, false);
+        if (n.line == l && n.x - x < x - at.x)
+            return next;
+    }
+    return under;
+}
+
+// Brings the end's display line into view: one line's step scrolls by a
+// line, a longer one centres it.
+void show_end(EntryView& v, EntryPort& port) {
+    const int l = display_line_of(v, v.end);
+    const int rows = std::max(1, v.rows);
+    int top = v.topLine;
+    if (l < v.topLine)
+        top = l == v.topLine - 1 ? l : centred_top_line(v, v.end);
+    else if (l >= v.topLine + rows)
+        top = l == v.topLine + rows ? v.topLine + 1 : centred_top_line(v, v.end);
+    top = std::clamp(top, 0, v.topLineLimit);
+    if (top != v.topLine) {
+        v.topLine = top;
+        port.top_line_set();
+    }
+}
+
+}  // namespace
+
 void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control) {
     if (control && key == kKeyRight)
         key = kKeyCtrlRight;
@@ -105,87 +138,64 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
     if (v.run_count() == 0 || v.lineCount == 0)
         return;  // nothing to select in an entry without text
     const SelectionPoints stored = v.points;
-    const LinePoint oldStart{stored.startLine, stored.startX};
     SelectionPoints w = stored;
-    port.invert_selection(stored);
-
-    auto pt = [&](std::uint32_t p) { return position_to_point(v, p, true); };
-    auto pt0 = [&](std::uint32_t p) { return position_to_point(v, p, false); };
-    // Where the caret for a position stands, as painting places the
-    // selection's points: Up and Down keep this column rather than the left
-    // edge of the byte before, which would walk the caret one byte left at
-    // every press.
-    auto exact = [&](std::uint32_t p) { return position_to_point(v, p, position_offset(p) == 0); };
     const int runs = v.run_count();
+    auto exact = [&](std::uint32_t p) { return position_to_point(v, p, position_offset(p) == 0); };
+    const bool vertical = (key == kKeyUp || key == kKeyDown) && !control;
+    if (!vertical)
+        v.goalX = -1;
 
     switch (key) {
         case kKeyEnter:
-            port.invert_selection(stored);
             port.find_selection();
             return;
         case kKeyPageUp:
-        case kKeyPageDown:
-            port.invert_selection(stored);
-            caret_at(v, port, stored.endLine, stored.endX);
+        case kKeyPageDown: {
+            // The text moves by a page; the selection and the caret stay
+            // with it, out of view if need be.
+            const int top = scroll_target(v, key == kKeyPageUp ? 3 : 4, 0);
+            if (top != v.topLine) {
+                v.topLine = top;
+                port.top_line_set();
+            }
+            place_caret(v, port);
             port.update_menus();
             return;
-        case kKeyUp:
-            if (!control) {
-                const std::uint32_t oldAnchor = v.anchor;
-                LinePoint at = exact(v.end);
-                if (at.line != 0)
-                    --at.line;
-                const std::uint32_t p = point_to_position(v, v.line_y(at.line), at.x);
-                v.anchor = v.end = p;
-                const LinePoint q = exact(p);
-                w = points_of(q, q);
-                if (shift) {
-                    v.end = oldAnchor;
-                    w.startLine = oldStart.line;
-                    w.startX = oldStart.x;
-                }
-                if (display_line_of(v, p) < v.topLine)
-                    scroll_one_line(v, port, -1);
-            } else {
-                const std::uint32_t oldAnchor = v.anchor;
-                if (!position_visible(v, v.end))
-                    centre_position(v, port, v.end);
-                const LinePoint at = pt(v.end);
-                select_word_at(v, v.line_y(at.line - 1), at.x, w);
-                if (shift) {
-                    // The word's start becomes the end; the old anchor stays.
-                    v.end = v.anchor;
-                    w.endX = w.startX;
-                    keep_anchor(v, w, oldAnchor, oldStart);
-                }
-            }
+        }
+        default:
             break;
+    }
+
+    port.invert_selection(stored);
+    switch (key) {
+        case kKeyUp:
         case kKeyDown:
             if (!control) {
-                if (stored.endLine < v.lineCount - 1) {
-                    const std::uint32_t oldAnchor = v.anchor;
-                    const LinePoint at = exact(v.end);
-                    const std::uint32_t p = point_to_position(v, v.line_y(at.line + 1), at.x);
-                    const LinePoint q = exact(p);
-                    w = points_of(q, q);
-                    v.anchor = v.end = p;
-                    if (shift)
-                        keep_anchor(v, w, oldAnchor, oldStart);
+                // Both extend or move from the selection's end and keep the
+                // caret's column.
+                const LinePoint at = exact(v.end);
+                if (v.goalX < 0 || v.goalEnd != v.end)
+                    v.goalX = at.x;
+                const int to = std::clamp(at.line + (key == kKeyUp ? -1 : 1), 0, v.lineCount - 1);
+                if (to != at.line) {
+                    v.end = nearest_position(v, to, v.goalX);
+                    if (!shift)
+                        v.anchor = v.end;
                 }
-                if (!position_visible(v, v.end))
-                    centre_position(v, port, v.end);
+                v.goalEnd = v.end;
+                show_end(v, port);
             } else {
                 const std::uint32_t oldAnchor = v.anchor;
-                const LinePoint at = pt(v.end);
-                select_word_at(v, v.line_y(at.line + 1), at.x, w);
                 if (!position_visible(v, v.end))
                     centre_position(v, port, v.end);
+                const LinePoint at = position_to_point(v, v.end, true);
+                select_word_at(v, v.line_y(at.line + (key == kKeyUp ? -1 : 1)), at.x, w);
                 if (shift) {
                     // The word's start becomes the end; the old anchor stays.
                     v.end = v.anchor;
-                    w.endX = w.startX;
-                    keep_anchor(v, w, oldAnchor, oldStart);
+                    v.anchor = oldAnchor;
                 }
+                show_end(v, port);
             }
             break;
         case kKeyRight: {
@@ -199,14 +209,9 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 }
                 v.end = pos(r, o);
             }
-            const LinePoint e = pt0(v.end);
-            w.endLine = e.line;
-            w.endX = e.x;
-            if (!shift) {
+            if (!shift)
                 v.anchor = v.end;
-                w.startLine = e.line;
-                w.startX = e.x;
-            }
+            show_end(v, port);
             break;
         }
         case kKeyLeft: {
@@ -218,14 +223,9 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 o = std::max(0, v.run_length(r) - 1);
             }
             v.end = pos(r, o);
-            const LinePoint e = exact(v.end);
-            w.endLine = e.line;
-            w.endX = e.x;
-            if (!shift) {
+            if (!shift)
                 v.anchor = v.end;
-                w.startLine = e.line;
-                w.startX = e.x;
-            }
+            show_end(v, port);
             break;
         }
         case kKeyCtrlRight: {
@@ -250,7 +250,7 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 select_word_at_end(v, port, w, pos(r, i), false);
             }
             if (shift)
-                keep_anchor(v, w, oldAnchor, oldStart);
+                v.anchor = oldAnchor;
             break;
         }
         case kKeyCtrlLeft: {
@@ -273,36 +273,24 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
             if (moved)
                 select_word_at_end(v, port, w, pos(r, i), true);
             if (shift)
-                keep_anchor(v, w, oldAnchor, oldStart);
+                v.anchor = oldAnchor;
             break;
         }
         case kKeyHome:
-        case kKeyCtrlHome: {
-            v.anchor = pos(0, 1);
-            const LinePoint a = pt(v.anchor);
-            w = points_of(a, a);
-            if (shift) {
-                w.endLine = stored.endLine;
-                w.endX = stored.endX;
-            } else {
+        case kKeyCtrlHome:
+            // The very start of the text; with Shift the end stays.
+            v.anchor = pos(0, 0);
+            if (!shift)
                 v.end = v.anchor;
-            }
-            relayout_and_show_line(v, port, v.anchor);
+            show_line_of(v, port, v.anchor);
             break;
-        }
         case kKeyEnd:
         case kKeyCtrlEnd: {
             const int last = std::max(0, runs - 1);
             v.end = pos(last, v.run_length(last));
-            const LinePoint e = exact(v.end);
-            w = points_of(e, e);
-            if (shift) {
-                w.startLine = oldStart.line;
-                w.startX = oldStart.x;
-            } else {
+            if (!shift)
                 v.anchor = v.end;
-            }
-            relayout_and_show_line(v, port, v.end);
+            show_line_of(v, port, v.end);
             break;
         }
         default:
@@ -310,8 +298,10 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
             return;
     }
 
-    show_selection(v, port, w);
-    caret_at(v, port, w.endLine, w.endX);
+    // What shows is always what the positions give.
+    points_from_selection(v);
+    port.invert_selection(v.points);
+    place_caret(v, port);
     port.update_menus();
 }
 
@@ -320,6 +310,7 @@ void entry_mouse(EntryView& v, EntryPort& port, MouseTracking& t, MouseEvent e, 
     auto point_at = [&](int py, int px) {
         return position_to_point(v, point_to_position(v, py, px), false);
     };
+    v.goalX = -1;
     switch (e) {
         case MouseEvent::Press: {
             t.dragState = 1;

@@ -14,15 +14,19 @@ bool is_word_byte(std::uint8_t b) {
 
 namespace {
 
-int byte_width(const EntryView& v, int r, int o) {
-    const std::string_view bytes = v.run_bytes(r);
-    if (o < 0 || o >= static_cast<int>(bytes.size()))
-        return 0;
-    return v.metrics->text_width(bytes.substr(static_cast<std::size_t>(o), 1));
-}
-
 int clamp_line(const EntryView& v, int l) {
     return std::clamp(l, 0, std::max(0, v.lineCount - 1));
+}
+
+std::uint32_t line_start(const DisplayLine& d) {
+    return text_position(d.run, d.start);
+}
+
+int width_of(const EntryView& v, int r, int from, int to) {
+    if (to <= from)
+        return 0;
+    return v.metrics->text_width(
+        v.run_bytes(r).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
 }
 
 }  // namespace
@@ -31,97 +35,59 @@ std::uint32_t point_to_position(const EntryView& v, int y, int x) {
     if (v.lineCount == 0 || v.run_count() == 0)
         return text_position(0, 0);
     const int l = clamp_line(v, y / std::max(1, v.lineHeight) + v.topLine);
-    int r = v.line_entry(l).run;
-    int o = v.line_entry(l).start;
-    const DisplayLine& next = v.line_entry(l + 1);
-    int lastRun, lastOffset;
-    if (next.start == 0) {
-        lastRun = std::max(0, next.run - 1);
-        lastOffset = v.run_length(lastRun);
-    } else {
-        lastRun = next.run;
-        lastOffset = next.start - 1;
-    }
-    if (x <= v.labelColumnWidth + 6)
-        return text_position(r, o);
-
-    int s = v.base() + 6;
-    for (;;) {
-        if (v.run_length(r) > 0)
-            s += byte_width(v, r, o);
-        if (o + 1 < v.run_length(r)) {
-            if ((r == lastRun && o + 1 > lastOffset) || s > x)
-                break;
-            ++o;
-        } else {
-            if (r + 1 > lastRun)
-                break;
-            o = 0;
-            ++r;
-            if (r >= v.run_count())
-                break;
+    const DisplayLine& d = v.line_entry(l);
+    if (x <= v.text_left())
+        return line_start(d);
+    // The byte under x; right of the line's text, the line's end.
+    for (const LinePiece& p : line_pieces(v, l)) {
+        const std::string_view bytes = v.run_bytes(p.run);
+        int left = p.x;
+        for (int o = p.offset; o < p.offset + p.length; ++o) {
+            const int right =
+                left + v.metrics->text_width(bytes.substr(static_cast<std::size_t>(o), 1));
+            if (x < right)
+                return text_position(p.run, o);
+            left = right;
         }
-        if (s >= x)
-            break;
     }
-    if (s >= x || next.start != 0)
-        return text_position(r, o);
-    // Right of the line's text: the end of its last run.
-    return text_position(r, std::min(o + 2, v.run_length(r)));
+    return text_position(std::min(d.endRun, v.run_count() - 1), d.end);
 }
 
 int display_line_of(const EntryView& v, std::uint32_t pos) {
-    const int R = position_run(pos);
-    const int O = position_offset(pos);
-    int answer = v.lineCount - 1;
-    for (int i = 0; i < v.lineCount; ++i) {
-        const DisplayLine& e = v.line_entry(i);
-        const DisplayLine& n = v.line_entry(i + 1);
-        if (e.run > R) {
-            answer = i - 1;
-            break;
-        }
-        if (n.start > O && (R == e.run || R == n.run)) {
-            answer = i;
-            break;
-        }
+    // The last line that begins at or before the position: the spaces
+    // dropped at a wrap belong to the line before it.
+    int lo = 0, hi = v.lineCount;  // lines [0, lo) begin at or before pos
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (compare_positions(line_start(v.line_entry(mid)), pos) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    return clamp_line(v, answer);
+    return clamp_line(v, lo - 1);
 }
 
 LinePoint position_to_point(const EntryView& v, std::uint32_t pos, bool leftEdge) {
+    const int l = display_line_of(v, pos);
+    int x = v.text_left();
+    if (v.lineCount == 0 || v.run_count() == 0)
+        return {l, x};
     const int R = position_run(pos);
     const int O = position_offset(pos);
-    const int l = display_line_of(v, pos);
-    int r = v.line_entry(l).run;
-    int o = v.line_entry(l).start;
-    int x = v.base() + 6;
     int prev = x;
-    if (v.lineCount > 0 && v.run_count() > 0 && !(r == R && o + 1 > O)) {
-        const int nextStart = v.line_entry(l + 1).start;
-        for (;;) {
-            if (v.run_length(r) > 0) {
-                prev = x;
-                x += byte_width(v, r, o);
-            }
-            if (o + 1 < v.run_length(r)) {
-                if (r == R && o + 1 >= O) {
-                    if (nextStart - o == 2)
-                        leftEdge = false;
-                    break;
-                }
-                ++o;
-            } else {
-                o = 0;
-                if (r + 1 > R)
-                    break;
-                ++r;
-                if (r >= v.run_count())
-                    break;
-            }
-            if (x >= v.width)
-                break;
+    for (const LinePiece& p : line_pieces(v, l)) {
+        if (p.run > R)
+            break;
+        const int upTo =
+            p.run < R ? p.offset + p.length : std::clamp(O, p.offset, p.offset + p.length);
+        if (upTo > p.offset) {
+            prev = p.x + width_of(v, p.run, p.offset, upTo - 1);
+            x = p.x + width_of(v, p.run, p.offset, upTo);
+        } else if (p.run == R) {
+            x = prev = p.x;
         }
+        if (p.run == R)
+            break;
     }
     return {l, leftEdge ? prev : x};
 }
@@ -238,7 +204,10 @@ std::vector<PixelRect> highlight_rects(const EntryView& v, const SelectionPoints
     const int textLeft = v.labelColumnWidth + 6;
     const int h = v.lineHeight;
     if (p.startLine != p.endLine) {
-        int l1 = p.startLine, x1 = p.startX, l2 = p.endLine, x2 = p.endX;
+        // Text past the client area's right edge (a line too long to break)
+        // is not highlighted, so that bands stay additive under inversion.
+        int l1 = p.startLine, x1 = std::min(p.startX, v.clientRight), l2 = p.endLine,
+            x2 = std::min(p.endX, v.clientRight);
         if (l2 < l1) {
             std::swap(l1, l2);
             std::swap(x1, x2);
@@ -251,7 +220,8 @@ std::vector<PixelRect> highlight_rects(const EntryView& v, const SelectionPoints
             out.push_back({v.line_y(l), textLeft, v.line_y(l) + h, v.clientRight});
         out.push_back({v.line_y(l2), textLeft, v.line_y(l2) + h, x2});
     } else if (p.startX != p.endX) {
-        const int sx = std::min(p.startX, p.endX), ex = std::max(p.startX, p.endX);
+        const int sx = std::min({p.startX, p.endX, v.clientRight});
+        const int ex = std::min(std::max(p.startX, p.endX), v.clientRight);
         out.push_back({v.line_y(p.startLine), sx, v.line_y(p.startLine) + h, ex});
     }
     std::erase_if(out, [](const PixelRect& r) { return r.right <= r.left; });

@@ -11,8 +11,10 @@
 //
 // Limits. Run and line numbers and offsets are 16-bit in text positions;
 // the display-line table is held to kMaxDisplayLines lines: an entry whose
-// layout would need more shows the lines that fit, and its style table is
-// cut after the last run those lines show (`layoutTruncated`).
+// layout would need more shows the lines that fit and then a line saying
+// that the rest cannot be shown (`layoutTruncated`: its style table is cut
+// after the last run those lines show, and the notice is the text's last
+// line until the next layout).
 
 #include <array>
 #include <cstdint>
@@ -31,6 +33,9 @@ inline constexpr int kFirstMeasuredLabel = 8;
 // Pixels kept free at the right edge when a run is broken.
 inline constexpr int kRightMargin = 25;
 
+// Widths in the window's font. A text's width is the sum of its bytes'
+// widths, and painting puts each byte at the x this sum gives it, so that
+// layout, hit-testing, the highlight, the caret and the glyphs agree.
 class TextMetrics {
   public:
     virtual ~TextMetrics() = default;
@@ -38,11 +43,15 @@ class TextMetrics {
     virtual int text_width(std::string_view bytes) const = 0;
 };
 
-// One entry of the display-line table: where a display line begins.
+// One entry of the display-line table: the text a display line shows, from
+// (run, start) up to (endRun, end), exclusive, through every run between.
+// Spaces at a wrap lie between one line's end and the next line's start and
+// are shown on neither.
 struct DisplayLine {
-    int run = 0;     // the run it begins in
-    int start = 0;   // offset in that run
-    int length = 0;  // bytes of that run shown when the line begins inside it
+    int run = 0;
+    int start = 0;
+    int endRun = 0;
+    int end = 0;
     bool operator==(const DisplayLine&) const = default;
 };
 
@@ -64,19 +73,20 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
-// A stretch of one run drawn on a display line.
+// A stretch of one run drawn on a display line, with the x of its left edge.
 struct LinePiece {
     int run = 0;
     int offset = 0;  // within the run
     int length = 0;
+    int x = 0;
 };
 
 struct EntryView {
     NewText text;
     StyleTable table;
-    // Entries 0 .. lineCount-1 are the display lines, entry lineCount is
-    // (run count, 0, 0) and entry lineCount+1 is (-1, -1, 0). Empty before
-    // the first layout.
+    // Entries 0 .. lineCount-1 are the display lines, entry lineCount begins
+    // at (run count, 0) and entry lineCount+1 at (-1, -1). Empty before the
+    // first layout.
     std::vector<DisplayLine> lines;
     int lineCount = 0;
     bool layoutTruncated = false;
@@ -94,15 +104,22 @@ struct EntryView {
     int topLine = 0;
     int topLineLimit = 0;
     int labelColumnWidth = 0;  // widest of labels 8..65, + 8
+    // The gap between the label column and the text, and the pixels a
+    // broken line keeps free at the right (larger on a finer printer).
+    int textGap = 6;
+    int rightMargin = kRightMargin;
 
     std::uint32_t anchor = 0;
     std::uint32_t end = 0;
     SelectionPoints points;
+    // The column Up and Down keep while they move the end in a row: valid
+    // while the end is still at goalEnd.
+    int goalX = -1;
+    std::uint32_t goalEnd = 0;
 
     int run_count() const { return table.run_count(); }
-    // Left edge of the text for hit-testing and the highlight: the label
-    // column is ruled off only with the double rule.
-    int base() const { return doubleRule ? labelColumnWidth : 0; }
+    // Left edge of the text, with or without the double rule.
+    int text_left() const { return labelColumnWidth + textGap; }
     int line_y(int line) const { return (line - topLine) * lineHeight; }
     const DisplayLine& line_entry(int i) const;
     // The bytes of run r (empty for a run that does not exist).
@@ -125,17 +142,21 @@ int measure_label_column(const std::array<std::string, kLabelCountShown>& labels
 // Breaks the runs into display lines for `width`, writing each run's width.
 void layout_entry(EntryView& v);
 // The client area became `height` by `width`: lays out again and keeps the
-// text that was at the top-left corner in the first line shown; the end
-// point of the selection follows its new place.
+// text that was at the top-left corner in the first line shown; the
+// selection's points follow their new places.
 void resize_entry(EntryView& v, int height, int width);
 // After the font changed (metrics, lineHeight, descent and `rows` set for
 // it): the label column is measured again and the entry laid out again;
-// the top line keeps its number, clamped.
+// the top line keeps its number, clamped, and the selection's points follow.
 void refont_entry(EntryView& v);
 // Top line limit from the line count and rows.
 void set_top_line_limit(EntryView& v);
-// What display line i shows, in drawing order.
+// What display line i shows, in drawing order, each piece at its x.
 std::vector<LinePiece> line_pieces(const EntryView& v, int i);
+// The left edge of every byte of a piece, for drawing it.
+std::vector<int> piece_byte_lefts(const EntryView& v, const LinePiece& p);
+// The text line display line i belongs to (-1 for none).
+int display_text_line(const EntryView& v, int i);
 // The label drawn beside display line i, or null when none is: only the
 // first display line of a text line carries its label, and a style outside
 // 0..65 has none.

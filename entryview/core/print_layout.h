@@ -1,8 +1,11 @@
 #pragma once
-// The printed page of an entry, without a printer: where the labels, the
-// double rule and each display line's pieces go. The page shows the display
-// lines as laid out for the window on screen, from display line 0, in one
-// colour, on a single page: lines below the page are not printed.
+// The printed pages of an entry, without a printer: where the heading, the
+// labels, the double rule and each display line's pieces go. The entry is
+// laid out for the page's width (by the caller, with the entry layout) and
+// printed in one colour from display line 0 over as many pages as it needs;
+// a display line is never split between pages. Each page carries a heading
+// (the book and headword at the left, "Page N of M" at the right) above
+// the text, and the label column and the rule.
 
 #include <functional>
 #include <string>
@@ -28,6 +31,9 @@ struct PrintPage {
     // distances: the label inset, the gap after the labels, the space
     // between the rules and the rule width.
     int unit = 1;
+    // The heading's left part: the book's title and the headword (display
+    // bytes); empty for none.
+    std::string heading;
 };
 
 // The unit for a printer of `dpi` pixels per inch: the screen's 96 dpi
@@ -55,8 +61,15 @@ struct PrintPlan {
 
 inline constexpr int kPrintLabelX = 4;
 
-// `textWidth` measures display bytes in the entry font on the printer.
-PrintPlan plan_printed_entry(const PrintPage& page, const std::vector<PrintLine>& lines,
-                             const std::function<int(std::string_view)>& textWidth);
+// Where the text begins right of the label column, in printer pixels.
+inline int print_text_left(const PrintPage& page) {
+    return page.labelColumnWidth + 6 * (page.unit > 0 ? page.unit : 1);
+}
+
+// The pages, at least one. `textWidth` measures display bytes in the entry
+// font on the printer.
+std::vector<PrintPlan> plan_printed_pages(const PrintPage& page,
+                                          const std::vector<PrintLine>& lines,
+                                          const std::function<int(std::string_view)>& textWidth);
 
 }  // namespace quillon

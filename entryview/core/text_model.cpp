@@ -1,5 +1,6 @@
 #include "entryview/core/text_model.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -92,7 +93,8 @@ void NewTextBuilder::append(const std::uint8_t* p, std::size_t n) {
             }
             allocSize_ += static_cast<long>(kBufferStep);
         }
-        buffer_.push_back(static_cast<char>(p[k]));
+        // A full line goes on in a new one only when there is more to put:
+        // a line of exactly the limit stays one line.
         if (static_cast<int>(buffer_.size()) == kMaxLineBytes) {
             // Carry the tail after the last nearby space (or after a colour
             // code's first byte) into a continuation line of the same style.
@@ -111,6 +113,7 @@ void NewTextBuilder::append(const std::uint8_t* p, std::size_t n) {
             nextStyle_ = style;
             buffer_ += tail;
         }
+        buffer_.push_back(static_cast<char>(p[k]));
     }
 }
 
@@ -250,6 +253,34 @@ StyleTable build_style_table(const NewText& text) {
         }
     }
     return table;
+}
+
+bool cut_to_view_limits(NewText& text) {
+    const StyleTable table = build_style_table(text);
+    if (!text.truncated && !table.truncated)
+        return false;
+    if (table.truncated) {
+        // Keep the runs before the last slot; the line of the last one kept
+        // ends with it.
+        const StyleRun& last = table.styles[static_cast<std::size_t>(kMaxRuns - 2)];
+        TextLine& line = text.Lines[static_cast<std::size_t>(last.line)];
+        line.text.resize(
+            std::min(line.text.size(), static_cast<std::size_t>(last.start + last.length)));
+        line.length = static_cast<int>(line.text.size());
+        text.Lines.resize(static_cast<std::size_t>(last.line) + 1);
+    }
+    if (text.count() >= kMaxLines)
+        text.Lines.resize(static_cast<std::size_t>(kMaxLines - 1));
+    text.truncated = true;
+    return true;
+}
+
+void add_cut_notice(NewText& text) {
+    TextLine notice;
+    notice.style = -1;
+    notice.text = kCutNotice;
+    notice.length = static_cast<int>(notice.text.size());
+    text.Lines.push_back(std::move(notice));
 }
 
 }  // namespace quillon

@@ -99,6 +99,17 @@ std::optional<NewText> build_new_text(EntryReader& reader, std::int32_t entry);
 // The runs of every line, in order.
 StyleTable build_style_table(const NewText& text);
 
+// The last line of an entry that was cut to the limits.
+inline constexpr const char* kCutNotice = "[the rest of this entry cannot be shown]";
+
+// Cuts an entry that passes the limits (`truncated` set, or more runs than
+// kMaxRuns) to what fits with room for one more line and run, and sets
+// `truncated`: true when it was cut. Lines and runs before the cut are kept
+// as they are.
+bool cut_to_view_limits(NewText& text);
+// Appends the line that says the entry was cut (a line without a label).
+void add_cut_notice(NewText& text);
+
 // A text position: the run index in the low 16 bits, the offset within the
 // run in the high 16 bits.
 inline std::uint32_t text_position(int run, int offset) {

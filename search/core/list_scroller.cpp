@@ -35,7 +35,7 @@ void ListScroller::set_count(std::int32_t n) {
 
 ScrollRange ListScroller::scroll_range() const {
     if (rowCount_ < kScrollBarLimit) {
-        return {0, std::max(0, rowCount_ - visibleRows_ - 1)};
+        return {0, std::max(0, rowCount_ - visibleRows_)};
     }
     return {0, kScrollBarLimit};
 }
@@ -84,7 +84,8 @@ ListChange ListScroller::select_row(std::int32_t n, bool centre) {
         } else {
             t = above ? n : n - r + 1;
         }
-        clamp_top(t, std::int64_t{rowCount_} - r - 1);
+        // The last row stops at the last whole line, never below it.
+        clamp_top(t, std::int64_t{rowCount_} - r);
     }
     selectedRow_ = n;
     c.selectionChanged = true;
@@ -154,7 +155,8 @@ void ListScroller::resize(int height, int lineHeight) {
     }
     visibleRows_ = std::max(0, height / lineHeight);
     if (std::int64_t{topRow_} + visibleRows_ <= selectedRow_) {
-        topRow_ = selectedRow_ - visibleRows_ / 2;
+        clamp_top(std::int64_t{selectedRow_} - visibleRows_ / 2,
+                  std::int64_t{rowCount_} - visibleRows_);
     }
 }
 

@@ -60,14 +60,15 @@ class ListScroller {
 
     // Stores N; the scroll range follows from it.
     void set_count(std::int32_t n);
-    // 0..max(0, N - R - 1) below 32,767 rows, else 0..32767.
+    // 0..max(0, N - R) below 32,767 rows, else 0..32767.
     ScrollRange scroll_range() const;
     // The scroll-bar position that stands for top row `t`.
     int scroll_position_for(std::int32_t t) const;
     int scroll_position() const { return scroll_position_for(topRow_); }
 
     // Moves the selection to row n (clamped to the rows) and scrolls it into
-    // view; with `centre` a row outside the view is brought to the middle.
+    // view, wholly: the top row stays within 0..N-R. With `centre` a row
+    // outside the view is brought to the middle.
     // Nothing changes when n, once clamped, is already selected.
     ListChange select_row(std::int32_t n, bool centre);
     // Moves the selection to row n and makes it the first line where

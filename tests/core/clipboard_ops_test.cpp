@@ -52,13 +52,26 @@ TEST(ClipboardCopy, AWholeLargeSelectionArrivesCutOnlyAtANul) {
     bool noMemory = false;
     copy_selection(
         clip, [&] { return big; }, [&] { noMemory = true; });
-    EXPECT_EQ(clip.held, big);
+    // Lines end in LF on the clipboard.
+    std::string lf = big;
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;)
+        lf.erase(at, 1);
+    EXPECT_EQ(clip.held, lf);
     EXPECT_TRUE(clip.boxes.empty());
     EXPECT_FALSE(clip.isOpen);
     EXPECT_FALSE(noMemory);
 
     copy_text_to_clipboard(clip, std::string("head\0tail", 9));
     EXPECT_EQ(clip.held, "head");
+}
+
+TEST(ClipboardCopy, OnlyCrLfBecomesLf) {
+    struct Case {
+        std::string in, want;
+    };
+    for (const Case& c : {Case{"a\r\nb", "a\nb"}, Case{"a\rb\n", "a\rb\n"},
+                          Case{"\r\r\n\r", "\r\n\r"}, Case{"", ""}})
+        EXPECT_EQ(with_lf_line_ends(c.in), c.want) << c.in;
 }
 
 TEST(ClipboardCopy, EveryFailureHasItsMessage) {

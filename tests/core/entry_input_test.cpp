@@ -192,12 +192,24 @@ TEST(EntryKeys, UpAndDown) {
     s.key(kKeyDown);  // the end is on the last line: ignored
     EXPECT_EQ(s.v.end, before);
 
-    // Shift+Up: the old anchor becomes the end, the place above the anchor.
+    // Shift+Up and Shift+Down both move the end and keep the anchor: again
+    // and again, without alternating, and a plain key after them moves from
+    // the end by one line.
     s.set(at(1, 2), at(1, 5));
     s.key(kKeyUp, true);
-    EXPECT_EQ(s.v.end, at(1, 2));
-    EXPECT_EQ(s.v.anchor, at(0, 5));
+    EXPECT_EQ(s.v.anchor, at(1, 2));
+    EXPECT_EQ(s.v.end, at(0, 5));
     EXPECT_EQ(s.text(), " world, again\r\nse");
+    s.key(kKeyUp, true);  // on the first line: stays
+    EXPECT_EQ(s.v.end, at(0, 5));
+    EXPECT_EQ(s.text(), " world, again\r\nse");
+    s.key(kKeyDown, true);
+    EXPECT_EQ(s.v.end, at(1, 5));
+    EXPECT_EQ(s.text(), "con");
+    s.key(kKeyUp, true);
+    s.key(kKeyDown);
+    EXPECT_EQ(s.v.end, at(1, 5));
+    EXPECT_EQ(s.v.anchor, s.v.end);
     EXPECT_TRUE(s.port.consistent());
 }
 
@@ -218,14 +230,34 @@ TEST(EntryKeys, UpAndDownKeepTheColumnAndShiftDownGoesOn) {
     EXPECT_TRUE(s.port.consistent());
 }
 
-TEST(EntryKeys, UpAboveTheTopLineScrollsAtOnce) {
+TEST(EntryKeys, UpAndDownBringTheEndIntoView) {
     Shown s(kSixLines, 120, 2);
     s.v.topLine = 2;
     s.set(at(0, 11), at(0, 11));  // line 2, "cccc"
     s.key(kKeyUp);
     EXPECT_EQ(display_line_of(s.v, s.v.end), 1);
     EXPECT_EQ(s.v.topLine, 1);
-    EXPECT_EQ(s.port.scrolled, (std::vector<int>{-1}));
+    s.key(kKeyDown);
+    s.key(kKeyDown);
+    s.key(kKeyDown);
+    EXPECT_EQ(display_line_of(s.v, s.v.end), 4);
+    EXPECT_EQ(s.v.topLine, 3);  // the end's line is the last row shown
+    EXPECT_TRUE(s.port.consistent());
+}
+
+TEST(EntryKeys, UpAndDownKeepTheColumnAcrossShortLines) {
+    // "aaaaaaaa" | "bb" | "cccccccc": Down, Down from column 6 comes back
+    // to column 6 on the third line, past the short one.
+    Shown s("\x1b:aaaaaaaa\x1b;bb\x1b;cccccccc");
+    s.set(at(0, 6), at(0, 6));
+    s.key(kKeyDown);
+    EXPECT_EQ(s.v.end, at(1, 2));
+    s.key(kKeyDown);
+    EXPECT_EQ(s.v.end, at(2, 6));
+    s.key(kKeyUp);
+    s.key(kKeyUp);
+    EXPECT_EQ(s.v.end, at(0, 6));
+    EXPECT_EQ(s.port.caretX, testing::kTextLeft + 60);
 }
 
 TEST(EntryKeys, CtrlArrowsSelectWords) {
@@ -264,21 +296,27 @@ TEST(EntryKeys, HomeAndEnd) {
     Shown s(kTwoLines);
     s.key(kKeyCtrlRight);  // "world"
     s.key(kKeyHome, true);
-    // The anchor goes to offset 1: Shift+Home selects from the second byte.
-    EXPECT_EQ(s.v.anchor, at(0, 1));
+    // The anchor goes to the very start; the end stays.
+    EXPECT_EQ(s.v.anchor, at(0, 0));
     EXPECT_EQ(s.v.end, at(0, 11));
-    EXPECT_EQ(s.text(), "ello world");
+    EXPECT_EQ(s.text(), "hello world");
     EXPECT_EQ(s.v.topLine, 0);
     s.key(kKeyEnd);
     EXPECT_EQ(s.v.end, at(1, 16));
     EXPECT_EQ(s.v.anchor, s.v.end);
     s.key(kKeyCtrlHome);
-    EXPECT_EQ(s.v.anchor, at(0, 1));
-    EXPECT_EQ(s.v.end, at(0, 1));
+    EXPECT_EQ(s.v.anchor, at(0, 0));
+    EXPECT_EQ(s.v.end, at(0, 0));
+    EXPECT_EQ(s.port.caretX, testing::kTextLeft);
     s.key(kKeyCtrlEnd, true);
-    EXPECT_EQ(s.v.anchor, at(0, 1));
-    EXPECT_EQ(s.text(), "ello world, again\r\nsecond line here");
+    EXPECT_EQ(s.v.anchor, at(0, 0));
+    EXPECT_EQ(s.text(), "hello world, again\r\nsecond line here");
     EXPECT_TRUE(s.port.consistent());
+    // Home then Shift+End: all of a one-line entry.
+    Shown one("\x1b:House");
+    one.key(kKeyHome);
+    one.key(kKeyEnd, true);
+    EXPECT_EQ(one.text(), "House");
 }
 
 TEST(EntryKeys, EndOfALongEntryScrollsToItsLastLine) {
@@ -290,15 +328,22 @@ TEST(EntryKeys, EndOfALongEntryScrollsToItsLastLine) {
     EXPECT_EQ(s.v.topLine, 0);
 }
 
-TEST(EntryKeys, PagesAndOtherKeysLeaveTheSelection) {
+TEST(EntryKeys, PagesScrollAndLeaveTheSelection) {
     Shown s(kSixLines, 120, 2);
-    for (int code : {int(kKeyPageDown), int(kKeyPageUp), int('x'), 27}) {
-        s.key(code);
-        EXPECT_EQ(s.text(), "aaaa") << code;
-        EXPECT_EQ(s.v.topLine, 0) << code;
-        EXPECT_TRUE(s.port.consistent()) << code;
+    struct Step {
+        int code;
+        int top;
+    };
+    for (const Step& st : {Step{kKeyPageDown, 2}, Step{kKeyPageDown, 4}, Step{kKeyPageDown, 4},
+                           Step{kKeyPageUp, 2}, Step{'x', 2}, Step{27, 2}, Step{kKeyPageUp, 0}}) {
+        s.key(st.code);
+        EXPECT_EQ(s.text(), "aaaa") << st.code;
+        EXPECT_EQ(s.v.topLine, st.top) << st.code;
+        EXPECT_TRUE(s.port.consistent()) << st.code;
+        // The caret stays with the selection's end, out of view if need be.
+        EXPECT_EQ(s.port.caretX, testing::kTextLeft + 40);
+        EXPECT_EQ(s.port.caretY, (1 - s.v.topLine) * testing::kLineHeight - 4);
     }
-    EXPECT_EQ(s.port.caretX, testing::kTextLeft + 40);
 }
 
 TEST(EntryKeys, EnterLooksUpTheSelection) {

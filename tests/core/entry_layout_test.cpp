@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "entry_fixture.h"
 
 namespace quillon {
@@ -16,7 +18,8 @@ TEST(EntryLayout, WrapsAtSpacesAndPunctuation) {
         int width;
         Lines want;
     };
-    // The text begins at x 34 and a broken line keeps 25 pixels free.
+    // The text begins at x 34 and a broken line keeps 25 pixels free: a
+    // line of n bytes fits a width of 59 + 10 n.
     const std::vector<Case> cases = {
         {"fits", "\x1b:aaaa bbbb", 300, {"aaaa bbbb"}},
         {"space drawn on neither line", "\x1b:aaaa bbbb cccc", 149, {"aaaa bbbb", "cccc"}},
@@ -25,7 +28,10 @@ TEST(EntryLayout, WrapsAtSpacesAndPunctuation) {
          120,
          {"aaaa", "bbbb", "cccc", "dddd"}},
         {"a first piece too wide gives no empty line", "\x1b:aaaa bbbb", 90, {"aaaa", "bbbb"}},
-        {"punctuation breaks too", "\x1b:aaaa,bbbb;cccc", 149, {"aaaa,bbbb", "cccc"}},
+        {"punctuation stays on the line it closes",
+         "\x1b:aaaa,bbbb;cccc",
+         159,
+         {"aaaa,bbbb;", "cccc"}},
         {"no break: the run stays whole",
          "\x1b:abcdefghijklmnopqrstuvwxyz",
          100,
@@ -35,6 +41,27 @@ TEST(EntryLayout, WrapsAtSpacesAndPunctuation) {
          "\x1b:ab\x1b;\x1b;cd",
          300,
          {"ab", "", "cd"}},
+        {"brackets open and close", "\x1b:aaaa [1913 Webster]", 149, {"aaaa", "[1913", "Webster]"}},
+        {"a parenthesis goes with what it opens",
+         "\x1b:aaaa (Meteorol.)",
+         170,
+         {"aaaa", "(Meteorol.)"}},
+        {"a bracket after a letter holds the word",
+         "\x1b:aa g[o^]n; bbbb",
+         129,
+         {"aa", "g[o^]n;", "bbbb"}},
+        {"a hyphen stays", "\x1b:aaaa-bbbb", 119, {"aaaa-", "bbbb"}},
+        {"an apostrophe between letters is no break",
+         "\x1b:aaaa o'clock",
+         129,
+         {"aaaa", "o'clock"}},
+        {"a comma after a space is not moved to the next line",
+         "\x1b:aaaa , bbbb",
+         119,
+         {"aaaa ,", "bbbb"}},
+        {"several spaces at a wrap are all dropped", "\x1b:aaaa   bbbb", 109, {"aaaa", "bbbb"}},
+        {"a text line's own leading spaces stay", "\x1b:  aa\x1b;  bb", 300, {"  aa", "  bb"}},
+        {"a coloured run after a space", "\x1b:aaaa {bbbb}", 99, {"aaaa", "bbbb"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,10 +69,46 @@ TEST(EntryLayout, WrapsAtSpacesAndPunctuation) {
     }
 }
 
+TEST(EntryLayout, WrappingLosesNoCharacterButSpaces) {
+    // Random text lines at random widths: the display lines, joined with the
+    // bytes between them, are the text; only spaces fall between lines, and
+    // no line but a text line's first begins with a space.
+    std::mt19937 rng(15);
+    const std::string alphabet =
+        "abc xyz,.;:()[]-'{}\x02"
+        "1";
+    for (int round = 0; round < 300; ++round) {
+        std::string stored = "\x1b:";
+        const int length = static_cast<int>(rng() % 90);
+        for (int i = 0; i < length; ++i)
+            stored += alphabet[rng() % alphabet.size()];
+        const EntryView v = make_view(stored, 60 + static_cast<int>(rng() % 200));
+        std::string shown, text;
+        for (int r = 0; r < v.run_count(); ++r)
+            text += v.run_bytes(r);
+        for (int i = 0; i < v.lineCount; ++i) {
+            const std::string line = line_text(v, i);
+            if (i > 0) {
+                ASSERT_FALSE(!line.empty() && line[0] == ' ') << stored << " line " << i;
+            }
+            // The bytes between this line and the last must be spaces.
+            const std::size_t at = text.find(line, shown.size());
+            ASSERT_NE(at, std::string::npos) << stored;
+            for (std::size_t k = shown.size(); k < at; ++k)
+                ASSERT_EQ(text[k], ' ') << stored << " line " << i;
+            shown = text.substr(0, at + line.size());
+        }
+        for (std::size_t k = shown.size(); k < text.size(); ++k)
+            ASSERT_EQ(text[k], ' ') << stored;
+    }
+}
+
 TEST(EntryLayout, TableEndsWithRunCountAndNone) {
     EntryView v = make_view("\x1b:aaaa bbbb cccc", 149);
     ASSERT_EQ(v.lineCount, 2);
-    const std::vector<DisplayLine> want = {{0, 0, 9}, {0, 10, 4}, {1, 0, 0}, {-1, -1, 0}};
+    // Line 0 ends before the space at 9, line 1 begins after it.
+    const std::vector<DisplayLine> want = {
+        {0, 0, 0, 9}, {0, 10, 0, 14}, {1, 0, 1, 0}, {-1, -1, -1, -1}};
     EXPECT_EQ(v.lines, want);
     EXPECT_EQ(v.table.styles[0].width, 140);
 }
@@ -173,13 +236,17 @@ TEST(EntryLayout, HugeEntryShowsTheDisplayLinesThatFit) {
     EXPECT_TRUE(v.layoutTruncated);
     EXPECT_EQ(v.lineCount, kMaxDisplayLines);
     EXPECT_EQ(v.lines[static_cast<std::size_t>(v.lineCount)].run, v.run_count());
-    EXPECT_EQ(line_text(v, v.lineCount - 1), "aaaa");
+    // The last line says the rest is not shown.
+    EXPECT_EQ(line_text(v, v.lineCount - 1), kCutNotice);
+    EXPECT_EQ(line_text(v, v.lineCount - 2), "bbbb");
     EXPECT_EQ(position_to_point(v, text_position(v.run_count(), 0), false).line, v.lineCount - 1);
     // Wider, every text line fits on one display line again.
     resize_entry(v, 200, 300);
     EXPECT_FALSE(v.layoutTruncated);
     EXPECT_EQ(v.lineCount, 20000);
     EXPECT_EQ(v.run_count(), 20000);
+    EXPECT_EQ(v.text.count(), 20000);
+    EXPECT_EQ(line_text(v, v.lineCount - 1), "aaaa bbbb");
 }
 
 TEST(EntryLayout, EntryWithoutRunsHasNoLines) {

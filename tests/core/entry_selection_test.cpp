@@ -47,14 +47,17 @@ TEST(EntryHitTest, PositionToPointAndBack) {
         EXPECT_EQ(point_to_position(v, 5, position_to_point(v, at(0, o), false).x + 5), at(0, o));
 }
 
-TEST(EntryHitTest, WithoutTheDoubleRuleTheTextStartsAtSix) {
-    // Layout still keeps the label column free; only hit-testing and the
-    // drawn text move left.
-    EntryView v = make_view(kTwoLines, 400, 10, false);
-    EXPECT_EQ(v.labelColumnWidth, 28);
-    EXPECT_EQ(position_to_point(v, at(0, 3), false).x, 6 + 30);
-    EXPECT_EQ(point_to_position(v, 5, 34), at(0, 0));  // within the label column + 6
-    EXPECT_EQ(point_to_position(v, 5, 40), at(0, 3));
+TEST(EntryHitTest, TheTextStandsRightOfTheLabelsWithOrWithoutTheRule) {
+    // Drawing, hit-testing and the highlight put the text after the label
+    // column whether the book rules it off or not.
+    for (bool rule : {true, false}) {
+        EntryView v = make_view(kTwoLines, 400, 10, rule);
+        EXPECT_EQ(v.labelColumnWidth, 28);
+        EXPECT_EQ(position_to_point(v, at(0, 3), false).x, testing::kTextLeft + 30);
+        EXPECT_EQ(point_to_position(v, 5, testing::kTextLeft), at(0, 0));
+        EXPECT_EQ(point_to_position(v, 5, mid_x(3)), at(0, 3));
+        EXPECT_EQ(line_pieces(v, 0).front().x, testing::kTextLeft);
+    }
 }
 
 TEST(EntryHitTest, DisplayLineOfAWrappedLine) {

@@ -12,8 +12,8 @@ TEST(ListScroller, ScrollBarScalesAbove32767Rows) {
         ScrollRange range;
     };
     for (const Case& c :
-         {Case{0, 10, {0, 0}}, Case{5, 10, {0, 0}}, Case{100, 10, {0, 89}},
-          Case{32766, 10, {0, 32755}}, Case{32767, 10, {0, 32767}}, Case{100000, 10, {0, 32767}}}) {
+         {Case{0, 10, {0, 0}}, Case{5, 10, {0, 0}}, Case{100, 10, {0, 90}},
+          Case{32766, 10, {0, 32756}}, Case{32767, 10, {0, 32767}}, Case{100000, 10, {0, 32767}}}) {
         ListScroller s(-1, c.rows, c.visible);
         EXPECT_EQ(s.scroll_range(), c.range) << c.rows;
     }
@@ -77,14 +77,29 @@ TEST(ListScroller, SelectRowCentresAboveAndBelowTheView) {
     EXPECT_EQ(s.top_row(), 50);
     s.select_row(80, false);
     EXPECT_EQ(s.top_row(), 71);
-    // Near the ends the top stays within 0..N-R-1: the last row can sit in
-    // the partly visible line below the last whole line.
+    // Near the ends the top stays within 0..N-R: the last row is on the
+    // last whole line, never below it, whether the list shows a partly
+    // visible line or not.
     s.select_row(2, true);
     EXPECT_EQ(s.top_row(), 0);
     s.select_row(999, false);
-    EXPECT_EQ(s.top_row(), 989);
+    EXPECT_EQ(s.top_row(), 990);
+    s.select_row(998, false);
     s.select_row(999, true);
-    EXPECT_EQ(s.top_row(), 989);
+    EXPECT_EQ(s.top_row(), 990);
+    // A result list of 5,002 rows, Ctrl+End, Down onto the last row.
+    ListScroller r(0, 5002, 12);
+    r.select_row(5001, false);
+    EXPECT_EQ(r.top_row(), 5002 - 12);
+    r.select_row(5000, false);
+    r.select_row(0, false);
+    r.select_row(5000, true);
+    r.select_row(5001, false);
+    EXPECT_LT(r.selected_row(), r.top_row() + r.visible_rows());
+    // Resizing keeps the selected row in view within the same bounds.
+    r.resize(60, 20);
+    EXPECT_GE(r.selected_row(), r.top_row());
+    EXPECT_LT(r.selected_row(), r.top_row() + r.visible_rows());
 }
 
 TEST(ListScroller, SelectRowClampsAndIgnoresTheSameRow) {

@@ -13,64 +13,90 @@ int fixed_width(std::string_view s) {
     return static_cast<int>(s.size()) * 10;
 }
 
+// A page of 400 by 160 printer pixels and 20-pixel lines: the heading on
+// line 0, a blank line, then six display lines (tops 40 .. 140).
 PrintPage page(bool doubleRule) {
     PrintPage p;
     p.width = 400;
-    p.height = 100;
+    p.height = 160;
     p.leading = 2;
     p.ascent = 14;
     p.descent = 4;
     p.labelColumnWidth = 58;
     p.doubleRule = doubleRule;
+    p.heading = "Book: house";
     return p;
 }
 
-TEST(PrintLayout, LabelsRulesAndPiecesOnTheirBaselines) {
+TEST(PrintLayout, HeadingLabelsRulesAndPiecesOnTheirBaselines) {
     std::vector<PrintLine> lines = {
         {"n.", {"house", " of"}},
         {"", {"stone"}},
         {"v.", {"to house"}},
     };
-    PrintPlan plan = plan_printed_entry(page(true), lines, fixed_width);
-    EXPECT_EQ(plan.rules, (std::vector<PrintRule>{{58, 0, 100}, {60, 0, 100}}));
-    EXPECT_EQ(plan.texts, (std::vector<PrintText>{
-                              {4, 16, "n."},
-                              {64, 16, "house"},
-                              {114, 16, " of"},
-                              {64, 36, "stone"},
-                              {4, 56, "v."},
-                              {64, 56, "to house"},
-                          }));
+    std::vector<PrintPlan> pages = plan_printed_pages(page(true), lines, fixed_width);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].rules, (std::vector<PrintRule>{{58, 40, 160}, {60, 40, 160}}));
+    EXPECT_EQ(pages[0].texts, (std::vector<PrintText>{
+                                  {0, 16, "Book: house"},
+                                  {290, 16, "Page 1 of 1"},
+                                  {4, 56, "n."},
+                                  {64, 56, "house"},
+                                  {114, 56, " of"},
+                                  {64, 76, "stone"},
+                                  {4, 96, "v."},
+                                  {64, 96, "to house"},
+                              }));
 
     // On a finer printer the fixed distances grow with the unit.
     PrintPage fine = page(true);
     fine.unit = 3;
-    plan = plan_printed_entry(fine, lines, fixed_width);
-    EXPECT_EQ(plan.rules, (std::vector<PrintRule>{{58, 0, 100}, {64, 0, 100}}));
-    EXPECT_EQ(plan.texts[0], (PrintText{12, 16, "n."}));
-    EXPECT_EQ(plan.texts[1], (PrintText{76, 16, "house"}));
+    pages = plan_printed_pages(fine, lines, fixed_width);
+    EXPECT_EQ(pages[0].rules, (std::vector<PrintRule>{{58, 40, 160}, {64, 40, 160}}));
+    EXPECT_EQ(pages[0].texts[2], (PrintText{12, 56, "n."}));
+    EXPECT_EQ(pages[0].texts[3], (PrintText{76, 56, "house"}));
     EXPECT_EQ(print_unit(96), 1);
     EXPECT_EQ(print_unit(300), 3);
     EXPECT_EQ(print_unit(1200), 13);
 
-    plan = plan_printed_entry(page(false), lines, fixed_width);
-    EXPECT_TRUE(plan.rules.empty());
-    ASSERT_GE(plan.texts.size(), 2u);
-    EXPECT_EQ(plan.texts[1], (PrintText{58, 16, "house"}));
+    // Without the rule the text stands where it stands with it.
+    pages = plan_printed_pages(page(false), lines, fixed_width);
+    EXPECT_TRUE(pages[0].rules.empty());
+    EXPECT_EQ(pages[0].texts[3], (PrintText{64, 56, "house"}));
 }
 
-TEST(PrintLayout, OnlyWhatFitsOnTheOnePageIsPrinted) {
-    std::vector<PrintLine> lines(12, PrintLine{"", {"word"}});
-    // Line tops 0, 20, 40, 60, 80 lie on a page 100 high.
-    EXPECT_EQ(plan_printed_entry(page(false), lines, fixed_width).texts.size(), 5u);
-
-    // A line wider than the page: pieces starting beyond it are left out.
-    std::vector<PrintLine> wide = {{"", {std::string(30, 'a'), std::string(20, 'b'), "c"}}};
-    PrintPlan plan = plan_printed_entry(page(false), wide, fixed_width);
-    ASSERT_EQ(plan.texts.size(), 2u);
-    EXPECT_EQ(plan.texts[1].x, 358);
-
-    EXPECT_TRUE(plan_printed_entry(page(true), {}, fixed_width).texts.empty());
+TEST(PrintLayout, EveryLineOnSomePageNoneSplitEachPageNumbered) {
+    std::vector<PrintLine> lines;
+    for (int i = 0; i < 13; ++i)
+        lines.push_back({i % 4 == 0 ? "n." : "", {"line " + std::to_string(i)}});
+    const std::vector<PrintPlan> pages = plan_printed_pages(page(true), lines, fixed_width);
+    ASSERT_EQ(pages.size(), 3u);  // six lines a page
+    std::vector<std::string> printed;
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        const PrintPlan& p = pages[n];
+        SCOPED_TRACE(n);
+        ASSERT_GE(p.texts.size(), 2u);
+        EXPECT_EQ(p.texts[0].text, "Book: house");
+        EXPECT_EQ(p.texts[1].text, "Page " + std::to_string(n + 1) + " of 3");
+        EXPECT_EQ(p.rules.size(), 2u);  // the rule on every page
+        for (std::size_t k = 2; k < p.texts.size(); ++k) {
+            const PrintText& t = p.texts[k];
+            // Whole lines only: the line's bottom is on the page.
+            EXPECT_LE(t.baseline + 4, 160);
+            if (t.text != "n.")
+                printed.push_back(t.text);
+        }
+    }
+    std::vector<std::string> want;
+    for (const PrintLine& l : lines)
+        want.push_back(l.pieces[0]);
+    EXPECT_EQ(printed, want);
+    // An entry without lines still prints its heading on one page, and a
+    // page lower than three lines still takes one line.
+    EXPECT_EQ(plan_printed_pages(page(true), {}, fixed_width).size(), 1u);
+    PrintPage low = page(false);
+    low.height = 30;
+    EXPECT_EQ(plan_printed_pages(low, lines, fixed_width).size(), 13u);
 }
 
 }  // namespace

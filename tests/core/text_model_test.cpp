@@ -174,6 +174,53 @@ TEST(NewText, HugeEntriesStayWithinTheSixteenBitCounts) {
     EXPECT_TRUE(table.truncated);
 }
 
+TEST(NewText, ALineOfExactlyTheLimitStaysOneLine) {
+    for (int extra : {0, 1}) {
+        NewText t = lines_of({"\x1b:" + std::string(kMaxLineBytes + extra, 'x') + "\x1b;end"});
+        ASSERT_EQ(t.count(), 3 + extra - 1) << extra;
+        EXPECT_EQ(t.Lines[0].length, kMaxLineBytes);
+        EXPECT_EQ(t.Lines.back().text, "end");
+    }
+}
+
+TEST(NewText, AnEntryPastTheLimitsIsCutAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string lastKeptEnd;  // how the line before the notice ends
+        int runs;                 // runs of the cut entry, the notice's included
+    };
+    std::string lines, runs;
+    for (int i = 0; i < 40001; ++i)
+        lines += "\x1b:l" + std::to_string(i);
+    // 40,000 runs, in the continuation lines of one long line.
+    runs = "\x1b:";
+    for (int i = 0; i < 20000; ++i)
+        runs += "a{b}";
+    runs += "\x1b;after";
+    const std::vector<Case> cases = {
+        {"too many lines", lines, "l32765", kMaxLines},
+        {"too many runs", runs, "", kMaxRuns},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewText t = lines_of({c.stored});
+        ASSERT_TRUE(cut_to_view_limits(t));
+        add_cut_notice(t);
+        EXPECT_TRUE(t.truncated);
+        EXPECT_LE(t.count(), kMaxLines);
+        EXPECT_EQ(t.Lines.back().text, kCutNotice);
+        const std::string& kept = t.Lines[t.Lines.size() - 2].text;
+        EXPECT_TRUE(kept.ends_with(c.lastKeptEnd)) << kept.substr(kept.size() - 8);
+        const StyleTable table = build_style_table(t);
+        EXPECT_FALSE(table.truncated);
+        EXPECT_EQ(table.run_count(), c.runs);
+    }
+    NewText small = lines_of({"\x1b:fits"});
+    EXPECT_FALSE(cut_to_view_limits(small));
+    EXPECT_EQ(small.count(), 1);
+}
+
 TEST(NewText, BuildsFromTheEntryReader) {
     // Entries of a written section, read back through the reader; the
     // tokens cut the escape pairs wherever the vocabulary falls.

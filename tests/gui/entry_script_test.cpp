@@ -93,5 +93,55 @@ TEST(EntryScript, DumpShowsTheEntryWindowAsDrawn) {
         << entries_of(dumps[2]);
 }
 
+TEST(EntryScript, DisplayListsWhatEachDisplayLineDraws) {
+    auto dir = test_dir("script-display");
+    BookInfo info;
+    info.title = "Wraps";
+    info.labels[8] = "n.";
+    std::vector<BookEntry> entries = {
+        {"clock",
+         "\x1b"
+         "AAt six o'clock [1913 Webster] (Meteorol.) g[o^]n; the end\x1b:second"},
+    };
+    auto bytes = write_book(info, entries, BookWriterOptions{});
+    ASSERT_TRUE(bytes);
+    std::ofstream(dir / "w.vlx", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.value().data()),
+               static_cast<std::streamsize>(bytes.value().size()));
+    for (const char* scale : {"1", "2"}) {
+        SCOPED_TRACE(scale);
+        setenv("QT_SCALE_FACTOR", scale, 1);
+        const std::vector<std::string> dumps = run_dumps(dir,
+                                                         "wait 50\n"
+                                                         "type clock\n"
+                                                         "key Enter\n"
+                                                         "wait 50\n"
+                                                         "resize entry:0 160 300\n"
+                                                         "wait 50\n"
+                                                         "dump\n",
+                                                         "w.vlx");
+        unsetenv("QT_SCALE_FACTOR");
+        ASSERT_EQ(dumps.size(), 1u);
+        const std::string e = entries_of(dumps[0]);
+        const std::size_t at = e.find("\"display\":[");
+        ASSERT_NE(at, std::string::npos) << e;
+        const std::string display = e.substr(at, e.find(']', e.find("\"line\":1", at)) - at);
+        // The text line, broken into several display lines that together
+        // hold every character but the spaces at the breaks.
+        std::string joined;
+        int parts = 0;
+        for (std::size_t p = 0;
+             (p = display.find("{\"line\":0,\"text\":\"", p)) != std::string::npos;) {
+            p += std::string("{\"line\":0,\"text\":\"").size();
+            const std::string text = display.substr(p, display.find('"', p) - p);
+            EXPECT_NE(text.front(), ' ') << display;
+            joined += (parts++ ? " " : "") + text;
+        }
+        EXPECT_GT(parts, 2) << display;
+        EXPECT_EQ(joined, "At six o'clock [1913 Webster] (Meteorol.) g[o^]n; the end") << display;
+        EXPECT_NE(display.find("{\"line\":1,\"text\":\"second\"}"), std::string::npos) << display;
+    }
+}
+
 }  // namespace
 }  // namespace quillon::testing

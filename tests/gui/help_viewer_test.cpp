@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bookdata/byte_source.h"
 #include "gui_fixture.h"
 #include "help/core/help_file.h"
 #include "help/help_viewer.h"
@@ -149,6 +150,38 @@ TEST_F(HelpViewerTest, TopicTextsWithNextAndPrev) {
     ASSERT_TRUE(tk::dialog_push("&Prev"));
     EXPECT_EQ(help_dialogs()[1].title, "Tabs");
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(HelpViewerTest, NextOntoATopicThatCannotBeReadKeepsTheTopicShown) {
+    // A second topic long enough to lie past what the open file has read.
+    const fs::path file = root / "help" / "VELRD.hlp";
+    std::vector<std::string> many(600, "a line of the long second topic's text");
+    auto bytes = write_help_file(
+        {{"Index", "Index@", {}}, {"Long", "Long topic", many}, {"Last", "Last", {"end"}}});
+    ASSERT_TRUE(bytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes->data()),
+               static_cast<std::streamsize>(bytes->size()));
+    open_help();
+    choose_topic(0);
+    ASSERT_EQ(help_dialogs().size(), 2u);
+    // The file loses the second topic's text while it is open.
+    auto source = open_file_source(file.string());
+    ASSERT_TRUE(source);
+    auto topics = read_help_topics(*source);
+    ASSERT_TRUE(topics);
+    ASSERT_GE(topics->size(), 2u);
+    source.reset();
+    fs::resize_file(file, (*topics)[1].offset + 10);
+
+    ASSERT_TRUE(tk::dialog_push("&Next"));
+    pump();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Can't access data in help file."});
+    // Still the first topic, whole, with its buttons as they were.
+    EXPECT_EQ(help_dialogs()[1].title, "Index ");
+    EXPECT_EQ(help_dialogs()[1].lines, (std::vector<std::string>{"No help on this topic yet."}));
+    EXPECT_FALSE(control(6).enabled);
+    EXPECT_TRUE(control(5).enabled);
 }
 
 TEST_F(HelpViewerTest, FreshWindowDecidesWhetherATopicGetsANewDialog) {

@@ -302,8 +302,10 @@ TEST_F(HistoryTest, MenuStatesFollowTheFocusedWindow) {
     EXPECT_TRUE(enabled(kCopy));
     EXPECT_TRUE(enabled(kFindSelection));
 
-    // The headword list: Copy only; the index window itself leaves the Edit
+    // The headword list: Copy, and Paste while the clipboard holds text
+    // (following it as it changes); the index window itself leaves the Edit
     // items as they were.
+    QGuiApplication::clipboard()->clear();
     tk::bring_to_front(view(0).headwordList);
     pump();
     EXPECT_TRUE(enabled(kCopy));
@@ -312,6 +314,12 @@ TEST_F(HistoryTest, MenuStatesFollowTheFocusedWindow) {
     EXPECT_FALSE(enabled(kClear));
     EXPECT_FALSE(enabled(kReturnToLast));
     EXPECT_FALSE(enabled(kPrint));
+    tk::clipboard_put_text("hound");
+    pump();
+    EXPECT_TRUE(enabled(kPaste));
+    QGuiApplication::clipboard()->clear();
+    pump();
+    EXPECT_FALSE(enabled(kPaste));
     tk::enable_menu_item(kPaste, true);
     tk::bring_to_front(view(0).indexWindow);
     pump();
@@ -331,7 +339,7 @@ TEST_F(HistoryTest, CopyPutsTheWholeSelectionOnTheClipboard) {
             "\x1b"
             "A" +
             line;
-        expected += (i ? "\r\n" : "") + line;
+        expected += (i ? "\n" : "") + line;  // LF line ends on the clipboard
     }
     ASSERT_GT(expected.size(), 4000u);
     ASSERT_EQ(open(book_with("long", {{"long", text}})), 1);
@@ -365,6 +373,17 @@ TEST_F(HistoryTest, HeadwordListCopiesItsRowAndPastesUpToANul) {
     EXPECT_EQ(tk::clipboard_text(), "hound");
     EXPECT_TRUE(boxes.empty());
 
+    // Ctrl+V in the list is Paste too.
+    tk::clipboard_put_text("cart");
+    tk::bring_to_front(view(0).headwordList);
+    pump();
+    ASSERT_TRUE(enabled(kPaste));
+    tk::send_key('V', false, true, false);
+    pump();
+    EXPECT_EQ(selected_row(0), row_of(0, "cart"));
+
+    tk::bring_to_front(view(0).headwordList);
+    pump();
     QGuiApplication::clipboard()->clear();
     command(kPaste);
     EXPECT_EQ(boxes, std::vector<std::string>{"Could not get text from clipboard."});
@@ -383,7 +402,7 @@ std::string pdf_text(const fs::path& pdf) {
     return s.str();
 }
 
-TEST_F(HistoryTest, PrintPutsTheEntryOnOnePageOfThePdfPrinter) {
+TEST_F(HistoryTest, PrintPutsAShortEntryOnOnePageOfThePdfPrinter) {
     std::string text =
         "\x1b"
         "Aone printed line"
@@ -420,6 +439,52 @@ TEST_F(HistoryTest, PrintPutsTheEntryOnOnePageOfThePdfPrinter) {
     EXPECT_NE(printed.find("second line here"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("other"), std::string::npos);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 1) << "one page";
+}
+
+TEST_F(HistoryTest, PrintPutsALongEntryOnNumberedPagesLaidOutForThePage) {
+    std::string text;
+    for (int i = 0; i < 150; ++i)
+        text +=
+            "\x1b"
+            "Aprinted line " +
+            std::to_string(i) + " of a long entry";
+    // Wider than the entry window, narrower than the page: one line on paper.
+    text +=
+        "\x1b"
+        "Bthe last line is long enough to wrap in the narrow entry window";
+    ASSERT_EQ(open(book_with("print", {{"long", text}}, true)), 1);
+    fs::path pdf = test_dir("history") / "pages.pdf";
+    fs::remove(pdf);
+    setenv("PRINTER", ("pdf:" + pdf.string()).c_str(), 1);
+    shell().printRecord = tk::default_print_record();
+    show(0, 0);
+    ASSERT_GT(ev(0).lineCount, 151);  // the last line wraps on screen
+    command(kPrint);
+    ASSERT_TRUE(fs::exists(pdf));
+    std::vector<PrintedJob> jobs = take_printed_jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const int pages = jobs[0].pages;
+    EXPECT_GE(pages, 2);
+    std::string printed = pdf_text(pdf);
+    if (printed.empty() && std::system("command -v pdftotext >/dev/null") != 0) {
+        GTEST_SKIP() << "pdftotext is not installed";
+    }
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), pages);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_NE(printed.find("printed line " + std::to_string(i) + " of a long entry"),
+                  std::string::npos)
+            << i;
+    EXPECT_NE(printed.find("the last line is long enough to wrap in the narrow entry window"),
+              std::string::npos)
+        << printed;
+    for (int n = 1; n <= pages; ++n)
+        EXPECT_NE(printed.find("Page " + std::to_string(n) + " of " + std::to_string(pages)),
+                  std::string::npos)
+            << n;
+    std::size_t headings = 0;
+    for (std::size_t at = 0; (at = printed.find("print: long", at)) != std::string::npos; ++at)
+        ++headings;
+    EXPECT_EQ(headings, static_cast<std::size_t>(pages)) << printed.substr(0, 400);
 }
 
 TEST_F(HistoryTest, PrintWithoutAPrinterBeeps) {

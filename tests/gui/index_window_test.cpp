@@ -472,3 +472,46 @@ TEST_F(IndexWindowTest, TheEditItemsFollowTheSearchFieldsOwnState) {
 
 }  // namespace
 }  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+// Every pixel of a window's client area.
+std::vector<unsigned> pixels_of(tk::Win w) {
+    std::vector<unsigned> out;
+    const tk::Rect c = tk::client_rect(w);
+    for (int y = c.top; y < c.bottom; ++y)
+        for (int x = c.left; x < c.right; ++x)
+            out.push_back(tk::pixel(w, x, y));
+    return out;
+}
+
+TEST_F(IndexWindowTest, TheListsPixelsAreItsRowsAfterScrollingAndResizing) {
+    ASSERT_EQ(open(shelf().rows100k()), 1);
+    BookView& v = view(0);
+    tk::Win l = v.headwordList;
+    auto fresh = [&] {
+        tk::invalidate(l);
+        tk::update_now(l);
+        pump();
+        return pixels_of(l);
+    };
+    for (int action :
+         {int(tk::kLineDown), int(tk::kLineDown), int(tk::kPageDown), int(tk::kLineUp)}) {
+        tk::send_scroll(l, true, action, 0);
+        pump();
+        const std::vector<unsigned> scrolled = pixels_of(l);
+        EXPECT_EQ(scrolled, fresh()) << "action " << action;
+    }
+    // The selected row is wholly in view, also at the end.
+    tk::bring_to_front(l);
+    pump();
+    select_row(l, 99999, false);
+    pump();
+    const HeadwordListState& s = list(v);
+    EXPECT_LT(s.rows.selected_row(), s.rows.top_row() + s.rows.visible_rows());
+    EXPECT_EQ(visible_row_texts(l).back(), numbered_words(100000).back());
+}
+
+}  // namespace
+}  // namespace quillon::testing

@@ -65,9 +65,12 @@ TEST(MenuState, OtherWindowsDisableTheEntryCommands) {
     auto l = states(list);
     EXPECT_TRUE(l[516]);
     EXPECT_FALSE(l[515]);
-    EXPECT_FALSE(l[517]);
+    EXPECT_FALSE(l[517]);  // Paste: the clipboard holds no text
     EXPECT_FALSE(l[518]);
     EXPECT_TRUE(l[258]);
+    list.clipboardHasText = true;
+    EXPECT_TRUE(states(list)[517]);  // Paste looks the clipboard's text up
+    list.clipboardHasText = false;
     EXPECT_TRUE(l[1025]);
     EXPECT_FALSE(l[5120]);
     EXPECT_EQ(l.count(768), 0u);  // the Search menu keeps its state

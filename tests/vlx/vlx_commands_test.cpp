@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "bookdata/book_file.h"
+#include "bookdata/book_writer.h"
+#include "bookdata/text_section_writer.h"
 #include "vlx_test_support.h"
 
 namespace quillon {
@@ -105,6 +110,39 @@ TEST_F(VlxCommands, EntryPrintsLabelsTextAndColours) {
     VlxRun missing = vlx({"entry", book_, "5"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(vlx({"entry", book_, "--word", "qqq"}).code, 1);
+}
+
+TEST(VlxEntry, AnEntryPastTheLimitsIsPrintedAsFarAsItFitsAndSaysSo) {
+    // A book whose one entry has 40,001 lines: more than the writer allows,
+    // so its text section is put in after the writing.
+    BookInfo info;
+    info.title = "Many";
+    auto bytes = write_book(info, {{"many", "x"}}, BookWriterOptions{});
+    ASSERT_TRUE(bytes);
+    std::vector<std::uint8_t> book = bytes.value();
+    std::string many;
+    for (int i = 0; i < 40001; ++i)
+        many += "\x1b:line " + std::to_string(i);
+    auto text = write_text_section({many}, TextWriterOptions{});
+    ASSERT_TRUE(text);
+    ScratchDir dir;
+    const std::string path = dir.file("many.vlx");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(book.data()),
+               static_cast<std::streamsize>(book.size()));
+    Result<BookHeader> header = read_book_header(path);
+    ASSERT_TRUE(header);
+    book.resize(header.value().textOffset);
+    book.insert(book.end(), text.value().begin(), text.value().end());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(book.data()),
+               static_cast<std::streamsize>(book.size()));
+
+    VlxRun r = vlx({"entry", path, "0"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("longer than an entry window can hold"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 32766);
+    EXPECT_TRUE(r.out.ends_with("line 32765\n"));
 }
 
 TEST_F(VlxCommands, PrefixAndSearchLists) {

@@ -79,6 +79,10 @@ int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err) {
             << ": the text cannot be read; " << kNotABookMessage << "\n";
         return book.finish(kExitDamaged);
     }
+    if (cut_to_view_limits(*text))
+        err << "vlx entry: " << book.book().path() << ": entry " << n
+            << " is longer than an entry window can hold: only its first " << text->count()
+            << " lines are printed, the last of them perhaps in part\n";
     StyleTable runs = build_style_table(*text);
     const InfoBlock& info = book.book().info();
     for (const TextLine& line : text->Lines) {
