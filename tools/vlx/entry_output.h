@@ -11,6 +11,8 @@
 
 namespace quillon {
 
+class Book;
+
 struct PrintedRun {
     std::string text;  // display code page, without colour codes
     int colour = 0;    // flags 1 red, 2 blue, 4 magenta
@@ -27,6 +29,11 @@ struct PrintedEntry {
     std::string headword;  // code page 850, as the index gives it
     std::vector<PrintedLine> lines;
 };
+
+// Fills `entry.lines` with entry n of `book`: each text line with its style,
+// its label and its colour runs as the entry view cuts them. False when the
+// entry's text cannot be read.
+bool read_entry_lines(Book& book, std::int32_t n, PrintedEntry& entry);
 
 // `text` with JSON's escapes, in quotes.
 std::string json_string(std::string_view utf8);
