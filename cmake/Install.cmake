@@ -15,6 +15,14 @@ install(FILES ${PROJECT_BINARY_DIR}/VELRD.hlp ${PROJECT_BINARY_DIR}/demo.vlx
 install(FILES ${PROJECT_BINARY_DIR}/vlx.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
 
+# vlx serve under systemd: the service, its socket and its settings.
+configure_file(resources/systemd/vlx-serve.service.in
+  ${PROJECT_BINARY_DIR}/vlx-serve.service @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vlx-serve.service resources/systemd/vlx-serve.socket
+  DESTINATION lib/systemd/system)
+install(FILES resources/systemd/serve.conf
+  DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/quillon)
+
 install(FILES resources/desktop/quillon.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/desktop/quillon-mime.xml

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "dict_fixture.h"
 #include "tools/vlx/dict_command.h"
@@ -56,7 +57,9 @@ TEST(DictCommand, TextBodiesEndInCrlfAndDoubleLeadingDots) {
 TEST(DictMatch, SoundexEditsAndBasicExpressions) {
     EXPECT_EQ(soundex("robert"), "R163");
     EXPECT_EQ(soundex("rupert"), "R163");
-    EXPECT_EQ(soundex("ashcraft"), "A261");  // h does not part s and c
+    EXPECT_EQ(soundex("ashcraft"), "A226");  // h parts s and c, as dictd reads it
+    EXPECT_EQ(soundex("highgo"), "H220");
+    EXPECT_EQ(soundex("h2cchcho"), "H220");  // digits skipped
     EXPECT_EQ(soundex("tymczak"), "T522");
     EXPECT_EQ(soundex("a"), "A000");
     EXPECT_EQ(soundex("123"), "");
@@ -155,10 +158,17 @@ TEST_F(DictProtocol, EveryStrategyFoldsCaseAccentsAndPunctuation) {
         {"regexp", "^a\\\\(pp\\\\)le", {"apple pie"}},
         {"regexp", "^a(pp)le", {}},
         {"soundex", "Rupurt", {"Robert", "Rupert"}},
-        {"lev", "abbe", {abbe, "abbey"}},
+        {"lev", "abbe", {"abbey"}},  // one edit away, not none
+        {"lev", "abbee", {abbe, "abbey"}},
         {"lev", "abobt", {"Abbot"}},
         {".", "robet", {"Robert"}},
         {"word", "pie", {"apple pie", "pie"}},
+        {"word", "SERIF", {"sans-serif"}},
+        {"word", "sans serif", {}},
+        {"word", "sans-serif", {"sans-serif"}},
+        {"last", "clock", {"o'clock"}},
+        {"re", "^sans-", {"sans-serif"}},
+        {"re", "^o'", {"o'clock"}},
         {"first", "apple", {"apple pie"}},
         {"first", "pie", {"pie"}},
         {"last", "pie", {"apple pie", "pie"}},
@@ -326,6 +336,48 @@ TEST(DictConfig, ReadsEveryKeyAndNamesTheLineAtFault) {
         EXPECT_FALSE(s) << text;
         EXPECT_EQ(s.message().rfind(message, 0), 0u) << text << ": " << s.message();
     }
+}
+
+TEST(DictConfig, TheShippedSettingsFileReadsAndStatesTheDefaults) {
+    ServeConfig shipped;
+    ASSERT_TRUE(load_serve_config(QUILLON_SOURCE_DIR "/resources/systemd/serve.conf", shipped));
+    ServeLimits d;
+    const ServeLimits& l = shipped.limits;
+    EXPECT_EQ(shipped.booksFolder, "/var/lib/quillon/books");
+    EXPECT_EQ(shipped.rules.rules.size(), 2u);
+    EXPECT_EQ(std::tie(l.maxConnections, l.maxLineBytes, l.maxPipelined, l.outputHighWater,
+                       l.maxUnsentBytes, l.maxMatches, l.maxDefinitions),
+              std::tie(d.maxConnections, d.maxLineBytes, d.maxPipelined, d.outputHighWater,
+                       d.maxUnsentBytes, d.maxMatches, d.maxDefinitions));
+    EXPECT_EQ(std::tie(l.idleTimeout, l.sendTimeout, l.shutdownGrace),
+              std::tie(d.idleTimeout, d.sendTimeout, d.shutdownGrace));
+    ServeConfig missing;
+    EXPECT_EQ(load_serve_config("/nonexistent/serve.conf", missing).code(), -3);
+}
+
+TEST(DictServeCommand, RefusesWhatItCannotServe) {
+    ScratchDir dir;
+    ::setenv("XDG_DATA_HOME", dir.file("nothing").c_str(), 1);
+    std::string badConfig = dir.write("bad.conf", "max-connections = lots\n");
+    std::string notABook = dir.write("junk.vlx", "not a book at all");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"serve"}, 2, "no BOOK given and no books folder"},
+        {{"serve", "--config", badConfig}, 2, "bad.conf: line 1: 'max-connections'"},
+        {{"serve", "--listen", "localhost:x", notABook}, 2, "is not ADDR:PORT"},
+        {{"serve", dir.file("missing.vlx")}, 1, "missing.vlx"},
+        {{"serve", notABook}, 3, "junk.vlx"},
+    };
+    for (const Case& c : cases) {
+        test::VlxRun r = test::vlx(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(DictRules, FirstCoveringRuleDecidesDefaultIsLoopback) {

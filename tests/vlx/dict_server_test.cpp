@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -368,6 +369,49 @@ TEST_F(DictServerTest, ManyConnectionsOpenedAndDropped) {
     auto good = greeted();
     ASSERT_TRUE(good->send("DEFINE testwords pie\r\n"));
     EXPECT_TRUE(good->read_until("250 ok\r\n"));
+}
+
+// The real program under systemd's socket activation: it takes the
+// listening socket as fd 3, serves, and on SIGTERM exits 0 within 2 s.
+TEST_F(DictServerTest, TheProgramTakesItsSocketFromSystemdAndStopsOnSigterm) {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    socklen_t len = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    // Should the socket not be taken, the program listens where no client looks.
+    std::string config = dir_.write("serve.conf", "listen = 127.0.0.1:0\nlog = no\n");
+    std::string vlx = QUILLON_BINARY_DIR "/vlx";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(listener, 3);
+        setenv("LISTEN_FDS", "1", 1);
+        setenv("LISTEN_PID", std::to_string(getpid()).c_str(), 1);
+        execl(vlx.c_str(), "vlx", "serve", "--config", config.c_str(), book_.c_str(), nullptr);
+        _exit(127);
+    }
+    close(listener);
+    Client c(ntohs(a.sin_port));
+    ASSERT_TRUE(c.connected());
+    ASSERT_TRUE(c.send("DEFINE testwords pie\r\n"));
+    EXPECT_TRUE(c.read_until("250 ok\r\n"));
+    Clock::time_point asked = Clock::now();
+    kill(child, SIGTERM);
+    int status = -1;
+    while (waitpid(child, &status, WNOHANG) == 0 && Clock::now() - asked < 5s)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_LT(Clock::now() - asked, 2s);
+    if (Clock::now() - asked >= 5s) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(c.read_to_end(1s));
+    EXPECT_TRUE(c.got().ends_with("421 server shutting down at operator request\r\n"));
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ namespace quillon {
 // dropped, punctuation left out; spaces and digits kept.
 std::string fold_headword(std::string_view bookText);
 
+// The display form (code page 850) as UTF-8 with case and accents folded
+// as fold_headword folds them, everything else kept: what regular
+// expressions and the word strategies see.
+std::string plain_headword(std::string_view bookText);
+
 // Database names from book titles (code page 850): lower case ASCII, no
 // spaces or punctuation; a name already taken gets "2", "3", ...
 std::vector<std::string> database_names(const std::vector<std::string>& titles);
@@ -35,10 +40,11 @@ class DictDatabase {
     const std::string& title() const { return title_; }  // code page 850
     const std::string& title_utf8() const { return titleUtf8_; }
     const InfoBlock& info() const { return info_; }
-    std::int32_t count() const { return static_cast<std::int32_t>(starts_.size() / 2); }
-    // Headword n in UTF-8, and folded. REQUIRES: 0 <= n < count().
-    std::string_view headword(std::int32_t n) const { return part(2 * n); }
-    std::string_view folded(std::int32_t n) const { return part(2 * n + 1); }
+    std::int32_t count() const { return static_cast<std::int32_t>(starts_.size() / 3); }
+    // Headword n in UTF-8, folded and plain. REQUIRES: 0 <= n < count().
+    std::string_view headword(std::int32_t n) const { return part(3 * n); }
+    std::string_view folded(std::int32_t n) const { return part(3 * n + 1); }
+    std::string_view plain(std::int32_t n) const { return part(3 * n + 2); }
 
   private:
     std::string_view part(std::size_t i) const {

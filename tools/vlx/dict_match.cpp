@@ -16,18 +16,23 @@ char lower_ascii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-// The words of a folded headword, split at spaces.
-std::vector<std::string_view> words_of(std::string_view folded) {
+bool word_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80);
+}
+
+// The words of a plain headword: runs of letters and digits, split at
+// spaces and punctuation ("house-keep" is two words).
+std::vector<std::string_view> words_of(std::string_view plain) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
-    while (i < folded.size()) {
-        while (i < folded.size() && folded[i] == ' ')
+    while (i < plain.size()) {
+        while (i < plain.size() && !word_char(plain[i]))
             ++i;
         std::size_t start = i;
-        while (i < folded.size() && folded[i] != ' ')
+        while (i < plain.size() && word_char(plain[i]))
             ++i;
         if (i > start)
-            words.push_back(folded.substr(start, i - start));
+            words.push_back(plain.substr(start, i - start));
     }
     return words;
 }
@@ -99,6 +104,8 @@ bool find_dict_strategy(std::string_view name, DictStrategy& out) {
 }
 
 std::string soundex(std::string_view folded) {
+    // H and W part letters of one code as vowels do; digits and
+    // punctuation are skipped (dictd's reading of the rules).
     //                         abcdefghijklmnopqrstuvwxyz
     static const char kCodes[] = "01230120022455012623010202";
     std::string code;
@@ -113,8 +120,6 @@ std::string soundex(std::string_view folded) {
             last = digit;
             continue;
         }
-        if (c == 'h' || c == 'w')
-            continue;  // they do not part two letters of one code
         if (digit != '0' && digit != last)
             code.push_back(digit);
         last = digit;
@@ -255,13 +260,8 @@ MatchOutcome match_headwords(const DictDatabase& db, Index& index, DictStrategy 
     const std::string code = strategy == DictStrategy::Soundex ? soundex(query) : "";
     if (strategy == DictStrategy::Soundex && code.empty())
         return outcome;
-    const std::vector<std::string_view> queryWords = words_of(query);
-    const std::string joined = [&] {
-        std::string j;
-        for (std::string_view w : queryWords)
-            j += (j.empty() ? "" : " ") + std::string(w);
-        return j;
-    }();
+    const std::string plainQuery = plain_headword(argument_to_book(word));
+    const std::vector<std::string_view> queryWords = words_of(plainQuery);
 
     for (std::int32_t n = 0; n < db.count(); ++n) {
         std::string_view h = db.folded(n);
@@ -275,30 +275,32 @@ MatchOutcome match_headwords(const DictDatabase& db, Index& index, DictStrategy 
                 break;
             case DictStrategy::Re:
             case DictStrategy::Regexp:
-                hit = RE2::PartialMatch(re2::StringPiece(h.data(), h.size()), *re);
+                hit = RE2::PartialMatch(re2::StringPiece(db.plain(n).data(), db.plain(n).size()),
+                                        *re);
                 break;
             case DictStrategy::Soundex:
                 hit = soundex(h) == code;
                 break;
             case DictStrategy::Lev:
-                hit = within_one_edit(h, query);
+                hit = h != query && within_one_edit(h, query);
                 break;
             case DictStrategy::Word:
             case DictStrategy::First:
             case DictStrategy::Last: {
                 if (queryWords.size() != 1) {
-                    hit = h == joined;
+                    hit = !queryWords.empty() && h == query;
                     break;
                 }
-                std::vector<std::string_view> words = words_of(h);
+                std::vector<std::string_view> words = words_of(db.plain(n));
                 if (words.empty())
                     break;
+                std::string_view q = queryWords.front();
                 if (strategy == DictStrategy::First)
-                    hit = words.front() == query;
+                    hit = words.front() == q;
                 else if (strategy == DictStrategy::Last)
-                    hit = words.back() == query;
+                    hit = words.back() == q;
                 else
-                    hit = std::find(words.begin(), words.end(), query) != words.end();
+                    hit = std::find(words.begin(), words.end(), q) != words.end();
                 break;
             }
             default:
