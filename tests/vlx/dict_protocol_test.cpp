@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -178,6 +179,64 @@ TEST_F(DictProtocol, EveryStrategyFoldsCaseAccentsAndPunctuation) {
         EXPECT_EQ(matched("MATCH testwords " + std::string(c.strategy) + " \"" + c.word + "\""),
                   c.hits)
             << c.strategy << " " << c.word;
+}
+
+// The sorted views answer as a scan of every headword would.
+TEST(DictHeadwords, IndexedStrategiesAgreeWithAScan) {
+    ScratchDir dir;
+    const char* parts[] = {"ab", "ba", "cab", "abc", "b", "ca", "-", " ", "'", "\xC3\xA9"};
+    std::set<std::string> heads;
+    std::string source = "title: Grid\n";
+    unsigned seed = 7;
+    while (heads.size() < 400) {
+        std::string h;
+        for (int k = 0, n = 1 + seed % 4; k < n; ++k) {
+            seed = seed * 1103515245 + 12345;
+            h += parts[(seed >> 16) % 10];
+        }
+        while (!h.empty() && (h.back() == ' ' || h.front() == ' '))
+            h.erase(h.back() == ' ' ? h.size() - 1 : 0, 1);
+        if (!h.empty() && h.find("  ") == std::string::npos && heads.insert(h).second)
+            source += "@ " + h + "\n";
+    }
+    auto catalog = DictCatalog::open({build_dict_book(dir, "grid", source.c_str())});
+    ASSERT_TRUE(catalog);
+    const DictDatabase& db = catalog->at(0);
+    auto book = Book::open(db.path());
+    ASSERT_TRUE(book);
+    const HeadwordTable& t = db.headwords();
+    const char* queries[] = {"ab", "cab", "abab", "ba", "b", "abc", "caba", "bb", "xyz"};
+    std::map<DictStrategy, std::size_t> hits;
+    for (const char* q : queries) {
+        std::map<DictStrategy, std::vector<std::int32_t>> want;
+        for (std::int32_t n = 0; n < t.count(); ++n) {
+            std::string_view f = t.folded(n);
+            std::vector<std::string_view> words = plain_words(t.plain(n));
+            auto has = [&](std::string_view w) {
+                return std::find(words.begin(), words.end(), w) != words.end();
+            };
+            if (f.ends_with(q))
+                want[DictStrategy::Suffix].push_back(n);
+            if (soundex(f) == soundex(q))
+                want[DictStrategy::Soundex].push_back(n);
+            if (f != q && within_one_edit(f, q))
+                want[DictStrategy::Lev].push_back(n);
+            if (has(q))
+                want[DictStrategy::Word].push_back(n);
+            if (!words.empty() && words.front() == q)
+                want[DictStrategy::First].push_back(n);
+            if (!words.empty() && words.back() == q)
+                want[DictStrategy::Last].push_back(n);
+        }
+        for (DictStrategy s : {DictStrategy::Suffix, DictStrategy::Soundex, DictStrategy::Lev,
+                               DictStrategy::Word, DictStrategy::First, DictStrategy::Last}) {
+            MatchOutcome m = match_headwords(db, book.value()->index(), s, q, 100000);
+            EXPECT_EQ(m.entries, want[s]) << q << " strategy " << static_cast<int>(s);
+            hits[s] += m.entries.size();
+        }
+    }
+    for (auto [strategy, n] : hits)
+        EXPECT_GT(n, 10u) << static_cast<int>(strategy);  // the grid exercises each of them
 }
 
 TEST_F(DictProtocol, DefineSendsEntriesAsVlxEntryPrintsThem) {

@@ -10,35 +10,6 @@
 
 namespace quillon {
 
-std::string fold_headword(std::string_view bookText) {
-    std::string out;
-    out.reserve(bookText.size());
-    for (char ch : bookText) {
-        auto c = static_cast<std::uint8_t>(ch);
-        if (c == 0xE1) {
-            out += "ss";
-        } else if (int f = fold_v1(c); f >= 0 && f != '{' && f != '}') {
-            out.push_back(static_cast<char>(f));
-        }
-    }
-    return out;
-}
-
-std::string plain_headword(std::string_view bookText) {
-    std::string out;
-    out.reserve(bookText.size());
-    for (char ch : bookText) {
-        auto c = static_cast<std::uint8_t>(ch);
-        if (c == 0xE1)
-            out += "ss";
-        else if (int f = fold_v1(c); f >= 0 && f != '{' && f != '}')
-            out.push_back(static_cast<char>(f));
-        else
-            out += book_to_utf8(std::string_view(&ch, 1));
-    }
-    return out;
-}
-
 std::vector<std::string> database_names(const std::vector<std::string>& titles) {
     std::vector<std::string> names;
     std::set<std::string> taken;
@@ -72,23 +43,16 @@ Result<std::unique_ptr<DictDatabase>> DictDatabase::open(const std::string& path
     db->info_ = book.info();
     Index& index = book.index();
     std::int32_t total = index.index_count();
-    db->starts_.reserve(3 * static_cast<std::size_t>(std::max(total, 0)));
     std::int32_t read = 0;
     for (auto key = index.index_seek_key(std::nullopt); key && read < total;
          key = index.index_next_key(), ++read) {
-        std::string display = index.index_decode_key(*key).value_or(std::string());
-        if (db->chars_.size() > 0xFFFF0000u)
+        if (read >= (1 << 22))
             return Status::error(path + ": too many headwords to serve");
-        db->starts_.push_back(static_cast<std::uint32_t>(db->chars_.size()));
-        db->chars_ += book_to_utf8(display);
-        db->starts_.push_back(static_cast<std::uint32_t>(db->chars_.size()));
-        db->chars_ += fold_headword(display);
-        db->starts_.push_back(static_cast<std::uint32_t>(db->chars_.size()));
-        db->chars_ += plain_headword(display);
+        db->headwords_.add(index.index_decode_key(*key).value_or(std::string()));
     }
     if (read != total || index.damaged())
         return Status::error(path + ": the index cannot be read through; " + kNotABookMessage);
-    db->chars_.shrink_to_fit();
+    db->headwords_.finish();
     return db;
 }
 

@@ -12,18 +12,9 @@
 
 #include "bookdata/book.h"
 #include "bookdata/status.h"
+#include "tools/vlx/dict_headwords.h"
 
 namespace quillon {
-
-// A headword as the matchers compare it: the display form (code page 850)
-// folded as the index's fixed table folds keys: lower case, accents
-// dropped, punctuation left out; spaces and digits kept.
-std::string fold_headword(std::string_view bookText);
-
-// The display form (code page 850) as UTF-8 with case and accents folded
-// as fold_headword folds them, everything else kept: what regular
-// expressions and the word strategies see.
-std::string plain_headword(std::string_view bookText);
 
 // Database names from book titles (code page 850): lower case ASCII, no
 // spaces or punctuation; a name already taken gets "2", "3", ...
@@ -40,26 +31,18 @@ class DictDatabase {
     const std::string& title() const { return title_; }  // code page 850
     const std::string& title_utf8() const { return titleUtf8_; }
     const InfoBlock& info() const { return info_; }
-    std::int32_t count() const { return static_cast<std::int32_t>(starts_.size() / 3); }
-    // Headword n in UTF-8, folded and plain. REQUIRES: 0 <= n < count().
-    std::string_view headword(std::int32_t n) const { return part(3 * n); }
-    std::string_view folded(std::int32_t n) const { return part(3 * n + 1); }
-    std::string_view plain(std::int32_t n) const { return part(3 * n + 2); }
+    // The headwords, read-only once the database is open.
+    const HeadwordTable& headwords() const { return headwords_; }
+    std::int32_t count() const { return headwords_.count(); }
+    std::string_view headword(std::int32_t n) const { return headwords_.headword(n); }
 
   private:
-    std::string_view part(std::size_t i) const {
-        std::uint32_t start = starts_[i];
-        std::uint32_t end = i + 1 < starts_.size() ? starts_[i + 1] : chars_.size();
-        return std::string_view(chars_).substr(start, end - start);
-    }
-
     std::string name_;
     std::string path_;
     std::string title_;
     std::string titleUtf8_;
     InfoBlock info_;
-    std::string chars_;
-    std::vector<std::uint32_t> starts_;
+    HeadwordTable headwords_;
 };
 
 class DictCatalog {

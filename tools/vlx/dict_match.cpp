@@ -16,27 +16,6 @@ char lower_ascii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-bool word_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80);
-}
-
-// The words of a plain headword: runs of letters and digits, split at
-// spaces and punctuation ("house-keep" is two words).
-std::vector<std::string_view> words_of(std::string_view plain) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < plain.size()) {
-        while (i < plain.size() && !word_char(plain[i]))
-            ++i;
-        std::size_t start = i;
-        while (i < plain.size() && word_char(plain[i]))
-            ++i;
-        if (i > start)
-            words.push_back(plain.substr(start, i - start));
-    }
-    return words;
-}
-
 // Accented letters of a pattern become the letters they fold to; regular
 // expression syntax is ASCII and passes through unchanged.
 std::string fold_pattern(std::string_view utf8) {
@@ -101,34 +80,6 @@ bool find_dict_strategy(std::string_view name, DictStrategy& out) {
         }
     }
     return false;
-}
-
-std::string soundex(std::string_view folded) {
-    // H and W part letters of one code as vowels do; digits and
-    // punctuation are skipped (dictd's reading of the rules).
-    //                         abcdefghijklmnopqrstuvwxyz
-    static const char kCodes[] = "01230120022455012623010202";
-    std::string code;
-    char last = 0;
-    for (char c : folded) {
-        c = lower_ascii(c);
-        if (c < 'a' || c > 'z')
-            continue;
-        char digit = kCodes[c - 'a'];
-        if (code.empty()) {
-            code.push_back(static_cast<char>(c - 32));
-            last = digit;
-            continue;
-        }
-        if (digit != '0' && digit != last)
-            code.push_back(digit);
-        last = digit;
-        if (code.size() == 4)
-            break;
-    }
-    if (!code.empty())
-        code.resize(4, '0');
-    return code;
 }
 
 bool within_one_edit(std::string_view a, std::string_view b) {
@@ -237,76 +188,107 @@ MatchOutcome match_headwords(const DictDatabase& db, Index& index, DictStrategy 
         return outcome;
     }
 
+    const HeadwordTable& table = db.headwords();
     const std::string query = fold_headword(argument_to_book(word));
-    std::unique_ptr<RE2> re;
-    if (strategy == DictStrategy::Re || strategy == DictStrategy::Regexp) {
-        std::string pattern = fold_pattern(word);
-        if (strategy == DictStrategy::Regexp)
-            pattern = basic_to_extended_regex(pattern);
-        RE2::Options options;
-        options.set_posix_syntax(true);
-        options.set_longest_match(true);
-        options.set_case_sensitive(false);
-        options.set_log_errors(false);
-        options.set_max_mem(8 << 20);
-        re = std::make_unique<RE2>(pattern, options);
-        if (!re->ok()) {
-            outcome.badPattern = true;
+    std::vector<std::int32_t> found;
+    auto take = [&](std::span<const std::int32_t> entries) {
+        found.insert(found.end(), entries.begin(), entries.end());
+    };
+    auto scan = [&](auto&& hit) {
+        for (std::int32_t n = 0; n < table.count(); ++n) {
+            if (hit(n) && !add(n))
+                break;
+        }
+    };
+    switch (strategy) {
+        case DictStrategy::Re:
+        case DictStrategy::Regexp: {
+            std::string pattern = fold_pattern(word);
+            if (strategy == DictStrategy::Regexp)
+                pattern = basic_to_extended_regex(pattern);
+            RE2::Options options;
+            options.set_posix_syntax(true);
+            options.set_longest_match(true);
+            options.set_case_sensitive(false);
+            options.set_log_errors(false);
+            options.set_max_mem(8 << 20);
+            RE2 re(pattern, options);
+            if (!re.ok()) {
+                outcome.badPattern = true;
+                return outcome;
+            }
+            scan([&](std::int32_t n) {
+                std::string_view p = table.plain(n);
+                return RE2::PartialMatch(re2::StringPiece(p.data(), p.size()), re);
+            });
             return outcome;
         }
-    } else if (query.empty()) {
-        return outcome;
-    }
-    const std::string code = strategy == DictStrategy::Soundex ? soundex(query) : "";
-    if (strategy == DictStrategy::Soundex && code.empty())
-        return outcome;
-    const std::string plainQuery = plain_headword(argument_to_book(word));
-    const std::vector<std::string_view> queryWords = words_of(plainQuery);
-
-    for (std::int32_t n = 0; n < db.count(); ++n) {
-        std::string_view h = db.folded(n);
-        bool hit = false;
-        switch (strategy) {
-            case DictStrategy::Substring:
-                hit = h.find(query) != std::string_view::npos;
-                break;
-            case DictStrategy::Suffix:
-                hit = h.size() >= query.size() && h.substr(h.size() - query.size()) == query;
-                break;
-            case DictStrategy::Re:
-            case DictStrategy::Regexp:
-                hit = RE2::PartialMatch(re2::StringPiece(db.plain(n).data(), db.plain(n).size()),
-                                        *re);
-                break;
-            case DictStrategy::Soundex:
-                hit = soundex(h) == code;
-                break;
-            case DictStrategy::Lev:
-                hit = h != query && within_one_edit(h, query);
-                break;
-            case DictStrategy::Word:
-            case DictStrategy::First:
-            case DictStrategy::Last: {
-                if (queryWords.size() != 1) {
-                    hit = !queryWords.empty() && h == query;
-                    break;
+        case DictStrategy::Substring:
+            if (!query.empty())
+                scan([&](std::int32_t n) {
+                    return table.folded(n).find(query) != std::string_view::npos;
+                });
+            return outcome;
+        case DictStrategy::Suffix:
+            if (!query.empty())
+                take(table.with_suffix(query));
+            break;
+        case DictStrategy::Soundex:
+            if (std::string code = soundex(query); !code.empty())
+                take(table.with_soundex(code));
+            break;
+        case DictStrategy::Lev: {
+            // A substitution or insertion at i keeps the word's first i bytes
+            // and the rest after it: of the headwords with that beginning
+            // and those with that end, the shorter list is tested. The word
+            // itself is not one edit away.
+            const std::string_view q = query;
+            auto near = [&](std::string_view head, std::string_view tail, std::size_t length) {
+                std::span<const std::int32_t> a = table.with_prefix(head);
+                std::span<const std::int32_t> b = table.with_suffix(tail);
+                for (std::int32_t n : a.size() < b.size() ? a : b) {
+                    std::string_view f = table.folded(n);
+                    if (f.size() == length && f != q && f.starts_with(head) && f.ends_with(tail))
+                        found.push_back(n);
                 }
-                std::vector<std::string_view> words = words_of(db.plain(n));
-                if (words.empty())
+            };
+            for (std::size_t i = 0; i <= q.size(); ++i) {
+                near(q.substr(0, i), q.substr(i), q.size() + 1);
+                if (i == q.size())
                     break;
-                std::string_view q = queryWords.front();
-                if (strategy == DictStrategy::First)
-                    hit = words.front() == q;
-                else if (strategy == DictStrategy::Last)
-                    hit = words.back() == q;
-                else
-                    hit = std::find(words.begin(), words.end(), q) != words.end();
-                break;
+                near(q.substr(0, i), q.substr(i + 1), q.size());
+                if (q.size() > 1)
+                    take(table.with_folded(std::string(q.substr(0, i)) +
+                                           std::string(q.substr(i + 1))));
+                if (i + 1 < q.size() && q[i] != q[i + 1])
+                    take(table.with_folded(std::string(q.substr(0, i)) + q[i + 1] + q[i] +
+                                           std::string(q.substr(i + 2))));
             }
-            default:
-                break;
+            break;
         }
-        if (hit && !add(n))
+        case DictStrategy::Word:
+        case DictStrategy::First:
+        case DictStrategy::Last: {
+            std::string plainQuery = plain_headword(argument_to_book(word));
+            std::vector<std::string_view> words = plain_words(plainQuery);
+            if (words.size() > 1) {
+                take(table.with_folded(query));  // a phrase: the whole headword
+            } else if (words.size() == 1) {
+                for (const HeadwordTable::Word& w : table.with_word(words.front())) {
+                    if (strategy == DictStrategy::Word ||
+                        (strategy == DictStrategy::First ? w.first : w.last))
+                        found.push_back(w.entry);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (std::int32_t n : found) {
+        if (!add(n))
             break;
     }
     return outcome;

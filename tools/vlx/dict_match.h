@@ -42,9 +42,6 @@ const std::vector<DictStrategyInfo>& dict_strategies();
 // when there is none.
 bool find_dict_strategy(std::string_view name, DictStrategy& out);
 
-// The four-character Soundex code of the letters of `folded`; empty when
-// it has no letter.
-std::string soundex(std::string_view folded);
 // Whether `a` and `b` are at most one insertion, deletion, substitution or
 // swap of neighbours apart.
 bool within_one_edit(std::string_view a, std::string_view b);
