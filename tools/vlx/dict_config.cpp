@@ -162,11 +162,11 @@ Status parse_serve_config(std::string_view text, ServeConfig& config) {
             if (!rule)
                 return fail("'" + std::string(value) + "' is not an address or network");
             config.rules.rules.push_back(*rule);
-        } else if (key == "workers") {
+        } else if (key == "workers" || key == "event-loops") {
             std::size_t n = 0;
             if (!parse_count(value, 1, 64, n))
-                return fail("'workers' must be a whole number from 1 to 64");
-            l.workers = static_cast<unsigned>(n);
+                return fail("'" + key + "' must be a whole number from 1 to 64");
+            (key == "workers" ? l.workers : l.eventLoops) = static_cast<unsigned>(n);
         } else if (key == "log") {
             if (value != "yes" && value != "no")
                 return fail("'log' must be yes or no");

@@ -50,6 +50,8 @@ struct ServeLimits {
     std::chrono::milliseconds shutdownGrace{1'500};
     // Lookup threads (0: up to 4, by the processors there are).
     unsigned workers = 0;
+    // Event loops, each on its own thread (0: half the processors, 1 to 4).
+    unsigned eventLoops = 0;
 };
 
 struct ServeConfig {

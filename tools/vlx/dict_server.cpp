@@ -42,6 +42,23 @@ std::string host_name() {
 struct DictServer::Impl {
     struct Connection;
 
+    // One event loop on its own thread, with the connections it owns. Only
+    // its thread touches its connections.
+    struct Loop {
+        explicit Loop(Impl& s) : server(s), sweeper(io), grace(io) {}
+        Impl& server;
+        asio::io_context io;
+        asio::steady_timer sweeper;
+        asio::steady_timer grace;
+        std::set<std::shared_ptr<Connection>> connections;
+        bool shuttingDown = false;
+
+        void adopt(tcp::socket socket, std::string peer, std::string msgId);
+        void sweep();
+        void shut_down();
+        void closed(const std::shared_ptr<Connection>& c);
+    };
+
     Impl(const ServeConfig& c, const DictCatalog& cat, std::ostream& l)
         : config(c),
           catalog(cat),
@@ -49,26 +66,30 @@ struct DictServer::Impl {
           workers(c.limits.workers ? c.limits.workers
                                    : std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
           pool(workers),
-          signals(io),
-          sweeper(io),
-          grace(io),
-          host(host_name()) {}
+          host(host_name()) {
+        unsigned n = c.limits.eventLoops
+                         ? c.limits.eventLoops
+                         : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+        for (unsigned i = 0; i < n; ++i)
+            loops.push_back(std::make_unique<Loop>(*this));
+    }
 
     const ServeConfig config;
     const DictCatalog& catalog;
     std::ostream& log;
+    std::mutex logMutex;
     unsigned workers;
-    asio::io_context io;
     asio::thread_pool pool;
+    // loops[0] also accepts, handles the signals and leads the shutdown.
+    std::vector<std::unique_ptr<Loop>> loops;
     std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
-    asio::signal_set signals;
-    asio::steady_timer sweeper;
-    asio::steady_timer grace;
+    std::unique_ptr<asio::signal_set> signals;
     std::string host;
     DictStats stats;
-    std::set<std::shared_ptr<Connection>> connections;
-    bool shuttingDown = false;
+    std::atomic<std::size_t> open{0};
+    bool shuttingDown = false;  // on loops[0]
     std::uint64_t accepted = 0;
+    std::size_t nextLoop = 0;
 
     std::mutex booksMutex;
     std::vector<std::unique_ptr<DictBooks>> spareBooks;
@@ -85,26 +106,32 @@ struct DictServer::Impl {
         std::lock_guard<std::mutex> lock(booksMutex);
         spareBooks.push_back(std::move(b));
     }
+    void write_log(const std::string& line) {
+        if (!config.log)
+            return;
+        std::lock_guard<std::mutex> lock(logMutex);
+        log << line;
+    }
 
     void accept(tcp::acceptor& acceptor);
     void refuse(tcp::socket& socket, std::string_view reply, const std::string& peer,
                 const char* why);
-    void sweep();
     void begin_shutdown();
-    void closed(const std::shared_ptr<Connection>& c);
 };
 
 struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
-    Connection(Impl& s, tcp::socket sock, std::string p)
-        : server(s),
+    Connection(Impl::Loop& l, tcp::socket sock, std::string p)
+        : server(l.server),
+          loop(l),
           socket(std::move(sock)),
           peer(std::move(p)),
-          session(s.config.limits, s.stats),
+          session(l.server.config.limits, l.server.stats),
           opened(Clock::now()),
           lastCommand(opened),
           lastProgress(opened) {}
 
     Impl& server;
+    Impl::Loop& loop;
     tcp::socket socket;
     std::string peer;
     DictSession session;
@@ -213,8 +240,8 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
         }
         server.give_books(std::move(books));
         batch.erase(batch.begin(), batch.begin() + done);
-        asio::post(server.io, [self = shared_from_this(), reply = std::move(reply), done, goOn,
-                               rest = std::move(batch)]() mutable {
+        asio::post(loop.io, [self = shared_from_this(), reply = std::move(reply), done, goOn,
+                             rest = std::move(batch)]() mutable {
             self->on_batch(std::move(reply), done, goOn, std::move(rest));
         });
     }
@@ -309,20 +336,32 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
         isClosed = true;
         std::error_code ignored;
         socket.close(ignored);
-        if (server.config.log) {
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opened);
-            server.log << "vlx serve: " << peer << " " << commands << " commands " << ms.count()
-                       << " ms" << (why ? std::string(" (") + why + ")" : std::string()) << "\n";
-        }
-        server.closed(shared_from_this());
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opened);
+        server.write_log("vlx serve: " + peer + " " + std::to_string(commands) + " commands " +
+                         std::to_string(ms.count()) + " ms" +
+                         (why ? std::string(" (") + why + ")" : std::string()) + "\n");
+        loop.closed(shared_from_this());
     }
 };
 
-void DictServer::Impl::closed(const std::shared_ptr<Connection>& c) {
-    connections.erase(c);
-    stats.open = static_cast<std::int64_t>(connections.size());
+void DictServer::Impl::Loop::closed(const std::shared_ptr<Connection>& c) {
+    if (connections.erase(c))
+        server.stats.open = static_cast<std::int64_t>(--server.open);
     if (shuttingDown && connections.empty())
         io.stop();
+}
+
+void DictServer::Impl::Loop::adopt(tcp::socket socket, std::string peer, std::string msgId) {
+    if (shuttingDown) {
+        server.refuse(socket, kDictShutdown, peer, "shutting down");
+        server.stats.open = static_cast<std::int64_t>(--server.open);
+        return;
+    }
+    std::error_code e;
+    socket.set_option(tcp::no_delay(true), e);
+    auto c = std::make_shared<Connection>(*this, std::move(socket), std::move(peer));
+    connections.insert(c);
+    c->start(msgId);
 }
 
 void DictServer::Impl::refuse(tcp::socket& socket, std::string_view reply, const std::string& peer,
@@ -332,81 +371,78 @@ void DictServer::Impl::refuse(tcp::socket& socket, std::string_view reply, const
     socket.write_some(asio::buffer(reply.data(), reply.size()), ignored);
     socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
-    if (config.log)
-        log << "vlx serve: " << peer << " refused (" << why << ")\n";
+    write_log("vlx serve: " + peer + " refused (" + why + ")\n");
 }
 
 void DictServer::Impl::accept(tcp::acceptor& acceptor) {
-    acceptor.async_accept([this, &acceptor](std::error_code ec, tcp::socket socket) {
-        if (shuttingDown)
-            return;
-        if (ec) {
-            // Out of descriptors or a connection that went away before it
-            // was taken: try again shortly rather than spin.
-            auto retry = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(20));
-            retry->async_wait([this, &acceptor, retry](std::error_code) {
-                if (!shuttingDown)
-                    accept(acceptor);
-            });
-            return;
-        }
-        std::error_code e;
-        tcp::endpoint remote = socket.remote_endpoint(e);
-        std::string address = e ? "" : remote.address().to_string();
-        std::optional<PeerAddress> peerAddress = parse_peer_address(address);
-        std::string peer = remote.address().is_v6() ? "[" + address + "]:" : address + ":";
-        peer += std::to_string(e ? 0 : remote.port());
-        if (!peerAddress || !config.rules.allows(*peerAddress)) {
-            refuse(socket, kDictDenied, peer, "access denied");
-        } else if (connections.size() >= config.limits.maxConnections) {
-            refuse(socket, kDictTooMany, peer, "too many connections");
-        } else {
-            socket.set_option(tcp::no_delay(true), e);
-            auto c = std::make_shared<Connection>(*this, std::move(socket), peer);
-            connections.insert(c);
-            ++stats.connections;
-            stats.open = static_cast<std::int64_t>(connections.size());
-            c->start(std::to_string(getpid()) + "." + std::to_string(++accepted) + "@" + host);
-        }
-        accept(acceptor);
-    });
+    // The socket belongs to the loop that will serve it.
+    Loop& target = *loops[nextLoop];
+    acceptor.async_accept(
+        target.io, [this, &acceptor, &target](std::error_code ec, tcp::socket socket) {
+            if (shuttingDown)
+                return;
+            if (ec) {
+                // Out of descriptors or a connection that went away before it
+                // was taken: try again shortly rather than spin.
+                auto retry = std::make_shared<asio::steady_timer>(loops[0]->io,
+                                                                  std::chrono::milliseconds(20));
+                retry->async_wait([this, &acceptor, retry](std::error_code) {
+                    if (!shuttingDown)
+                        accept(acceptor);
+                });
+                return;
+            }
+            std::error_code e;
+            tcp::endpoint remote = socket.remote_endpoint(e);
+            std::string address = e ? "" : remote.address().to_string();
+            std::optional<PeerAddress> peerAddress = parse_peer_address(address);
+            std::string peer = remote.address().is_v6() ? "[" + address + "]:" : address + ":";
+            peer += std::to_string(e ? 0 : remote.port());
+            if (!peerAddress || !config.rules.allows(*peerAddress)) {
+                refuse(socket, kDictDenied, peer, "access denied");
+            } else if (open >= config.limits.maxConnections) {
+                refuse(socket, kDictTooMany, peer, "too many connections");
+            } else {
+                stats.open = static_cast<std::int64_t>(++open);
+                ++stats.connections;
+                std::string msgId =
+                    std::to_string(getpid()) + "." + std::to_string(++accepted) + "@" + host;
+                nextLoop = (nextLoop + 1) % loops.size();
+                asio::post(target.io, [&target, socket = std::move(socket), peer = std::move(peer),
+                                       msgId = std::move(msgId)]() mutable {
+                    target.adopt(std::move(socket), std::move(peer), std::move(msgId));
+                });
+            }
+            accept(acceptor);
+        });
 }
 
-void DictServer::Impl::sweep() {
-    const ServeLimits& l = config.limits;
+void DictServer::Impl::Loop::sweep() {
+    const ServeLimits& l = server.config.limits;
     auto tick = std::clamp(std::min(l.idleTimeout, l.sendTimeout) / 4,
                            std::chrono::milliseconds(10), std::chrono::milliseconds(500));
     sweeper.expires_after(tick);
     sweeper.async_wait([this](std::error_code ec) {
         if (ec)
             return;
+        const ServeLimits& limits = server.config.limits;
         Clock::time_point now = Clock::now();
-        std::vector<std::shared_ptr<Connection>> expired;
-        std::vector<const char*> why;
+        std::vector<std::pair<std::shared_ptr<Connection>, const char*>> expired;
         for (const auto& c : connections) {
-            if (c->unsent() > 0 && now - c->lastProgress > config.limits.sendTimeout) {
-                expired.push_back(c);
-                why.push_back("not reading");
-            } else if (!c->busy && c->queue.empty() && c->unsent() == 0 &&
-                       now - c->lastCommand > config.limits.idleTimeout) {
-                expired.push_back(c);
-                why.push_back("idle");
-            }
+            if (c->unsent() > 0 && now - c->lastProgress > limits.sendTimeout)
+                expired.push_back({c, "not reading"});
+            else if (!c->busy && c->queue.empty() && c->unsent() == 0 &&
+                     now - c->lastCommand > limits.idleTimeout)
+                expired.push_back({c, "idle"});
         }
-        for (std::size_t i = 0; i < expired.size(); ++i)
-            expired[i]->close(why[i]);
+        for (auto& [c, why] : expired)
+            c->close(why);
         sweep();
     });
 }
 
-void DictServer::Impl::begin_shutdown() {
-    if (shuttingDown)
-        return;
+void DictServer::Impl::Loop::shut_down() {
     shuttingDown = true;
-    std::error_code ignored;
-    for (auto& a : acceptors)
-        a->close(ignored);
-    signals.cancel(ignored);
     if (connections.empty()) {
         io.stop();
         return;
@@ -414,7 +450,7 @@ void DictServer::Impl::begin_shutdown() {
     std::vector<std::shared_ptr<Connection>> all(connections.begin(), connections.end());
     for (auto& c : all)
         c->shut_down();
-    grace.expires_after(config.limits.shutdownGrace);
+    grace.expires_after(server.config.limits.shutdownGrace);
     grace.async_wait([this](std::error_code ec) {
         if (ec)
             return;
@@ -425,11 +461,25 @@ void DictServer::Impl::begin_shutdown() {
     });
 }
 
+void DictServer::Impl::begin_shutdown() {
+    if (shuttingDown)
+        return;
+    shuttingDown = true;
+    std::error_code ignored;
+    for (auto& a : acceptors)
+        a->close(ignored);
+    if (signals)
+        signals->cancel(ignored);
+    for (auto& l : loops)
+        asio::post(l->io, [loop = l.get()] { loop->shut_down(); });
+}
+
 DictServer::DictServer(const ServeConfig& config, const DictCatalog& catalog, std::ostream& log)
     : impl_(std::make_unique<Impl>(config, catalog, log)) {}
 
 DictServer::~DictServer() {
-    impl_->io.stop();
+    for (auto& l : impl_->loops)
+        l->io.stop();
     impl_->pool.join();
 }
 
@@ -441,7 +491,7 @@ Status DictServer::listen() {
     if (pid && fds && std::atol(pid) == static_cast<long>(getpid())) {
         int n = std::atoi(fds);
         for (int fd = 3; fd < 3 + n; ++fd) {
-            auto a = std::make_unique<tcp::acceptor>(s.io);
+            auto a = std::make_unique<tcp::acceptor>(s.loops[0]->io);
             std::error_code ec;
             sockaddr_storage addr{};
             socklen_t len = sizeof addr;
@@ -468,7 +518,7 @@ Status DictServer::listen() {
         if (ec)
             return Status::error(where + ": " + ec.message());
         tcp::endpoint endpoint(address, l.port);
-        auto a = std::make_unique<tcp::acceptor>(s.io);
+        auto a = std::make_unique<tcp::acceptor>(s.loops[0]->io);
         a->open(endpoint.protocol(), ec);
         if (!ec)
             a->set_option(tcp::acceptor::reuse_address(true), ec);
@@ -495,23 +545,30 @@ std::vector<std::uint16_t> DictServer::ports() const {
 void DictServer::run(bool handleSignals) {
     Impl& s = *impl_;
     if (handleSignals) {
-        s.signals.add(SIGTERM);
-        s.signals.add(SIGINT);
-        s.signals.async_wait([&s](std::error_code ec, int) {
+        s.signals = std::make_unique<asio::signal_set>(s.loops[0]->io, SIGTERM, SIGINT);
+        s.signals->async_wait([&s](std::error_code ec, int) {
             if (!ec)
                 s.begin_shutdown();
         });
     }
     for (auto& a : s.acceptors)
         s.accept(*a);
-    s.sweep();
-    s.io.run();
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < s.loops.size(); ++i) {
+        s.loops[i]->sweep();
+        if (i > 0)
+            threads.emplace_back([loop = s.loops[i].get()] { loop->io.run(); });
+    }
+    s.loops[0]->io.run();
+    for (std::thread& t : threads)
+        t.join();
     // Lookups still running finish; their replies have nowhere to go.
-    s.connections.clear();
+    for (auto& l : s.loops)
+        l->connections.clear();
 }
 
 void DictServer::stop() {
-    asio::post(impl_->io, [this] { impl_->begin_shutdown(); });
+    asio::post(impl_->loops[0]->io, [this] { impl_->begin_shutdown(); });
 }
 
 }  // namespace quillon
