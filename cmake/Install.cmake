@@ -16,8 +16,16 @@ install(FILES docs/man/quillon.1 docs/man/vlx.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The documents the manual pages point to.
 install(FILES docs/book-source.md docs/book-format.md docs/help-source.md docs/importing.md
-  docs/script-mode.md
+  docs/script-mode.md docs/dict-server.md
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillon)
+
+# vlx serve under systemd: the service, its socket and its settings.
+configure_file(resources/systemd/vlx-serve.service.in
+  ${PROJECT_BINARY_DIR}/vlx-serve.service @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vlx-serve.service resources/systemd/vlx-serve.socket
+  DESTINATION lib/systemd/system)
+install(FILES resources/systemd/serve.conf
+  DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/quillon)
 
 install(FILES resources/desktop/quillon.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "entryview/core/text_model.h"
 #include "search/core/word_lookup.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
@@ -73,31 +72,15 @@ int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     printed.entry = n;
     printed.headword = std::string(*headword);
 
-    std::optional<NewText> text = build_new_text(book.book().text(), n);
-    if (!text) {
+    if (!read_entry_lines(book.book(), n, printed)) {
         err << "vlx entry: " << book.book().path() << ": entry " << n
             << ": the text cannot be read; " << kNotABookMessage << "\n";
         return book.finish(kExitDamaged);
     }
-    if (cut_to_view_limits(*text))
+    if (printed.cut)
         err << "vlx entry: " << book.book().path() << ": entry " << n
-            << " is longer than an entry window can hold: only its first " << text->count()
-            << " lines are printed, the last of them perhaps in part\n";
-    StyleTable runs = build_style_table(*text);
-    const InfoBlock& info = book.book().info();
-    for (const TextLine& line : text->Lines) {
-        PrintedLine& p = printed.lines.emplace_back();
-        p.style = line.style;
-        if (line.style >= 0 && line.style < kLabelCount)
-            p.label = info.labels[line.style];
-    }
-    for (const StyleRun& run : runs.styles) {
-        if (run.line < 0 || run.line >= static_cast<int>(printed.lines.size()))
-            continue;
-        const std::string& t = text->Lines[run.line].text;
-        printed.lines[run.line].runs.push_back(
-            {t.substr(std::min<std::size_t>(run.start, t.size()), run.length), run.colour});
-    }
+            << " is longer than an entry window can hold: only its first "
+            << printed.lines.size() << " lines are printed, the last of them perhaps in part\n";
 
     if (cl.flag("json")) {
         print_entry_json(out, printed);

@@ -33,6 +33,9 @@ int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err);
 extern const char* const kSearchUsage;
 int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
+extern const char* const kServeUsage;
+int cmd_serve(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
 extern const char* const kImportUsage;
 int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err);
 

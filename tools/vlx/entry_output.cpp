@@ -1,12 +1,39 @@
 #include "tools/vlx/entry_output.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
+#include "bookdata/book.h"
 #include "bookdata/codepage.h"
+#include "entryview/core/text_model.h"
 #include "tools/vlx/cli.h"
 
 namespace quillon {
+
+bool read_entry_lines(Book& book, std::int32_t n, PrintedEntry& entry) {
+    std::optional<NewText> text = build_new_text(book.text(), n);
+    if (!text)
+        return false;
+    entry.cut = cut_to_view_limits(*text);
+    StyleTable runs = build_style_table(*text);
+    const InfoBlock& info = book.info();
+    for (const TextLine& line : text->Lines) {
+        PrintedLine& p = entry.lines.emplace_back();
+        p.style = line.style;
+        if (line.style >= 0 && line.style < kLabelCount)
+            p.label = info.labels[line.style];
+    }
+    for (const StyleRun& run : runs.styles) {
+        if (run.line < 0 || run.line >= static_cast<int>(entry.lines.size()))
+            continue;
+        const std::string& t = text->Lines[run.line].text;
+        entry.lines[run.line].runs.push_back(
+            {t.substr(std::min<std::size_t>(run.start, t.size()), run.length), run.colour});
+    }
+    return true;
+}
 
 std::string json_string(std::string_view utf8) {
     std::string out = "\"";

@@ -11,6 +11,8 @@
 
 namespace quillon {
 
+class Book;
+
 struct PrintedRun {
     std::string text;  // display code page, without colour codes
     int colour = 0;    // flags 1 red, 2 blue, 4 magenta
@@ -26,7 +28,15 @@ struct PrintedEntry {
     std::int32_t entry = -1;
     std::string headword;  // code page 850, as the index gives it
     std::vector<PrintedLine> lines;
+    // Set when the entry is longer than an entry window can hold and was
+    // cut to what it shows.
+    bool cut = false;
 };
+
+// Fills `entry.lines` with entry n of `book`: each text line with its style,
+// its label and its colour runs as the entry view cuts them. False when the
+// entry's text cannot be read.
+bool read_entry_lines(Book& book, std::int32_t n, PrintedEntry& entry);
 
 // `text` with JSON's escapes, in quotes.
 std::string json_string(std::string_view utf8);

@@ -24,6 +24,7 @@ const Command kCommands[] = {
     {"search", "search the headwords for a wildcard pattern", kSearchUsage, cmd_search},
     {"import", "turn a dictd, StarDict or JSON-lines dictionary into a book", kImportUsage,
      cmd_import},
+    {"serve", "serve books to DICT clients (RFC 2229)", kServeUsage, cmd_serve},
     {"help-build", "compile a help source into a help file", kHelpBuildUsage, cmd_help_build},
 };
 
@@ -76,7 +77,8 @@ void print_help(std::ostream& out) {
            "  vlx build glossary.src -o glossary.vlx\n"
            "  vlx import dictd gcide.index gcide.dict.dz -o gcide.vlx\n"
            "  vlx find glossary.vlx kerning\n"
-           "  vlx search glossary.vlx 'ker*'\n";
+           "  vlx search glossary.vlx 'ker*'\n"
+           "  vlx serve gcide.vlx --listen 127.0.0.1:2628\n";
 }
 
 void print_version(std::ostream& out) {

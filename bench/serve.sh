@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# vlx serve side by side with Debian's dictd on the same GCIDE files, and
+# behind HAProxy. Installs dictd, dict, dict-gcide and haproxy; builds the
+# GCIDE book with `vlx import dictd`; runs every server on 127.0.0.1 only
+# (own ports, own configuration, in a temporary folder, all stopped at the
+# end); the load comes from bench/dict_load, bounded in count and time.
+# Prints one 'name: value' line per figure, then each goal with its ratio.
+#
+# usage: bash bench/serve.sh            (needs root or sudo for apt-get)
+# Environment: QUILLON_BUILD_DIR (default build), SERVE_PORT_BASE (default
+# 26500), SERVE_KEEP=1 keeps the temporary folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+packages=(dictd dict dict-gcide haproxy hyperfine time)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update
+  "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+bash tools/setup/install-deps.sh
+bash tools/setup/build.sh -DQUILLON_BENCH=ON > /dev/null
+build=${QUILLON_BUILD_DIR:-build}
+vlx=$root/$build/vlx
+load=$root/$build/bench/dict_load
+
+work=$(mktemp -d /tmp/quillon-serve.XXXXXX)
+chmod 755 "$work"
+mkdir -p "$work/dictd"
+chmod 1777 "$work/dictd"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  if [ -s "$work/dictd/dictd.pid" ]; then kill "$(cat "$work/dictd/dictd.pid")" 2>/dev/null || true; fi
+  [ "${SERVE_KEEP:-0}" = 1 ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+base=${SERVE_PORT_BASE:-26500}
+dport=$base vport=$((base + 1)) hport=$((base + 2))
+bports=($((base + 3)) $((base + 4)) $((base + 5)))
+
+gcide_index=/usr/share/dictd/gcide.index
+gcide_dict=/usr/share/dictd/gcide.dict.dz
+"$vlx" import dictd "$gcide_index" "$gcide_dict" -o "$work/gcide.vlx" > /dev/null
+book=$work/gcide.vlx
+
+# --- The servers ---------------------------------------------------------------
+cat > "$work/dictd/dictd.conf" << CONF
+global {
+  listen_to 127.0.0.1
+  port $dport
+  limit 1200
+  pid_file $work/dictd/dictd.pid
+}
+access {
+  allow 127.0.0.1
+  allow localhost
+}
+database gcide { data $gcide_dict index $gcide_index }
+CONF
+dictd -c "$work/dictd/dictd.conf" -L "$work/dictd/dictd.log"
+
+cat > "$work/serve.conf" << CONF
+max-connections = 4096
+CONF
+start_vlx() {  # PORT LOG
+  "$vlx" serve --config "$work/serve.conf" --listen "127.0.0.1:$1" "$book" 2> "$2" &
+  pids+=($!)
+}
+start_vlx "$vport" "$work/serve.log"
+vlx_pid=${pids[-1]}
+backends=()
+for p in "${bports[@]}"; do
+  start_vlx "$p" "$work/backend-$p.log"
+  backends+=("${pids[-1]}")
+done
+
+cat > "$work/haproxy.cfg" << CONF
+global
+    maxconn 20000
+defaults
+    mode tcp
+    timeout connect 2s
+    timeout client 130s
+    timeout server 130s
+    retries 3
+    option redispatch
+frontend dict
+    bind 127.0.0.1:$hport
+    default_backend vlx
+backend vlx
+    balance leastconn
+    option tcp-check
+    tcp-check expect rstring ^220
+    tcp-check send QUIT\r\n
+    tcp-check expect rstring ^221
+    default-server inter 500ms fall 2 rise 2 on-marked-down shutdown-sessions
+    server a 127.0.0.1:${bports[0]} check
+    server b 127.0.0.1:${bports[1]} check
+    server c 127.0.0.1:${bports[2]} check
+CONF
+haproxy -f "$work/haproxy.cfg" -db > "$work/haproxy.log" 2>&1 &
+pids+=($!)
+
+for port in "$dport" "$vport" "$hport" "${bports[@]}"; do
+  for _ in $(seq 100); do
+    dict -h 127.0.0.1 -p "$port" -d gcide house > /dev/null 2>&1 && break
+    sleep 0.1
+  done
+done
+
+# --- Words -----------------------------------------------------------------------
+"$vlx" headwords "$book" | cut -f2 | grep -E '^[a-z]{4,}$' | awk 'NR % 40 == 0' \
+  | head -2000 > "$work/words.txt"
+awk 'NR <= 1000 { printf "DEFINE gcide \"%s\"\r\n", $0 } END { printf "QUIT\r\n" }' \
+  "$work/words.txt" > "$work/requests.txt"
+
+figures=$work/figures.txt
+: > "$figures"
+fig() { echo "$1: $2" >> "$figures"; }
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+field() { tr ' ' '\n' | awk -F= -v k="$1" '$1 == k { print $2 }'; }
+
+# --- What the dict client gets ------------------------------------------------------
+python3 bench/serve_check.py "$vlx" "$book" "$work/words.txt" "$vport" "$dport" \
+  "$work/differences.txt" >> "$figures"
+
+# --- 1,000 pipelined DEFINEs and one lookup by dict ----------------------------------
+pipelined() { echo "exec 3<>/dev/tcp/127.0.0.1/$1; cat $work/requests.txt >&3; cat <&3 > /dev/null"; }
+hyperfine -N --warmup 3 --min-runs 20 --export-json "$work/hyperfine.json" --style none \
+  -n vlx_pipelined "bash -c '$(pipelined "$vport")'" \
+  -n dictd_pipelined "bash -c '$(pipelined "$dport")'" \
+  -n vlx_one "dict -h 127.0.0.1 -p $vport -d gcide house" \
+  -n dictd_one "dict -h 127.0.0.1 -p $dport -d gcide house" \
+  > /dev/null 2> "$work/hyperfine.log"
+python3 - "$work/hyperfine.json" >> "$figures" << 'PY'
+import json, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    print("%s_ms: %.2f" % (r["command"], r["median"] * 1000))
+PY
+
+# --- 500 connections x 200 requests, DEFINE and MATCH in turn ---------------------------
+concurrent() {  # NAME PORT
+  "$load" --port "$2" --mode requests --connections 500 --requests 200 --threads 4 \
+    --words "$work/words.txt" > "$work/$1.load"
+  for k in answered failed lost rps p99_ms; do fig "${1}_$k" "$(field $k < "$work/$1.load")"; done
+}
+concurrent vlx_concurrent "$vport"
+concurrent dictd_concurrent "$dport"
+concurrent haproxy_concurrent "$hport"
+
+# --- 1,000 idle connections ---------------------------------------------------------------
+fig vlx_rss_start_kb "$(rss "$vlx_pid")"
+"$load" --port "$vport" --mode idle --connections 1000 --duration 4 --threads 2 \
+  > "$work/idle.load" &
+sleep 3
+fig vlx_rss_idle_1000_kb "$(rss "$vlx_pid")"
+fig dictd_rss_kb "$(rss "$(cat "$work/dictd/dictd.pid")")"
+wait $!
+fig idle_opened "$(field opened < "$work/idle.load")"
+
+# --- Bad input while 100 good clients are served ----------------------------------------------
+good() {  # NAME
+  "$load" --port "$vport" --mode requests --connections 100 --duration 5 --threads 2 \
+    --words "$work/words.txt" > "$work/$1.load"
+  for k in answered failed lost p99_ms; do fig "${1}_$k" "$(field $k < "$work/$1.load")"; done
+}
+good good_alone
+attack() {  # MODE CONNECTIONS
+  if [ "$1" = flood ]; then
+    "$load" --port "$vport" --mode flood --connections 10000 > "$work/$1.attack" &
+  else
+    "$load" --port "$vport" --mode "$1" --connections "$2" --duration 6 > "$work/$1.attack" &
+  fi
+  local attacker=$!
+  sleep 0.5
+  good "good_under_$1"
+  wait "$attacker" || true
+  fig "rss_after_$1_kb" "$(rss "$vlx_pid")"
+  kill -0 "$vlx_pid" && fig "alive_after_$1" yes || fig "alive_after_$1" no
+}
+attack flood 0
+attack longlines 20
+attack junk 50
+attack slowloris 200
+attack noread 50
+attack halfclose 50
+
+# --- HAProxy: one of three servers killed mid-run ---------------------------------------------
+"$load" --port "$hport" --mode requests --connections 100 --duration 8 --threads 2 --reconnect \
+  --words "$work/words.txt" > "$work/failover.load" &
+failover=$!
+sleep 3
+kill -KILL "${backends[1]}"
+wait "$failover"
+for k in sent answered failed lost; do fig "failover_$k" "$(field $k < "$work/failover.load")"; done
+
+python3 bench/serve_report.py "$figures"
+echo "(figures and logs in $work)" >&2

@@ -1,0 +1,574 @@
+#include "tools/vlx/dict_server.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <asio.hpp>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tools/vlx/dict_session.h"
+
+namespace quillon {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using asio::ip::tcp;
+
+// Commands handed to a lookup thread at once: pipelined requests cost one
+// hand-over per batch instead of one per command.
+constexpr std::size_t kBatch = 64;
+
+struct Pending {
+    std::string line;
+    bool tooLong = false;
+};
+
+std::string host_name() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0])
+        return "localhost";
+    return name;
+}
+
+}  // namespace
+
+struct DictServer::Impl {
+    struct Connection;
+
+    // One event loop on its own thread, with the connections it owns. Only
+    // its thread touches its connections.
+    struct Loop {
+        explicit Loop(Impl& s) : server(s), sweeper(io), grace(io) {}
+        Impl& server;
+        asio::io_context io;
+        asio::steady_timer sweeper;
+        asio::steady_timer grace;
+        std::set<std::shared_ptr<Connection>> connections;
+        bool shuttingDown = false;
+
+        void adopt(tcp::socket socket, std::string peer, std::string msgId);
+        void sweep();
+        void shut_down();
+        void closed(const std::shared_ptr<Connection>& c);
+    };
+
+    Impl(const ServeConfig& c, const DictCatalog& cat, std::ostream& l)
+        : config(c),
+          catalog(cat),
+          log(l),
+          workers(c.limits.workers ? c.limits.workers
+                                   : std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
+          pool(workers),
+          host(host_name()) {
+        unsigned n = c.limits.eventLoops
+                         ? c.limits.eventLoops
+                         : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+        for (unsigned i = 0; i < n; ++i)
+            loops.push_back(std::make_unique<Loop>(*this));
+    }
+
+    const ServeConfig config;
+    const DictCatalog& catalog;
+    std::ostream& log;
+    std::mutex logMutex;
+    unsigned workers;
+    asio::thread_pool pool;
+    // loops[0] also accepts, handles the signals and leads the shutdown.
+    std::vector<std::unique_ptr<Loop>> loops;
+    std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
+    std::unique_ptr<asio::signal_set> signals;
+    std::string host;
+    DictStats stats;
+    std::atomic<std::size_t> open{0};
+    bool shuttingDown = false;  // on loops[0]
+    std::uint64_t accepted = 0;
+    std::size_t nextLoop = 0;
+
+    std::mutex booksMutex;
+    std::vector<std::unique_ptr<DictBooks>> spareBooks;
+
+    std::unique_ptr<DictBooks> take_books() {
+        std::lock_guard<std::mutex> lock(booksMutex);
+        if (spareBooks.empty())
+            return std::make_unique<DictBooks>(catalog);
+        std::unique_ptr<DictBooks> b = std::move(spareBooks.back());
+        spareBooks.pop_back();
+        return b;
+    }
+    void give_books(std::unique_ptr<DictBooks> b) {
+        std::lock_guard<std::mutex> lock(booksMutex);
+        spareBooks.push_back(std::move(b));
+    }
+    void write_log(const std::string& line) {
+        if (!config.log)
+            return;
+        std::lock_guard<std::mutex> lock(logMutex);
+        log << line;
+    }
+
+    void accept(tcp::acceptor& acceptor);
+    void refuse(tcp::socket& socket, std::string_view reply, const std::string& peer,
+                const char* why);
+    void begin_shutdown();
+};
+
+struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
+    Connection(Impl::Loop& l, tcp::socket sock, std::string p)
+        : server(l.server),
+          loop(l),
+          socket(std::move(sock)),
+          peer(std::move(p)),
+          session(l.server.config.limits, l.server.stats),
+          opened(Clock::now()),
+          lastCommand(opened),
+          lastProgress(opened) {}
+
+    Impl& server;
+    Impl::Loop& loop;
+    tcp::socket socket;
+    std::string peer;
+    DictSession session;
+    Clock::time_point opened, lastCommand, lastProgress;
+
+    std::array<char, 4096> readBuffer;
+    std::string partial;
+    bool discarding = false;  // inside a line that was too long
+    std::deque<Pending> queue;
+    std::string out;      // waiting to be written
+    std::string writing;  // being written
+    std::size_t written = 0;
+
+    bool reading = false, busy = false, readEnd = false, quit = false, isClosed = false;
+    bool shutdownAfterBatch = false;
+    std::uint64_t commands = 0;
+
+    const ServeLimits& limits() const { return server.config.limits; }
+    std::size_t unsent() const { return out.size() + writing.size() - written; }
+
+    void start(std::string_view msgId) {
+        out = DictSession::banner(server.host, msgId);
+        flush();
+        read();
+    }
+
+    void read() {
+        if (isClosed || reading || readEnd || quit || queue.size() >= limits().maxPipelined)
+            return;
+        reading = true;
+        socket.async_read_some(asio::buffer(readBuffer),
+                               [self = shared_from_this()](std::error_code ec, std::size_t n) {
+                                   self->on_read(ec, n);
+                               });
+    }
+
+    void on_read(std::error_code ec, std::size_t n) {
+        reading = false;
+        if (isClosed)
+            return;
+        if (ec) {
+            if (ec != asio::error::eof) {
+                close("read error");
+                return;
+            }
+            // A half-closed socket: answer what has come, then close.
+            readEnd = true;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            char c = readBuffer[i];
+            if (discarding) {
+                discarding = c != '\n';
+                continue;
+            }
+            if (c == '\n') {
+                // The limit counts the line end, CR and LF.
+                bool tooLong = partial.size() + 1 > limits().maxLineBytes;
+                if (!partial.empty() && partial.back() == '\r')
+                    partial.pop_back();
+                queue.push_back({tooLong ? std::string() : std::move(partial), tooLong});
+                partial.clear();
+                lastCommand = Clock::now();
+                continue;
+            }
+            partial.push_back(c);
+            if (partial.size() + 1 > limits().maxLineBytes) {
+                queue.push_back({std::string(), true});
+                partial.clear();
+                discarding = true;
+                lastCommand = Clock::now();
+            }
+        }
+        pump();
+        read();
+    }
+
+    void pump() {
+        if (isClosed || busy)
+            return;
+        if (quit || queue.empty() || unsent() >= limits().outputHighWater) {
+            finish_if_done();
+            return;
+        }
+        std::size_t take = std::min(queue.size(), kBatch);
+        std::vector<Pending> batch(std::make_move_iterator(queue.begin()),
+                                   std::make_move_iterator(queue.begin() + take));
+        queue.erase(queue.begin(), queue.begin() + take);
+        busy = true;
+        asio::post(server.pool, [self = shared_from_this(), batch = std::move(batch)]() mutable {
+            self->run_batch(std::move(batch));
+        });
+    }
+
+    // On a lookup thread.
+    void run_batch(std::vector<Pending> batch) {
+        std::unique_ptr<DictBooks> books = server.take_books();
+        std::string reply;
+        std::size_t done = 0;
+        bool goOn = true;
+        while (done < batch.size() && goOn && reply.size() < limits().outputHighWater) {
+            const Pending& p = batch[done++];
+            if (p.tooLong)
+                reply += kDictLineTooLong;
+            else
+                goOn = session.answer(p.line, *books, reply);
+        }
+        server.give_books(std::move(books));
+        batch.erase(batch.begin(), batch.begin() + done);
+        asio::post(loop.io, [self = shared_from_this(), reply = std::move(reply), done, goOn,
+                             rest = std::move(batch)]() mutable {
+            self->on_batch(std::move(reply), done, goOn, std::move(rest));
+        });
+    }
+
+    void on_batch(std::string reply, std::size_t done, bool goOn, std::vector<Pending> rest) {
+        busy = false;
+        commands += done;
+        server.stats.commands += done;
+        if (isClosed)
+            return;
+        for (auto it = rest.rbegin(); it != rest.rend(); ++it)
+            queue.push_front(std::move(*it));
+        out += reply;
+        if (!goOn)
+            quit = true;
+        if (shutdownAfterBatch) {
+            out += kDictShutdown;
+            quit = true;
+        }
+        if (quit)
+            queue.clear();
+        if (unsent() > limits().maxUnsentBytes) {
+            close("unsent output over the limit");
+            return;
+        }
+        flush();
+        pump();
+        read();
+    }
+
+    void flush() {
+        if (isClosed || !writing.empty() || out.empty())
+            return;
+        writing.swap(out);
+        written = 0;
+        write_some();
+    }
+
+    void write_some() {
+        socket.async_write_some(asio::buffer(writing.data() + written, writing.size() - written),
+                                [self = shared_from_this()](std::error_code ec, std::size_t n) {
+                                    self->on_write(ec, n);
+                                });
+    }
+
+    void on_write(std::error_code ec, std::size_t n) {
+        if (isClosed)
+            return;
+        if (ec) {
+            close("write error");
+            return;
+        }
+        lastProgress = Clock::now();
+        written += n;
+        if (written < writing.size()) {
+            write_some();
+            return;
+        }
+        writing.clear();
+        written = 0;
+        flush();
+        pump();
+        read();
+    }
+
+    void finish_if_done() {
+        if (isClosed || busy || unsent() > 0)
+            return;
+        if (quit || (readEnd && queue.empty())) {
+            std::error_code ignored;
+            socket.shutdown(tcp::socket::shutdown_send, ignored);
+            close(quit ? nullptr : "peer closed");
+        }
+    }
+
+    void shut_down() {
+        if (isClosed)
+            return;
+        if (busy) {
+            shutdownAfterBatch = true;
+            return;
+        }
+        queue.clear();
+        quit = true;
+        out += kDictShutdown;
+        flush();
+    }
+
+    void close(const char* why) {
+        if (isClosed)
+            return;
+        isClosed = true;
+        std::error_code ignored;
+        socket.close(ignored);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opened);
+        server.write_log("vlx serve: " + peer + " " + std::to_string(commands) + " commands " +
+                         std::to_string(ms.count()) + " ms" +
+                         (why ? std::string(" (") + why + ")" : std::string()) + "\n");
+        loop.closed(shared_from_this());
+    }
+};
+
+void DictServer::Impl::Loop::closed(const std::shared_ptr<Connection>& c) {
+    if (connections.erase(c))
+        server.stats.open = static_cast<std::int64_t>(--server.open);
+    if (shuttingDown && connections.empty())
+        io.stop();
+}
+
+void DictServer::Impl::Loop::adopt(tcp::socket socket, std::string peer, std::string msgId) {
+    if (shuttingDown) {
+        server.refuse(socket, kDictShutdown, peer, "shutting down");
+        server.stats.open = static_cast<std::int64_t>(--server.open);
+        return;
+    }
+    std::error_code e;
+    socket.set_option(tcp::no_delay(true), e);
+    auto c = std::make_shared<Connection>(*this, std::move(socket), std::move(peer));
+    connections.insert(c);
+    c->start(msgId);
+}
+
+void DictServer::Impl::refuse(tcp::socket& socket, std::string_view reply, const std::string& peer,
+                              const char* why) {
+    std::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.write_some(asio::buffer(reply.data(), reply.size()), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+    write_log("vlx serve: " + peer + " refused (" + why + ")\n");
+}
+
+void DictServer::Impl::accept(tcp::acceptor& acceptor) {
+    // The socket belongs to the loop that will serve it.
+    Loop& target = *loops[nextLoop];
+    acceptor.async_accept(
+        target.io, [this, &acceptor, &target](std::error_code ec, tcp::socket socket) {
+            if (shuttingDown)
+                return;
+            if (ec) {
+                // Out of descriptors or a connection that went away before it
+                // was taken: try again shortly rather than spin.
+                auto retry = std::make_shared<asio::steady_timer>(loops[0]->io,
+                                                                  std::chrono::milliseconds(20));
+                retry->async_wait([this, &acceptor, retry](std::error_code) {
+                    if (!shuttingDown)
+                        accept(acceptor);
+                });
+                return;
+            }
+            std::error_code e;
+            tcp::endpoint remote = socket.remote_endpoint(e);
+            std::string address = e ? "" : remote.address().to_string();
+            std::optional<PeerAddress> peerAddress = parse_peer_address(address);
+            std::string peer = remote.address().is_v6() ? "[" + address + "]:" : address + ":";
+            peer += std::to_string(e ? 0 : remote.port());
+            if (!peerAddress || !config.rules.allows(*peerAddress)) {
+                refuse(socket, kDictDenied, peer, "access denied");
+            } else if (open >= config.limits.maxConnections) {
+                refuse(socket, kDictTooMany, peer, "too many connections");
+            } else {
+                stats.open = static_cast<std::int64_t>(++open);
+                ++stats.connections;
+                std::string msgId =
+                    std::to_string(getpid()) + "." + std::to_string(++accepted) + "@" + host;
+                nextLoop = (nextLoop + 1) % loops.size();
+                asio::post(target.io, [&target, socket = std::move(socket), peer = std::move(peer),
+                                       msgId = std::move(msgId)]() mutable {
+                    target.adopt(std::move(socket), std::move(peer), std::move(msgId));
+                });
+            }
+            accept(acceptor);
+        });
+}
+
+void DictServer::Impl::Loop::sweep() {
+    const ServeLimits& l = server.config.limits;
+    auto tick = std::clamp(std::min(l.idleTimeout, l.sendTimeout) / 4,
+                           std::chrono::milliseconds(10), std::chrono::milliseconds(500));
+    sweeper.expires_after(tick);
+    sweeper.async_wait([this](std::error_code ec) {
+        if (ec)
+            return;
+        const ServeLimits& limits = server.config.limits;
+        Clock::time_point now = Clock::now();
+        std::vector<std::pair<std::shared_ptr<Connection>, const char*>> expired;
+        for (const auto& c : connections) {
+            if (c->unsent() > 0 && now - c->lastProgress > limits.sendTimeout)
+                expired.push_back({c, "not reading"});
+            else if (!c->busy && c->queue.empty() && c->unsent() == 0 &&
+                     now - c->lastCommand > limits.idleTimeout)
+                expired.push_back({c, "idle"});
+        }
+        for (auto& [c, why] : expired)
+            c->close(why);
+        sweep();
+    });
+}
+
+void DictServer::Impl::Loop::shut_down() {
+    shuttingDown = true;
+    if (connections.empty()) {
+        io.stop();
+        return;
+    }
+    std::vector<std::shared_ptr<Connection>> all(connections.begin(), connections.end());
+    for (auto& c : all)
+        c->shut_down();
+    grace.expires_after(server.config.limits.shutdownGrace);
+    grace.async_wait([this](std::error_code ec) {
+        if (ec)
+            return;
+        std::vector<std::shared_ptr<Connection>> rest(connections.begin(), connections.end());
+        for (auto& c : rest)
+            c->close("cut at shutdown");
+        io.stop();
+    });
+}
+
+void DictServer::Impl::begin_shutdown() {
+    if (shuttingDown)
+        return;
+    shuttingDown = true;
+    std::error_code ignored;
+    for (auto& a : acceptors)
+        a->close(ignored);
+    if (signals)
+        signals->cancel(ignored);
+    for (auto& l : loops)
+        asio::post(l->io, [loop = l.get()] { loop->shut_down(); });
+}
+
+DictServer::DictServer(const ServeConfig& config, const DictCatalog& catalog, std::ostream& log)
+    : impl_(std::make_unique<Impl>(config, catalog, log)) {}
+
+DictServer::~DictServer() {
+    for (auto& l : impl_->loops)
+        l->io.stop();
+    impl_->pool.join();
+}
+
+Status DictServer::listen() {
+    Impl& s = *impl_;
+    // Sockets passed by systemd's socket activation come first, from fd 3.
+    const char* pid = std::getenv("LISTEN_PID");
+    const char* fds = std::getenv("LISTEN_FDS");
+    if (pid && fds && std::atol(pid) == static_cast<long>(getpid())) {
+        int n = std::atoi(fds);
+        for (int fd = 3; fd < 3 + n; ++fd) {
+            auto a = std::make_unique<tcp::acceptor>(s.loops[0]->io);
+            std::error_code ec;
+            sockaddr_storage addr{};
+            socklen_t len = sizeof addr;
+            getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+            a->assign(addr.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), fd, ec);
+            if (ec)
+                return Status::error("socket " + std::to_string(fd) +
+                                     " from systemd: " + ec.message());
+            s.acceptors.push_back(std::move(a));
+        }
+        unsetenv("LISTEN_PID");
+        unsetenv("LISTEN_FDS");
+        unsetenv("LISTEN_FDNAMES");
+        if (n > 0)
+            return Status::ok();
+    }
+    std::vector<ListenAddress> addresses = s.config.listen;
+    if (addresses.empty())
+        addresses.push_back({"127.0.0.1", kDictPort});
+    for (const ListenAddress& l : addresses) {
+        std::error_code ec;
+        asio::ip::address address = asio::ip::make_address(l.host, ec);
+        std::string where = l.host + ":" + std::to_string(l.port);
+        if (ec)
+            return Status::error(where + ": " + ec.message());
+        tcp::endpoint endpoint(address, l.port);
+        auto a = std::make_unique<tcp::acceptor>(s.loops[0]->io);
+        a->open(endpoint.protocol(), ec);
+        if (!ec)
+            a->set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec)
+            a->bind(endpoint, ec);
+        if (!ec)
+            a->listen(asio::socket_base::max_listen_connections, ec);
+        if (ec)
+            return Status::error(where + ": " + ec.message(), -3);
+        s.acceptors.push_back(std::move(a));
+    }
+    return Status::ok();
+}
+
+std::vector<std::uint16_t> DictServer::ports() const {
+    std::vector<std::uint16_t> p;
+    for (const auto& a : impl_->acceptors) {
+        std::error_code ec;
+        p.push_back(a->local_endpoint(ec).port());
+    }
+    return p;
+}
+
+void DictServer::run(bool handleSignals) {
+    Impl& s = *impl_;
+    if (handleSignals) {
+        s.signals = std::make_unique<asio::signal_set>(s.loops[0]->io, SIGTERM, SIGINT);
+        s.signals->async_wait([&s](std::error_code ec, int) {
+            if (!ec)
+                s.begin_shutdown();
+        });
+    }
+    for (auto& a : s.acceptors)
+        s.accept(*a);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < s.loops.size(); ++i) {
+        s.loops[i]->sweep();
+        if (i > 0)
+            threads.emplace_back([loop = s.loops[i].get()] { loop->io.run(); });
+    }
+    s.loops[0]->io.run();
+    for (std::thread& t : threads)
+        t.join();
+    // Lookups still running finish; their replies have nowhere to go.
+    for (auto& l : s.loops)
+        l->connections.clear();
+}
+
+void DictServer::stop() {
+    asio::post(impl_->loops[0]->io, [this] { impl_->begin_shutdown(); });
+}
+
+}  // namespace quillon

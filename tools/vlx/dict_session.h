@@ -1,0 +1,61 @@
+#pragma once
+// The DICT protocol (RFC 2229) of `vlx serve` for one connection, without
+// sockets: a command line in, its whole reply out. The server runs it on a
+// lookup thread; tests run it directly.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tools/vlx/dict_catalog.h"
+#include "tools/vlx/dict_config.h"
+
+namespace quillon {
+
+// What the whole server has done, for STATUS and SHOW SERVER.
+struct DictStats {
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::atomic<std::uint64_t> connections{0};  // accepted and served
+    std::atomic<std::uint64_t> commands{0};
+    std::atomic<std::int64_t> open{0};
+};
+
+// The fixed replies the server sends without a session.
+inline constexpr std::string_view kDictTooMany = "420 server temporarily unavailable\r\n";
+inline constexpr std::string_view kDictShutdown =
+    "421 server shutting down at operator request\r\n";
+inline constexpr std::string_view kDictDenied = "530 access denied\r\n";
+inline constexpr std::string_view kDictLineTooLong = "500 line too long\r\n";
+
+class DictSession {
+  public:
+    DictSession(const ServeLimits& limits, const DictStats& stats)
+        : limits_(limits), stats_(stats) {}
+
+    // "220 HOST vlx serve VERSION <mime> <MSG-ID>" and CRLF.
+    static std::string banner(std::string_view host, std::string_view msgId);
+
+    // Appends the reply to `line` (a command without its line end) to
+    // `out`. Returns false once the client has said QUIT.
+    bool answer(std::string_view line, DictBooks& books, std::string& out);
+
+    // Commands answered so far, for the connection's log line.
+    std::uint64_t commands() const { return commands_; }
+
+  private:
+    void define(std::string_view database, std::string_view word, DictBooks& books,
+                std::string& out);
+    void match(std::string_view database, std::string_view strategy, std::string_view word,
+               DictBooks& books, std::string& out);
+    void show(const std::vector<std::string>& words, DictBooks& books, std::string& out);
+    void text_reply(std::string& out, std::string_view status, std::string_view body) const;
+
+    const ServeLimits& limits_;
+    const DictStats& stats_;
+    bool mime_ = false;
+    std::uint64_t commands_ = 0;
+};
+
+}  // namespace quillon
