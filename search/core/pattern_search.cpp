@@ -136,10 +136,12 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
         std::optional<std::string_view> key = index.index_next_key();
         if (!key)
             break;
-        mayMatch = !tailPrimary || primary_part(*key).ends_with(*tailPrimary);
+        mayMatch =
+            !tailPrimary ||
+            index.index_current_primary().value_or(std::string_view()).ends_with(*tailPrimary);
         display.clear();
         if (mayMatch)
-            display = index.index_decode_key(*key).value_or(std::string());
+            index.index_decode_key(*key, display);
         candidate = display;
     }
     return result;
