@@ -44,7 +44,13 @@ def main(argv):
     print("# in process, 1,000 exact lookups in random order")
     print("book_lookup: %.0f ns" % book_ns)
     print("vector_lookup: %.0f ns" % vector_ns)
+    again = gbench["BM_WildcardSearchAgain"]
+    again_ms = again["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1000}[again["time_unit"]]
+    print("wildcard_again: %.2f ms (*ing, %d hits, book still open)" % (again_ms, again["hits"]))
     print("book_heap: %.0f KB" % (book["heap_bytes"] / 1024))
+    print("book_page_cache: %.0f KB (after the lookups)" % (book["page_cache_bytes"] / 1024))
+    print("book_page_cache_all: %.0f KB (after the wildcard search)"
+          % (again["page_cache_bytes"] / 1024))
     print("vector_heap: %.0f KB" % (vector["heap_bytes"] / 1024))
 
     print("# memory and size")
@@ -66,17 +72,20 @@ def main(argv):
         return next(us for name, us in gui.items() if name.startswith(prefix + "/" + size))
 
     goals = [
-        ("one lookup and its entry / true", ms["vlx_one"] / ms["floor"], "<=", 1.5),
+        ("one lookup and its entry / true", ms["vlx_one"] / ms["floor"], "<=", 1.1),
         ("sdcv one lookup / vlx", ms["sdcv_one"] / ms["vlx_one"], ">=", 4),
         ("dict one lookup / vlx", ms["dict_one"] / ms["vlx_one"], ">=", 4),
         ("sdcv 1,000 lookups / vlx", ms["sdcv_1000"] / ms["vlx_1000"], ">=", 4),
         ("in process: book lookup / vector lookup", book_ns / vector_ns, "<=", 3),
         ("in process: vector heap / book heap", vector["heap_bytes"] / book["heap_bytes"],
          ">=", 20),
+        ("in process: vector heap / book heap with every page decoded",
+         vector["heap_bytes"] / (book["heap_bytes"] + again["page_cache_bytes"]), ">=", 1),
         ("*ing all hits / grep -c", ms["vlx_ing"] / ms["grep_ing"], "<=", 2),
+        ("*ing again, book open / grep -c", again_ms / ms["grep_ing"], "<=", 1.5),
         ("dict -m -s suffix / vlx *ing", ms["dict_ing"] / ms["vlx_ing"], ">=", 10),
         ("vlx peak memory / sdcv", figures["vlx_one_kb"] / figures["sdcv_one_kb"], "<=", 0.5),
-        ("book size / dictd files", figures["book_bytes"] / figures["dictd_bytes"], "<=", 0.8),
+        ("book size / dictd files", figures["book_bytes"] / figures["dictd_bytes"], "<=", 0.76),
         ("book size / gzip -9 of the text (moonshot)",
          figures["book_bytes"] / figures["gzip_bytes"], "<=", 1),
         ("GCIDE import on 2 cores, seconds", figures["import_s"], "<=", 10),

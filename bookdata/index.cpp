@@ -529,7 +529,7 @@ bool Index::page_goto(int k) {
     return page_step();
 }
 
-bool Index::page_step() {
+bool Index::page_step_slow() {
     if (currentPage_ < 0 || !page_)
         return false;
     if (currentEntry_ + 1 >= entryCount_) {

@@ -85,7 +85,11 @@ class Index {
     std::int32_t index_position();
     // The primary part of the current headword's stored key (what
     // primary_part gives), or nullopt when there is no current headword.
-    std::optional<std::string_view> index_current_primary() const;
+    std::optional<std::string_view> index_current_primary() const {
+        if (!page_ || currentEntry_ < 0 || currentEntry_ >= page_->valid)
+            return std::nullopt;
+        return currentKey_.substr(0, page_->primary[static_cast<std::size_t>(currentEntry_)]);
+    }
     std::string index_encode_key(std::string_view display) const;
     // The display form of a stored key; nullopt when it is empty.
     std::optional<std::string> index_decode_key(std::string_view storedKey) const;
@@ -100,7 +104,15 @@ class Index {
     // Makes the next key of the current page current. Returns false at the
     // end of the page (the current entry then equals the page's entry count)
     // or when the page data is corrupt (-100).
-    bool page_step();
+    bool page_step() {
+        // Within the sound keys of a decoded page stepping is a look-up.
+        if (page_ && currentEntry_ + 1 < page_->valid) {
+            ++currentEntry_;
+            currentKey_ = page_->key(currentEntry_);
+            return true;
+        }
+        return page_step_slow();
+    }
 
     // --- What the section says -----------------------------------------------
     int version() const { return version_; }
@@ -162,6 +174,7 @@ class Index {
     };
 
     Status load(std::uint32_t sectionOffset);
+    bool page_step_slow();
     void report(int code, std::string problem);
     bool corrupt(const char* what);
     std::int32_t entries_through(int k) const { return cumulative_[k]; }

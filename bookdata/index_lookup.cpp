@@ -173,12 +173,6 @@ std::int32_t Index::index_position() {
     return -1;
 }
 
-std::optional<std::string_view> Index::index_current_primary() const {
-    if (!page_ || currentEntry_ < 0 || currentEntry_ >= page_->valid)
-        return std::nullopt;
-    return currentKey_.substr(0, page_->primary[static_cast<std::size_t>(currentEntry_)]);
-}
-
 std::string Index::index_encode_key(std::string_view display) const {
     return version_ == 2 ? encode_key_v2(collation_, display) : encode_key_v1(display);
 }
