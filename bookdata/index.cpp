@@ -298,7 +298,7 @@ void Index::decode_page(int k, Bytes page, DecodedPage& out) {
     const int count = static_cast<int>(entries_through(k) - first_entry_of(k));
     const std::size_t maxKey = static_cast<std::size_t>(maxKeyLength_) - 1;
     const std::string_view firstKey = page_first_key(k);
-    out.ends.assign(static_cast<std::size_t>(count), 0);
+    out.starts.assign(static_cast<std::size_t>(count) + 1, 0);
     out.primary.assign(static_cast<std::size_t>(count), 0);
     out.valid = 0;
     out.fault = nullptr;
@@ -310,7 +310,19 @@ void Index::decode_page(int k, Bytes page, DecodedPage& out) {
         out.fault = what;
         out.chars.assign(scratch_.data(), used);
     };
+    // Key bytes are written through char pointers, which may alias any
+    // member: the loop works on local copies of everything it reads.
     const char* tokens = tokenChars_.data();
+    const std::uint32_t* tokenStart = tokenStart_.data();
+    const std::uint32_t* tokenInfo = tokenInfo_.data();
+    const std::uint32_t* nextLineFeed = nextLineFeed_.data();
+    const std::uint32_t* nextSeparator = nextSeparator_.data();
+    const std::uint8_t* bytes = page.data();
+    const std::size_t pageSize = page.size();
+    std::uint32_t* starts = out.starts.data() + 1;  // starts[i] is where key i + 1 begins
+    std::uint16_t* primaries = out.primary.data();
+    char* buffer = scratch_.data();
+    std::size_t bufferSize = scratch_.size();
     std::size_t cursor = static_cast<std::size_t>(count + 1) / 2;
     std::size_t at = tokenStart_[page[cursor]];
     std::size_t end = tokenStart_[page[cursor] + 1u] - 1;
@@ -327,15 +339,18 @@ void Index::decode_page(int k, Bytes page, DecodedPage& out) {
     for (int i = 0; i < count; ++i) {
         if (used > kMaxDecodedPage)
             return finish(i, "keys of more than 16 MiB");
-        const std::uint8_t nibbles = page[static_cast<std::size_t>(i) / 2];
+        const std::uint8_t nibbles = bytes[static_cast<std::size_t>(i) / 2];
         const std::size_t keep = (i % 2 == 0) ? nibbles >> 4 : nibbles & 0x0F;
         if (keep > prevLength)
             return finish(i, "prefix longer than the key before it");
         const std::size_t limit = std::max(keep, maxKey);  // the longest the key may get
-        if (used + limit + kSlack > scratch_.size())
-            scratch_.resize(std::max(scratch_.size() * 2, used + limit + kSlack));
-        char* key = scratch_.data() + used;
-        const char* prev = i == 0 ? firstKey.data() : scratch_.data() + prevFrom;
+        if (used + limit + kSlack > bufferSize) {
+            scratch_.resize(std::max(bufferSize * 2, used + limit + kSlack));
+            buffer = scratch_.data();
+            bufferSize = scratch_.size();
+        }
+        char* key = buffer + used;
+        const char* prev = i == 0 ? firstKey.data() : buffer + prevFrom;
         if (i == 0)
             std::memcpy(key, prev, keep);
         else
@@ -344,12 +359,12 @@ void Index::decode_page(int k, Bytes page, DecodedPage& out) {
         std::size_t primary = prevPrimary < keep ? prevPrimary : std::string_view::npos;
         for (;;) {
             if (at == end) {
-                if (++cursor >= page.size())
+                if (++cursor >= pageSize)
                     return finish(i, "key runs past the page");
-                const std::uint8_t t = page[cursor];
-                const std::uint32_t info = tokenInfo_[t];
+                const std::uint8_t t = bytes[cursor];
+                const std::uint32_t info = tokenInfo[t];
                 const std::size_t run = info & kTokenLength;
-                at = tokenStart_[t];
+                at = tokenStart[t];
                 if (run == 0)
                     return finish(i, "empty key token");
                 if (!(info & kTokenHasLineFeed)) {
@@ -357,7 +372,7 @@ void Index::decode_page(int k, Bytes page, DecodedPage& out) {
                     if (run > limit - length)
                         return finish(i, "key of M bytes or more");
                     if ((info & kTokenHasSeparator) && primary == std::string_view::npos)
-                        primary = length + (nextSeparator_[at] - at);
+                        primary = length + (nextSeparator[at] - at);
                     if (run <= 8)
                         std::memcpy(key + length, tokens + at, 8);
                     else
@@ -368,12 +383,12 @@ void Index::decode_page(int k, Bytes page, DecodedPage& out) {
                 }
                 end = at + run;
             }
-            const std::size_t stop = nextLineFeed_[at];
+            const std::size_t stop = nextLineFeed[at];
             const std::size_t run = stop - at;
             if (run > limit - length)
                 return finish(i, "key of M bytes or more");
-            if (primary == std::string_view::npos && nextSeparator_[at] < stop)
-                primary = length + (nextSeparator_[at] - at);
+            if (primary == std::string_view::npos && nextSeparator[at] < stop)
+                primary = length + (nextSeparator[at] - at);
             if (run <= 8)
                 std::memcpy(key + length, tokens + at, 8);
             else
@@ -401,9 +416,8 @@ void Index::decode_page(int k, Bytes page, DecodedPage& out) {
         prevLength = length;
         prevPrimary = primary;
         used += length;
-        out.ends[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(used);
-        out.primary[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(primary);
-        out.valid = i + 1;
+        starts[i] = static_cast<std::uint32_t>(used);
+        primaries[i] = static_cast<std::uint16_t>(primary);
     }
     finish(count, nullptr);
     // The keys ascend, so only the last can reach the next page's first key;

@@ -78,7 +78,45 @@ class Index {
     // Makes the next headword current and returns its stored key; nullopt at
     // the end, or (clearing the filter) at the first key that does not begin
     // with the match filter.
-    std::optional<std::string_view> index_next_key();
+    std::optional<std::string_view> index_next_key() {
+        // Within the sound keys of a decoded page, with no filter to test.
+        if (page_ && currentEntry_ + 1 < page_->valid && matchFilter_.empty()) {
+            ++currentEntry_;
+            currentKey_ = page_->key(currentEntry_);
+            return currentKey_;
+        }
+        return index_next_key_slow();
+    }
+    // index_next_key, passing over the headwords for which
+    // pass(storedKey, primaryLength) holds, each counted in `passed`: what
+    // calling index_next_key until one fails the test would give, as a tight
+    // loop over the decoded page.
+    template <class Pass>
+    std::optional<std::string_view> index_next_key_passing(Pass pass, std::int32_t& passed) {
+        for (;;) {
+            if (page_ && matchFilter_.empty()) {
+                const DecodedPage& page = *page_;
+                const std::uint32_t* starts = page.starts.data();
+                for (int i = currentEntry_ + 1; i < page.valid; ++i) {
+                    const std::string_view key(page.chars.data() + starts[i],
+                                               starts[i + 1] - starts[i]);
+                    if (!pass(key, std::size_t{page.primary[static_cast<std::size_t>(i)]})) {
+                        currentEntry_ = i;
+                        currentKey_ = key;
+                        return key;
+                    }
+                    ++passed;
+                }
+                currentEntry_ = std::max(currentEntry_, page.valid - 1);
+            }
+            std::optional<std::string_view> key = index_next_key();
+            if (!key)
+                return key;
+            if (!pass(*key, index_current_primary()->size()))
+                return key;
+            ++passed;
+        }
+    }
     // index_next_key, giving the display form.
     std::optional<std::string_view> index_next_match();
     // Entry number of the current headword, or -1 (reported as -4).
@@ -158,23 +196,25 @@ class Index {
     // Page k's keys, decoded as far as they are sound.
     struct DecodedPage {
         std::string chars;                   // the keys back to back
-        std::vector<std::uint32_t> ends;     // key i is chars[ends[i - 1] .. ends[i]), ends[-1] = 0
+        std::vector<std::uint32_t> starts;   // key i is chars[starts[i] .. starts[i + 1])
         std::vector<std::uint16_t> primary;  // length of key i's primary part
         int valid = 0;                       // keys before the first fault
         const char* fault = nullptr;         // what is wrong with key `valid`; null when none
         std::string_view key(int i) const {
-            const std::uint32_t from = i == 0 ? 0 : ends[static_cast<std::size_t>(i) - 1];
-            return std::string_view(chars).substr(from, ends[static_cast<std::size_t>(i)] - from);
+            const std::uint32_t from = starts[static_cast<std::size_t>(i)];
+            return std::string_view(chars.data() + from,
+                                    starts[static_cast<std::size_t>(i) + 1] - from);
         }
         std::size_t heap_bytes() const {
             return sizeof(DecodedPage) + chars.capacity() +
-                   ends.capacity() * sizeof(std::uint32_t) +
+                   starts.capacity() * sizeof(std::uint32_t) +
                    primary.capacity() * sizeof(std::uint16_t);
         }
     };
 
     Status load(std::uint32_t sectionOffset);
     bool page_step_slow();
+    std::optional<std::string_view> index_next_key_slow();
     void report(int code, std::string problem);
     bool corrupt(const char* what);
     std::int32_t entries_through(int k) const { return cumulative_[k]; }

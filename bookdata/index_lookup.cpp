@@ -147,7 +147,7 @@ std::optional<std::string_view> Index::index_find_prefix(std::optional<std::stri
     return std::string_view(work_);
 }
 
-std::optional<std::string_view> Index::index_next_key() {
+std::optional<std::string_view> Index::index_next_key_slow() {
     bool moved = currentPage_ < 0 ? page_goto(0) : page_step() || page_goto(currentPage_ + 1);
     if (!moved)
         return std::nullopt;

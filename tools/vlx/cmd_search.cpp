@@ -27,6 +27,9 @@ int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     OpenBook book("search", cl.positional()[0], err);
     if (!book.ok())
         return book.finish(kExitDamaged);
+    // One scan and the process ends: decoded pages are of no use once
+    // passed, and holding only the current one keeps the heap from growing.
+    book.index().set_page_cache_limit(0);
     PatternResult result = pattern_search(book.index(), argument_to_book(cl.positional()[1]), {},
                                           cl.flag("all") ? -1 : kHitLimit);
     // One write for the whole list; printable ASCII needs no conversion.
