@@ -20,7 +20,7 @@ constexpr std::size_t kMaxUnit = 48;
 constexpr std::size_t kMaxPiece = 12;
 // Rough cost in bits of a byte spelt out in smaller tokens; what a word
 // token saves is measured against it.
-constexpr double kSpeltBitsPerByte = 5.0;
+constexpr double kSpeltBitsPerByte = 10.0;
 // Rounds of joining neighbouring tokens into phrases; each round can double
 // a phrase's length.
 constexpr int kPhraseRounds = 4;
