@@ -302,8 +302,11 @@ void Index::decode_page(int k, Bytes page, DecodedPage& out) {
     out.primary.assign(static_cast<std::size_t>(count), 0);
     out.valid = 0;
     out.fault = nullptr;
-    if (scratch_.size() < maxKey + kSlack)
-        scratch_.resize(std::max<std::size_t>(maxKey + kSlack, 64 * 1024));
+    // Room for the usual page (keys of a dozen bytes) and one key of the
+    // longest kind; a page of longer keys grows it as it goes.
+    if (const std::size_t want = static_cast<std::size_t>(count) * 16 + maxKey + kSlack;
+        scratch_.size() < want)
+        scratch_.resize(want);
     std::size_t used = 0;  // bytes of scratch_ taken by keys
     auto finish = [&](int valid, const char* what) {
         out.valid = valid;

@@ -1,5 +1,7 @@
 #include "bookdata/text_section.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "bookdata/bytes.h"
@@ -88,8 +90,8 @@ Result<std::unique_ptr<EntryReader>> text_open(std::shared_ptr<ByteSource> sourc
     if (!bytes_at(*source, endsAt, 2u * tokenCount, buf, endBytes))
         return broken("token table cannot be read");
     TokenTable& tokens = r->tokens_;
-    tokens.ends.resize(tokenCount + 1u);
-    tokens.ends[0] = 0;
+    tokens.ends.reserve(tokenCount + 1u);
+    tokens.ends.push_back(0);
     {
         // The whole table lies inside `endBytes`: one pass, no bounds per value.
         const std::uint8_t* e = endBytes.data();
@@ -100,7 +102,7 @@ Result<std::unique_ptr<EntryReader>> text_open(std::shared_ptr<ByteSource> sourc
             if (end < last || end > tokenBytes)
                 return broken("token " + std::to_string(t) + " ends at " + std::to_string(end) +
                               ", outside the token characters");
-            tokens.ends[t + 1] = end;
+            tokens.ends.push_back(end);
             last = end;
         }
     }
@@ -277,7 +279,12 @@ bool EntryReader::decode_symbol(std::uint32_t& symbol) {
     // code the bit-by-bit walk over the levels finds.
     const std::size_t at = static_cast<std::size_t>(bitPos_ >> 3);
     std::uint64_t w = 0;
-    if (at + 5 <= block_.size()) {
+    if (at + 8 <= block_.size()) {
+        std::memcpy(&w, block_.data() + at, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            w = __builtin_bswap64(w);
+        w >>= 24;  // the five bytes from `at`
+    } else if (at + 5 <= block_.size()) {
         for (std::size_t k = 0; k < 5; ++k)
             w = (w << 8) | block_[at + k];
     } else {

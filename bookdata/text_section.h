@@ -111,7 +111,7 @@ class EntryReader {
     CodeTable code_;
     // Codes of up to kFastBits bits by their first kFastBits bits: the
     // symbol in the high bits, the length in the low 6 (0: a longer code).
-    static constexpr int kFastBits = 11;
+    static constexpr int kFastBits = 12;
     std::vector<std::uint32_t> fast_;
 
     // Container header, with the data offset made absolute.
