@@ -95,10 +95,33 @@ def main(argv):
         ("list page-down, 1M / 1k headwords",
          gui_time("BM_ListPageDown", "1M") / gui_time("BM_ListPageDown", "1k"), "<=", 1.2),
     ]
+    # What stands between a goal and its figure, measured with callgrind
+    # and strace on GCIDE (bench/ and docs/book-format.md), printed beside a
+    # missed goal.
+    why = {
+        "one lookup and its entry / true":
+            "of 1.7 M instructions (true: 0.13 M) opening takes 0.4 M, decoding the"
+            " entry's block 0.4 M and building its text model 0.9 M",
+        "*ing all hits / grep -c":
+            "the first scan decodes every index page: about 210 instructions a key"
+            " (3.4 key tokens each), 38 M of 70 M",
+        "dict -m -s suffix / vlx *ing": "as *ing all hits: decoding every page first",
+        "vlx peak memory / sdcv":
+            "peak RSS counts the mapped book's page-cache folios, mapped whole by"
+            " the kernel (the same command peaks at 2.9 MB on a copy cached in small pages)",
+        "book size / dictd files":
+            "the token table's 65,535 bytes are full; see docs/book-format.md",
+        "book size / gzip -9 of the text (moonshot)":
+            "the token table's 65,535 bytes are full; see docs/book-format.md",
+        "type-ahead keystroke, 1M / 1k headwords":
+            "drawing dominates both; runs on a busy machine spread 1.2 to 1.5",
+    }
     print("# goals (ratios of medians)")
     for name, value, op, goal in goals:
         met = value <= goal if op == "<=" else value >= goal
-        print("%s: %.2f (goal %s %g) %s" % (name, value, op, goal, "met" if met else "missed"))
+        note = "" if met or name not in why else " (" + why[name] + ")"
+        print("%s: %.2f (goal %s %g) %s%s" % (name, value, op, goal,
+                                               "met" if met else "missed", note))
     return 0
 
 
