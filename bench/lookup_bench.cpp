@@ -21,6 +21,7 @@
 
 #include "bookdata/book.h"
 #include "bookdata/index_section_writer.h"
+#include "search/core/pattern_search.h"
 
 namespace quillon {
 namespace {
@@ -83,6 +84,28 @@ void BM_BookExactLookup(benchmark::State& state) {
         state.SkipWithError("a headword was not found");
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(data().words.size()));
     state.counters["heap_bytes"] = static_cast<double>(held);
+    // What the decoded pages the lookups visited take besides.
+    state.counters["page_cache_bytes"] = static_cast<double>(index.page_cache_bytes());
+}
+
+// vlx search '*ing' --all a second time in the same program: the book stays
+// open, so its pages are decoded already.
+void BM_WildcardSearchAgain(benchmark::State& state) {
+    auto opened = Book::open(data().bookPath);
+    if (!opened) {
+        state.SkipWithError("cannot open the book");
+        return;
+    }
+    Index& index = opened.value()->index();
+    const std::size_t first = pattern_search(index, "*ing", {}, -1).hits.size();
+    for (auto _ : state) {
+        PatternResult result = pattern_search(index, "*ing", {}, -1);
+        if (result.hits.size() != first)
+            state.SkipWithError("the second search found other hits");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["hits"] = static_cast<double>(first);
+    state.counters["page_cache_bytes"] = static_cast<double>(index.page_cache_bytes());
 }
 
 // The same lookups with std::lower_bound over all display forms.
@@ -155,6 +178,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_VectorBinarySearch", quillon::BM_VectorBinarySearch)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_WildcardSearchAgain", quillon::BM_WildcardSearchAgain)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_IndexPageSize", quillon::BM_IndexPageSize)
         ->Arg(256)
         ->Arg(512)

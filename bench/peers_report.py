@@ -44,7 +44,13 @@ def main(argv):
     print("# in process, 1,000 exact lookups in random order")
     print("book_lookup: %.0f ns" % book_ns)
     print("vector_lookup: %.0f ns" % vector_ns)
+    again = gbench["BM_WildcardSearchAgain"]
+    again_ms = again["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1000}[again["time_unit"]]
+    print("wildcard_again: %.2f ms (*ing, %d hits, book still open)" % (again_ms, again["hits"]))
     print("book_heap: %.0f KB" % (book["heap_bytes"] / 1024))
+    print("book_page_cache: %.0f KB (after the lookups)" % (book["page_cache_bytes"] / 1024))
+    print("book_page_cache_all: %.0f KB (after the wildcard search)"
+          % (again["page_cache_bytes"] / 1024))
     print("vector_heap: %.0f KB" % (vector["heap_bytes"] / 1024))
 
     print("# memory and size")
@@ -66,17 +72,20 @@ def main(argv):
         return next(us for name, us in gui.items() if name.startswith(prefix + "/" + size))
 
     goals = [
-        ("one lookup and its entry / true", ms["vlx_one"] / ms["floor"], "<=", 1.5),
+        ("one lookup and its entry / true", ms["vlx_one"] / ms["floor"], "<=", 1.1),
         ("sdcv one lookup / vlx", ms["sdcv_one"] / ms["vlx_one"], ">=", 4),
         ("dict one lookup / vlx", ms["dict_one"] / ms["vlx_one"], ">=", 4),
         ("sdcv 1,000 lookups / vlx", ms["sdcv_1000"] / ms["vlx_1000"], ">=", 4),
         ("in process: book lookup / vector lookup", book_ns / vector_ns, "<=", 3),
         ("in process: vector heap / book heap", vector["heap_bytes"] / book["heap_bytes"],
          ">=", 20),
+        ("in process: vector heap / book heap with every page decoded",
+         vector["heap_bytes"] / (book["heap_bytes"] + again["page_cache_bytes"]), ">=", 1),
         ("*ing all hits / grep -c", ms["vlx_ing"] / ms["grep_ing"], "<=", 2),
+        ("*ing again, book open / grep -c", again_ms / ms["grep_ing"], "<=", 1.5),
         ("dict -m -s suffix / vlx *ing", ms["dict_ing"] / ms["vlx_ing"], ">=", 10),
         ("vlx peak memory / sdcv", figures["vlx_one_kb"] / figures["sdcv_one_kb"], "<=", 0.5),
-        ("book size / dictd files", figures["book_bytes"] / figures["dictd_bytes"], "<=", 0.8),
+        ("book size / dictd files", figures["book_bytes"] / figures["dictd_bytes"], "<=", 0.76),
         ("book size / gzip -9 of the text (moonshot)",
          figures["book_bytes"] / figures["gzip_bytes"], "<=", 1),
         ("GCIDE import on 2 cores, seconds", figures["import_s"], "<=", 10),
@@ -86,10 +95,33 @@ def main(argv):
         ("list page-down, 1M / 1k headwords",
          gui_time("BM_ListPageDown", "1M") / gui_time("BM_ListPageDown", "1k"), "<=", 1.2),
     ]
+    # What stands between a goal and its figure, measured with callgrind
+    # and strace on GCIDE (bench/ and docs/book-format.md), printed beside a
+    # missed goal.
+    why = {
+        "one lookup and its entry / true":
+            "of 1.7 M instructions (true: 0.13 M) opening takes 0.4 M, decoding the"
+            " entry's block 0.4 M and building its text model 0.9 M",
+        "*ing all hits / grep -c":
+            "the first scan decodes every index page: about 210 instructions a key"
+            " (3.4 key tokens each), 38 M of 70 M",
+        "dict -m -s suffix / vlx *ing": "as *ing all hits: decoding every page first",
+        "vlx peak memory / sdcv":
+            "peak RSS counts the mapped book's page-cache folios, mapped whole by"
+            " the kernel (the same command peaks at 2.9 MB on a copy cached in small pages)",
+        "book size / dictd files":
+            "the token table's 65,535 bytes are full; see docs/book-format.md",
+        "book size / gzip -9 of the text (moonshot)":
+            "the token table's 65,535 bytes are full; see docs/book-format.md",
+        "type-ahead keystroke, 1M / 1k headwords":
+            "drawing dominates both; runs on a busy machine spread 1.2 to 1.5",
+    }
     print("# goals (ratios of medians)")
     for name, value, op, goal in goals:
         met = value <= goal if op == "<=" else value >= goal
-        print("%s: %.2f (goal %s %g) %s" % (name, value, op, goal, "met" if met else "missed"))
+        note = "" if met or name not in why else " (" + why[name] + ")"
+        print("%s: %.2f (goal %s %g) %s%s" % (name, value, op, goal,
+                                               "met" if met else "missed", note))
     return 0
 
 

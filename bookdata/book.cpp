@@ -1,5 +1,7 @@
 #include "bookdata/book.h"
 
+#include "bookdata/mapped_source.h"
+
 namespace quillon {
 
 Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCallback onIndexError,
@@ -9,7 +11,9 @@ Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCall
             *stage = at;
         return status;
     };
-    std::unique_ptr<ByteSource> source = open_file_source(path);
+    // One mapping of the file serves the header, the index, the text and the
+    // info section.
+    std::shared_ptr<ByteSource> source = open_mapped_source(path);
     if (!source)
         return failed(BookOpenStage::File, Status::error(kCannotOpenMessage, -3));
     Result<BookHeader> header = read_book_header(*source);
@@ -22,7 +26,7 @@ Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCall
 
     Status why;
     book->index_ =
-        index_open(std::move(source), book->header_.indexOffset, std::move(onIndexError), &why);
+        index_open(source, book->header_.indexOffset, std::move(onIndexError), &why);
     if (!book->index_) {
         const bool damaged = why.code() == kIndexBadFormat || why.code() == kIndexCorruptPage;
         return failed(BookOpenStage::Index, damaged ? Status::error(std::string(kNotABookMessage) +
@@ -32,14 +36,14 @@ Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCall
     }
 
     Result<std::unique_ptr<EntryReader>> text =
-        text_open(path, book->header_.textOffset, book->header_.swapped);
+        text_open(source, book->header_.textOffset, book->header_.swapped);
     if (!text)
         return failed(BookOpenStage::Text, Status::error(std::string(kNotABookMessage) + " (" +
                                                              text.status().message() + ")",
                                                          text.status().code()));
     book->text_ = std::move(text.value());
 
-    Result<InfoBlock> info = info_load(path, book->header_.infoOffset, book->header_.swapped);
+    Result<InfoBlock> info = info_load(*source, book->header_.infoOffset, book->header_.swapped);
     if (!info)
         return failed(BookOpenStage::Info, info.status());
     book->info_ = std::move(info.value());

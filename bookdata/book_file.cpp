@@ -6,6 +6,7 @@
 
 #include "bookdata/bytes.h"
 #include "bookdata/codepage.h"
+#include "bookdata/mapped_source.h"
 
 namespace quillon {
 namespace {
@@ -101,7 +102,7 @@ Result<BookHeader> read_book_header(ByteSource& source) {
 }
 
 Result<BookHeader> read_book_header(const std::string& path) {
-    std::unique_ptr<ByteSource> source = open_file_source(path);
+    std::unique_ptr<ByteSource> source = open_mapped_source(path);
     if (!source)
         return Status::error(kCannotOpenMessage, -3);
     return read_book_header(*source);
@@ -160,7 +161,7 @@ Result<InfoBlock> info_load(ByteSource& source, std::uint32_t infoOffset, bool s
 }
 
 Result<InfoBlock> info_load(const std::string& path, std::uint32_t infoOffset, bool swapped) {
-    std::unique_ptr<ByteSource> source = open_file_source(path);
+    std::unique_ptr<ByteSource> source = open_mapped_source(path);
     if (!source)
         return Status::error(kCannotOpenMessage, -3);
     return info_load(*source, infoOffset, swapped);

@@ -76,6 +76,13 @@ bool MemorySource::read(std::uint64_t offset, std::span<std::uint8_t> out) {
     return true;
 }
 
+std::optional<std::span<const std::uint8_t>> MemorySource::view(std::uint64_t offset,
+                                                                std::size_t count) {
+    if (offset > bytes_.size() || count > bytes_.size() - offset)
+        return std::nullopt;
+    return std::span<const std::uint8_t>(bytes_).subspan(static_cast<std::size_t>(offset), count);
+}
+
 bool FailingSource::read(std::uint64_t offset, std::span<std::uint8_t> out) {
     if (out.size() > budget_) {
         budget_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +19,19 @@ class ByteSource {
     // Fills `out` with the bytes at `offset`. Returns false, with `out` in an
     // unspecified state, when they are not all there or the read fails.
     virtual bool read(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+    // The `count` bytes at `offset` in place, valid as long as the source;
+    // nullopt when they are not all there or the source keeps no image of
+    // them (then read() copies them).
+    virtual std::optional<std::span<const std::uint8_t>> view(std::uint64_t offset,
+                                                              std::size_t count) {
+        (void)offset;
+        (void)count;
+        return std::nullopt;
+    }
+    // False once bytes handed out in place turned out to be gone (a mapped
+    // file that shrank): those views read as zeros from then on, and readers
+    // treat what they decoded from them as a read error.
+    virtual bool intact() const { return true; }
 };
 
 // A file opened for binary reading. open_file_source returns null, at once,
@@ -30,6 +44,8 @@ class MemorySource final : public ByteSource {
     explicit MemorySource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
     std::uint64_t size() const override { return bytes_.size(); }
     bool read(std::uint64_t offset, std::span<std::uint8_t> out) override;
+    std::optional<std::span<const std::uint8_t>> view(std::uint64_t offset,
+                                                      std::size_t count) override;
 
   private:
     std::vector<std::uint8_t> bytes_;

@@ -19,13 +19,22 @@
 // - A key out of order makes its page corrupt (-100): a first key other than
 //   the page first key, a key not above the one before it, or one not below
 //   the next page's first key.
+// - A page whose keys, each counted with its line feed, come to more than
+//   16 MiB is corrupt (-100) from the key that passes the limit: no writer
+//   comes near it, and it bounds what one decoded page may hold.
+//
+// A page is decoded whole on its first visit: its keys up to the first
+// fault, and the fault, which stepping reports when it reaches that key, so
+// that what every caller sees is what decoding key by key would give.
 #include "bookdata/index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string_view>
 
 #include "bookdata/bytes.h"
+#include "bookdata/mapped_source.h"
 
 namespace quillon {
 namespace {
@@ -41,7 +50,8 @@ bool bytes_less(std::string_view a, std::string_view b) {
 }
 
 constexpr std::size_t kFixedHeader = 14;  // magic to page-key pool size
-constexpr std::size_t kV2Counts = 7;      // S1, S2, U, V, Q, L, K
+constexpr std::size_t kMaxDecodedPage = std::size_t{16} << 20;
+constexpr std::size_t kV2Counts = 7;  // S1, S2, U, V, Q, L, K
 
 // Reads `count` bytes at `offset` of the source into `out`.
 bool read_at(ByteSource& src, std::uint64_t offset, std::size_t count,
@@ -122,60 +132,89 @@ Status Index::load(std::uint32_t sectionOffset) {
 
     const std::size_t n = static_cast<std::size_t>(pageCount_);
     const std::size_t tablesSize = tokenPool + 2 + 3 * n + keyPool;
-    if (!read_at(src, std::uint64_t{sectionOffset} + kFixedHeader, tablesSize, buf))
-        return truncated("index tables");
-    Bytes tables(buf);
+    if (auto inPlace = src.view(std::uint64_t{sectionOffset} + kFixedHeader, tablesSize)) {
+        tables_ = *inPlace;
+    } else {
+        if (!read_at(src, std::uint64_t{sectionOffset} + kFixedHeader, tablesSize, ownedTables_))
+            return truncated("index tables");
+        tables_ = ownedTables_;
+    }
+    Bytes tables = tables_;
 
-    // Key tokens: 256 NUL-terminated strings.
-    tokens_.assign(256, std::string());
+    // Key tokens: 256 NUL-terminated strings, kept back to back with where
+    // each character's next line feed lies, so that decoding copies runs.
     std::size_t pos = 0;
+    tokenStart_.assign(257, 0);
     for (int t = 0; t < 256; ++t) {
-        std::size_t end = pos;
-        while (end < tokenPool && tables[end] != 0)
-            ++end;
-        if (end >= tokenPool)
+        const void* nul = std::memchr(tables.data() + pos, 0, tokenPool - pos);
+        if (!nul)
             return bad("key-token pool holds " + std::to_string(t) + " of 256 strings");
-        tokens_[t].assign(reinterpret_cast<const char*>(tables.data()) + pos, end - pos);
-        pos = end + 1;
+        pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - tables.data()) + 1;
+        tokenStart_[static_cast<std::size_t>(t) + 1] = static_cast<std::uint32_t>(pos);
+    }
+    // Slack after the last token lets the decoder copy eight bytes at a time.
+    tokenChars_.assign(reinterpret_cast<const char*>(tables.data()), pos);
+    tokenChars_.append(16, '\0');
+    for (int t = 0; t < 256; ++t) {
+        const std::string_view token = key_token(t);
+        tokenInfo_[static_cast<std::size_t>(t)] =
+            static_cast<std::uint32_t>(token.size()) |
+            (token.find('\n') != std::string_view::npos ? kTokenHasLineFeed : 0) |
+            (token.find(kKeySeparator) != std::string_view::npos ? kTokenHasSeparator : 0);
+    }
+    nextLineFeed_.assign(pos, 0);
+    nextSeparator_.assign(pos, 0);
+    for (std::size_t i = pos, lf = pos, sep = pos; i-- > 0;) {
+        if (tokenChars_[i] == '\0')
+            lf = sep = i;
+        else if (tokenChars_[i] == '\n')
+            lf = i;
+        else if (tokenChars_[i] == kKeySeparator)
+            sep = i;
+        nextLineFeed_[i] = static_cast<std::uint32_t>(lf);
+        nextSeparator_[i] = static_cast<std::uint32_t>(sep);
     }
     pos = tokenPool;
     std::uint16_t g = 0;
     read_u16(tables, pos, swapped_, g);
     entriesPerPage_ = static_cast<std::int16_t>(g);
     pos += 2;
-    deviations_.resize(n);
     cumulative_.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         std::uint16_t d = 0;
         read_u16(tables, pos + 2 * k, swapped_, d);
-        deviations_[k] = static_cast<std::int16_t>(d);
-        cumulative_[k] = entriesPerPage_ * static_cast<std::int32_t>(k) + deviations_[k];
+        cumulative_[k] =
+            entriesPerPage_ * static_cast<std::int32_t>(k) + static_cast<std::int16_t>(d);
     }
     pos += 2 * n;
-    startOffsets_.assign(tables.begin() + static_cast<std::ptrdiff_t>(pos),
-                         tables.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    startOffsetsAt_ = pos;
     pos += n;
 
     // Page first keys: N strings, each ended by a line feed. A NUL inside one
     // ends the key there, as it would in the reader's key buffer.
-    pageFirstKeys_.assign(n, std::string());
+    firstKeyAt_.resize(n);
+    firstKeyLength_.resize(n);
     const std::size_t keyPoolEnd = pos + keyPool;
     for (std::size_t k = 0; k < n; ++k) {
-        std::size_t end = pos;
-        while (end < keyPoolEnd && tables[end] != '\n')
-            ++end;
-        if (end >= keyPoolEnd)
+        const auto* lf = static_cast<const std::uint8_t*>(
+            std::memchr(tables.data() + pos, '\n', keyPoolEnd - pos));
+        if (!lf)
             return bad("page-key pool holds " + std::to_string(k) + " of " + std::to_string(n) +
                        " keys");
-        std::string key(reinterpret_cast<const char*>(tables.data()) + pos, end - pos);
-        key.resize(key.find('\0') == std::string::npos ? key.size() : key.find('\0'));
-        if (key.size() >= static_cast<std::size_t>(maxKeyLength_))
+        const std::size_t end = static_cast<std::size_t>(lf - tables.data());
+        const void* nul = std::memchr(tables.data() + pos, 0, end - pos);
+        const std::size_t length =
+            nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - tables.data()) -
+                      pos
+                : end - pos;
+        if (length >= static_cast<std::size_t>(maxKeyLength_))
             return bad("first key of page " + std::to_string(k) + " is not shorter than M");
+        firstKeyAt_[k] = static_cast<std::uint32_t>(pos);
+        firstKeyLength_[k] = static_cast<std::uint16_t>(length);
         // Equal neighbours are left alone: only a descent would mislead the
         // binary search over the pages.
-        if (k > 0 && key < pageFirstKeys_[k - 1])
+        if (k > 0 && page_first_key(static_cast<int>(k)) < page_first_key(static_cast<int>(k) - 1))
             return bad("first key of page " + std::to_string(k) + " is out of order");
-        pageFirstKeys_[k] = std::move(key);
         pos = end + 1;
     }
     std::uint64_t headerEnd = kFixedHeader + tablesSize;
@@ -238,120 +277,290 @@ Status Index::load(std::uint32_t sectionOffset) {
     if (end > fileSize || end > 0xFFFFFFFFu)
         return bad("pages run past the file");
 
-    page_.assign(static_cast<std::size_t>(pageSize_), 0);
+    decoded_.resize(n);
+    newer_.assign(n, -1);
+    older_.assign(n, -1);
     return Status::ok();
+}
+
+std::string_view Index::page_first_key(int k) const {
+    const auto i = static_cast<std::size_t>(k);
+    return std::string_view(reinterpret_cast<const char*>(tables_.data()) + firstKeyAt_[i],
+                            firstKeyLength_[i]);
+}
+
+// Decodes every key of page k as page_step would one at a time, stopping at
+// the first fault with the same verdict. Keys are put together in scratch_
+// with fixed-size copies that may run past what they need (the token
+// characters and scratch_ carry slack for that), then copied out once.
+void Index::decode_page(int k, Bytes page, DecodedPage& out) {
+    constexpr std::size_t kSlack = 32;
+    const int count = static_cast<int>(entries_through(k) - first_entry_of(k));
+    const std::size_t maxKey = static_cast<std::size_t>(maxKeyLength_) - 1;
+    const std::string_view firstKey = page_first_key(k);
+    out.starts.assign(static_cast<std::size_t>(count) + 1, 0);
+    out.primary.assign(static_cast<std::size_t>(count), 0);
+    out.valid = 0;
+    out.fault = nullptr;
+    // Room for the usual page (keys of a dozen bytes) and one key of the
+    // longest kind; a page of longer keys grows it as it goes.
+    if (const std::size_t want = static_cast<std::size_t>(count) * 16 + maxKey + kSlack;
+        scratch_.size() < want)
+        scratch_.resize(want);
+    std::size_t used = 0;  // bytes of scratch_ taken by keys
+    auto finish = [&](int valid, const char* what) {
+        out.valid = valid;
+        out.fault = what;
+        out.chars.assign(scratch_.data(), used);
+    };
+    // Key bytes are written through char pointers, which may alias any
+    // member: the loop works on local copies of everything it reads.
+    const char* tokens = tokenChars_.data();
+    const std::uint32_t* tokenStart = tokenStart_.data();
+    const std::uint32_t* tokenInfo = tokenInfo_.data();
+    const std::uint32_t* nextLineFeed = nextLineFeed_.data();
+    const std::uint32_t* nextSeparator = nextSeparator_.data();
+    const std::uint8_t* bytes = page.data();
+    const std::size_t pageSize = page.size();
+    std::uint32_t* starts = out.starts.data() + 1;  // starts[i] is where key i + 1 begins
+    std::uint16_t* primaries = out.primary.data();
+    char* buffer = scratch_.data();
+    std::size_t bufferSize = scratch_.size();
+    std::size_t cursor = static_cast<std::size_t>(count + 1) / 2;
+    std::size_t at = tokenStart_[page[cursor]];
+    std::size_t end = tokenStart_[page[cursor] + 1u] - 1;
+    if (at == end)
+        return finish(0, "empty key token");
+    const std::uint8_t start = tables_[startOffsetsAt_ + static_cast<std::size_t>(k)];
+    if (start > end - at)
+        return finish(0, "start offset beyond its key token");
+    at += start;
+
+    std::size_t prevFrom = 0;  // the key before in scratch_ (for key 0: the page first key)
+    std::size_t prevLength = firstKey.size();
+    std::size_t prevPrimary = primary_part(firstKey).size();
+    for (int i = 0; i < count; ++i) {
+        if (used > kMaxDecodedPage)
+            return finish(i, "keys of more than 16 MiB");
+        const std::uint8_t nibbles = bytes[static_cast<std::size_t>(i) / 2];
+        const std::size_t keep = (i % 2 == 0) ? nibbles >> 4 : nibbles & 0x0F;
+        if (keep > prevLength)
+            return finish(i, "prefix longer than the key before it");
+        const std::size_t limit = std::max(keep, maxKey);  // the longest the key may get
+        if (used + limit + kSlack > bufferSize) {
+            scratch_.resize(std::max(bufferSize * 2, used + limit + kSlack));
+            buffer = scratch_.data();
+            bufferSize = scratch_.size();
+        }
+        char* key = buffer + used;
+        const char* prev = i == 0 ? firstKey.data() : buffer + prevFrom;
+        if (i == 0)
+            std::memcpy(key, prev, keep);
+        else
+            std::memmove(key, prev, 16);  // keep is at most 15
+        std::size_t length = keep;
+        std::size_t primary = prevPrimary < keep ? prevPrimary : std::string_view::npos;
+        for (;;) {
+            if (at == end) {
+                if (++cursor >= pageSize)
+                    return finish(i, "key runs past the page");
+                const std::uint8_t t = bytes[cursor];
+                const std::uint32_t info = tokenInfo[t];
+                const std::size_t run = info & kTokenLength;
+                at = tokenStart[t];
+                if (run == 0)
+                    return finish(i, "empty key token");
+                if (!(info & kTokenHasLineFeed)) {
+                    // Most tokens lie wholly inside one key: copied whole.
+                    if (run > limit - length)
+                        return finish(i, "key of M bytes or more");
+                    if ((info & kTokenHasSeparator) && primary == std::string_view::npos)
+                        primary = length + (nextSeparator[at] - at);
+                    if (run <= 8)
+                        std::memcpy(key + length, tokens + at, 8);
+                    else
+                        std::memcpy(key + length, tokens + at, run);
+                    length += run;
+                    end = at;
+                    continue;
+                }
+                end = at + run;
+            }
+            const std::size_t stop = nextLineFeed[at];
+            const std::size_t run = stop - at;
+            if (run > limit - length)
+                return finish(i, "key of M bytes or more");
+            if (primary == std::string_view::npos && nextSeparator[at] < stop)
+                primary = length + (nextSeparator[at] - at);
+            if (run <= 8)
+                std::memcpy(key + length, tokens + at, 8);
+            else
+                std::memcpy(key + length, tokens + at, run);
+            length += run;
+            if (stop < end) {
+                at = stop + 1;  // past the line feed
+                break;
+            }
+            at = stop;
+        }
+        if (primary == std::string_view::npos)
+            primary = length;
+        // Every lookup relies on the order: a page's first key is its page
+        // first key, and each key lies above the key before it (with which
+        // it shares its first `keep` bytes).
+        if (i == 0) {
+            if (std::string_view(key, length) != firstKey)
+                return finish(0, "key out of order");
+        } else if (!bytes_less(std::string_view(prev + keep, prevLength - keep),
+                               std::string_view(key + keep, length - keep))) {
+            return finish(i, "key out of order");
+        }
+        prevFrom = used;
+        prevLength = length;
+        prevPrimary = primary;
+        used += length;
+        starts[i] = static_cast<std::uint32_t>(used);
+        primaries[i] = static_cast<std::uint16_t>(primary);
+    }
+    finish(count, nullptr);
+    // The keys ascend, so only the last can reach the next page's first key;
+    // when it does, the first that does is where the page goes wrong.
+    if (k + 1 < pageCount_ && count > 0) {
+        const std::string_view next = page_first_key(k + 1);
+        if (!bytes_less(out.key(count - 1), next)) {
+            int lo = 0, hi = count - 1;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                if (bytes_less(out.key(mid), next))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            out.valid = lo;
+            out.fault = "key out of order";
+        }
+    }
+}
+
+void Index::cache_unlink(int k) {
+    const auto i = static_cast<std::size_t>(k);
+    if (newer_[i] >= 0)
+        older_[static_cast<std::size_t>(newer_[i])] = older_[i];
+    else if (cacheHead_ == k)
+        cacheHead_ = older_[i];
+    if (older_[i] >= 0)
+        newer_[static_cast<std::size_t>(older_[i])] = newer_[i];
+    else if (cacheTail_ == k)
+        cacheTail_ = newer_[i];
+    newer_[i] = older_[i] = -1;
+}
+
+void Index::cache_touch(int k) {
+    if (cacheHead_ == k)
+        return;
+    cache_unlink(k);
+    const auto i = static_cast<std::size_t>(k);
+    older_[i] = cacheHead_;
+    if (cacheHead_ >= 0)
+        newer_[static_cast<std::size_t>(cacheHead_)] = k;
+    cacheHead_ = k;
+    if (cacheTail_ < 0)
+        cacheTail_ = k;
+}
+
+// Drops the least recently used pages other than `keep` until the cache
+// is within its limit.
+void Index::cache_trim(int keep) {
+    while (cacheBytes_ > cacheLimit_ && cacheTail_ >= 0) {
+        int victim = cacheTail_;
+        if (victim == keep) {
+            victim = newer_[static_cast<std::size_t>(victim)];
+            if (victim < 0)
+                return;
+        }
+        auto& slot = decoded_[static_cast<std::size_t>(victim)];
+        if (slot.get() == page_)
+            page_ = nullptr;
+        cacheBytes_ -= slot->heap_bytes();
+        slot.reset();
+        --cachedPages_;
+        cache_unlink(victim);
+    }
+}
+
+void Index::set_page_cache_limit(std::size_t bytes) {
+    cacheLimit_ = bytes;
+    cache_trim(currentPage_);
+}
+
+Index::DecodedPage* Index::decoded_page(int k) {
+    auto& slot = decoded_[static_cast<std::size_t>(k)];
+    if (slot) {
+        cache_touch(k);
+        return slot.get();
+    }
+    const std::uint64_t at =
+        sectionOffset_ + (std::uint64_t(firstPage_) + std::uint64_t(k)) * pageSize_;
+    const auto size = static_cast<std::size_t>(pageSize_);
+    Bytes bytes;
+    if (auto inPlace = source_->view(at, size)) {
+        bytes = *inPlace;
+    } else {
+        spare_.resize(size);
+        if (!source_->read(at, spare_))
+            return nullptr;
+        bytes = spare_;
+    }
+    auto page = std::make_unique<DecodedPage>();
+    decode_page(k, bytes, *page);
+    // Bytes in place that vanished meanwhile (the file shrank) read as
+    // zeros: what they gave is a read error, not a damaged page.
+    if (!source_->intact())
+        return nullptr;
+    cacheBytes_ += page->heap_bytes();
+    ++cachedPages_;
+    slot = std::move(page);
+    cache_touch(k);
+    cache_trim(k);
+    return slot.get();
 }
 
 bool Index::page_goto(int k) {
     if (k < 0 || k >= pageCount_)
         return false;
-    if (k != currentPage_) {
-        // Read into the spare buffer so that a failed read leaves the
-        // current page as it was.
-        spare_.resize(static_cast<std::size_t>(pageSize_));
-        const std::uint64_t at =
-            sectionOffset_ + (std::uint64_t(firstPage_) + std::uint64_t(k)) * pageSize_;
-        if (!source_->read(at, spare_)) {
+    if (k != currentPage_ || !page_) {
+        // A failed read leaves the current page as it was.
+        DecodedPage* page = decoded_page(k);
+        if (!page) {
             damaged_ = true;
             report(kIndexBadFormat, "index page " + std::to_string(k) + ": read error");
             return false;
         }
-        page_.swap(spare_);
+        page_ = page;
         currentPage_ = k;
         entryCount_ = static_cast<int>(entries_through(k) - first_entry_of(k));
+    } else {
+        cache_touch(k);
     }
-    currentKey_ = pageFirstKeys_[k];
-    cursor_ = static_cast<std::size_t>(entryCount_ + 1) / 2;
-    token_ = &tokens_[page_[cursor_]];
     currentEntry_ = -1;
-    if (token_->empty())
-        return corrupt("empty key token");
-    if (startOffsets_[k] > token_->size())
-        return corrupt("start offset beyond its key token");
-    tokenReader_ = startOffsets_[k];
     return page_step();
 }
 
-bool Index::page_step() {
-    if (currentPage_ < 0)
+bool Index::page_step_slow() {
+    if (currentPage_ < 0 || !page_)
         return false;
     if (currentEntry_ + 1 >= entryCount_) {
         currentEntry_ = entryCount_;
         return false;
     }
     ++currentEntry_;
-    std::uint8_t nibbles = page_[static_cast<std::size_t>(currentEntry_) / 2];
-    std::size_t keep = (currentEntry_ % 2 == 0) ? nibbles >> 4 : nibbles & 0x0F;
-    if (keep > currentKey_.size())
-        return corrupt("prefix longer than the key before it");
-    const std::size_t limit = static_cast<std::size_t>(maxKeyLength_) - 1;
-    std::size_t room = keep < limit ? limit - keep : 0;
-    // The new bytes gather apart from the key before it, so that the order
-    // check compares them with its tail instead of copying the whole key:
-    // stepping is what every scan of the index spends its time on. Key
-    // tokens are a few bytes long; a local buffer takes them, and the member
-    // buffer only the rest of a long key.
-    char fresh[64];
-    std::size_t n = 0;
-    std::size_t cap = std::min(sizeof fresh, room);  // what the buffer may take now
-    freshBytes_.clear();
-    const char* at = token_->data() + std::min(tokenReader_, token_->size());
-    const char* end = token_->data() + token_->size();
-    for (;;) {
-        if (at == end) {
-            if (++cursor_ >= page_.size()) {
-                tokenReader_ = token_->size();
-                return corrupt("key runs past the page");
-            }
-            token_ = &tokens_[page_[cursor_]];
-            at = token_->data();
-            end = at + token_->size();
-            if (at == end) {
-                tokenReader_ = 0;
-                return corrupt("empty key token");
-            }
-            continue;
-        }
-        const char c = *at++;
-        if (c == '\n')
-            break;
-        if (n == cap) {
-            if (cap == sizeof fresh) {
-                freshBytes_.append(fresh, n);
-                room -= n;
-                n = 0;
-                cap = std::min(sizeof fresh, room);
-            }
-            if (n == cap) {
-                tokenReader_ = static_cast<std::size_t>(at - token_->data());
-                return corrupt("key of M bytes or more");
-            }
-        }
-        fresh[n++] = c;
-    }
-    tokenReader_ = static_cast<std::size_t>(at - token_->data());
-    std::string_view added(fresh, n);
-    if (!freshBytes_.empty()) {
-        freshBytes_.append(fresh, n);
-        added = freshBytes_;
-    }
-    // Every lookup relies on the order, so a key out of it makes the page
-    // corrupt: a page's first key is its page first key, and each key lies
-    // above the key before it (which shares its first `keep` bytes) and
-    // below the next page's first key.
-    const bool above = bytes_less(std::string_view(currentKey_).substr(keep), added);
-    currentKey_.resize(keep);
-    currentKey_.append(added);
-    if (currentEntry_ == 0 ? currentKey_ != pageFirstKeys_[static_cast<std::size_t>(currentPage_)]
-                           : !above)
-        return corrupt("key out of order");
-    if (currentPage_ + 1 < pageCount_ &&
-        !bytes_less(currentKey_, pageFirstKeys_[static_cast<std::size_t>(currentPage_) + 1]))
-        return corrupt("key out of order");
+    if (currentEntry_ >= page_->valid)
+        return corrupt(page_->fault);
+    currentKey_ = page_->key(currentEntry_);
     return true;
 }
 
-std::unique_ptr<Index> index_open(std::unique_ptr<ByteSource> source, std::uint32_t sectionOffset,
+std::unique_ptr<Index> index_open(std::shared_ptr<ByteSource> source, std::uint32_t sectionOffset,
                                   IndexErrorCallback onError, Status* why) {
     Status status;
     try {
@@ -374,7 +583,7 @@ std::unique_ptr<Index> index_open(std::unique_ptr<ByteSource> source, std::uint3
 
 std::unique_ptr<Index> index_open(const std::string& path, std::uint32_t sectionOffset,
                                   IndexErrorCallback onError, Status* why) {
-    auto source = open_file_source(path);
+    std::shared_ptr<ByteSource> source = open_mapped_source(path);
     if (!source) {
         Status status = Status::error("cannot open " + path, kIndexCannotOpen);
         if (why)

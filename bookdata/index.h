@@ -14,6 +14,7 @@
 // headword, -100 corrupt page); the code is also kept as last_error(), and
 // last_problem() names the structure at fault.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "bookdata/byte_source.h"
+#include "bookdata/bytes.h"
 #include "bookdata/key_encoding.h"
 #include "bookdata/status.h"
 
@@ -76,14 +78,61 @@ class Index {
     // Makes the next headword current and returns its stored key; nullopt at
     // the end, or (clearing the filter) at the first key that does not begin
     // with the match filter.
-    std::optional<std::string_view> index_next_key();
+    std::optional<std::string_view> index_next_key() {
+        // Within the sound keys of a decoded page, with no filter to test.
+        if (page_ && currentEntry_ + 1 < page_->valid && matchFilter_.empty()) {
+            ++currentEntry_;
+            currentKey_ = page_->key(currentEntry_);
+            return currentKey_;
+        }
+        return index_next_key_slow();
+    }
+    // index_next_key, passing over the headwords for which
+    // pass(storedKey, primaryLength) holds, each counted in `passed`: what
+    // calling index_next_key until one fails the test would give, as a tight
+    // loop over the decoded page.
+    template <class Pass>
+    std::optional<std::string_view> index_next_key_passing(Pass pass, std::int32_t& passed) {
+        for (;;) {
+            if (page_ && matchFilter_.empty()) {
+                const DecodedPage& page = *page_;
+                const std::uint32_t* starts = page.starts.data();
+                for (int i = currentEntry_ + 1; i < page.valid; ++i) {
+                    const std::string_view key(page.chars.data() + starts[i],
+                                               starts[i + 1] - starts[i]);
+                    if (!pass(key, std::size_t{page.primary[static_cast<std::size_t>(i)]})) {
+                        currentEntry_ = i;
+                        currentKey_ = key;
+                        return key;
+                    }
+                    ++passed;
+                }
+                currentEntry_ = std::max(currentEntry_, page.valid - 1);
+            }
+            std::optional<std::string_view> key = index_next_key();
+            if (!key)
+                return key;
+            if (!pass(*key, index_current_primary()->size()))
+                return key;
+            ++passed;
+        }
+    }
     // index_next_key, giving the display form.
     std::optional<std::string_view> index_next_match();
     // Entry number of the current headword, or -1 (reported as -4).
     std::int32_t index_position();
+    // The primary part of the current headword's stored key (what
+    // primary_part gives), or nullopt when there is no current headword.
+    std::optional<std::string_view> index_current_primary() const {
+        if (!page_ || currentEntry_ < 0 || currentEntry_ >= page_->valid)
+            return std::nullopt;
+        return currentKey_.substr(0, page_->primary[static_cast<std::size_t>(currentEntry_)]);
+    }
     std::string index_encode_key(std::string_view display) const;
     // The display form of a stored key; nullopt when it is empty.
     std::optional<std::string> index_decode_key(std::string_view storedKey) const;
+    // The same into `out`, reusing its storage; false when the form is empty.
+    bool index_decode_key(std::string_view storedKey, std::string& out) const;
 
     // --- Pages ---------------------------------------------------------------
     // Loads page k unless it is current, and makes its first key current.
@@ -93,7 +142,15 @@ class Index {
     // Makes the next key of the current page current. Returns false at the
     // end of the page (the current entry then equals the page's entry count)
     // or when the page data is corrupt (-100).
-    bool page_step();
+    bool page_step() {
+        // Within the sound keys of a decoded page stepping is a look-up.
+        if (page_ && currentEntry_ + 1 < page_->valid) {
+            ++currentEntry_;
+            currentKey_ = page_->key(currentEntry_);
+            return true;
+        }
+        return page_step_slow();
+    }
 
     // --- What the section says -----------------------------------------------
     int version() const { return version_; }
@@ -103,11 +160,15 @@ class Index {
     int first_page() const { return firstPage_; }
     int max_key_length() const { return maxKeyLength_; }
     int entries_per_page() const { return entriesPerPage_; }
-    // Key token t (0..255) and page k's first key, as stored.
-    const std::string& key_token(int t) const { return tokens_[t]; }
-    const std::string& page_first_key(int k) const { return pageFirstKeys_[k]; }
+    // Key token t (0..255) and page k's first key, as stored. Valid as long
+    // as the index.
+    std::string_view key_token(int t) const {
+        return std::string_view(tokenChars_)
+            .substr(tokenStart_[t], tokenStart_[t + 1] - tokenStart_[t] - 1);
+    }
+    std::string_view page_first_key(int k) const;
     // d[k] = keys in pages 0..k - G*k.
-    int deviation(int k) const { return deviations_[k]; }
+    int deviation(int k) const { return cumulative_[k] - entriesPerPage_ * k; }
     // REQUIRES: version() == 2.
     const CollationTables& collation() const { return collation_; }
 
@@ -118,20 +179,60 @@ class Index {
     // What the last error was about ("index page 17: key runs past the page").
     const std::string& last_problem() const { return lastProblem_; }
 
+    // --- Decoded pages -------------------------------------------------------
+    // Pages are decoded whole when first visited and kept, least recently
+    // used first out, while they take no more than the limit (64 MiB unless
+    // set); the current page is always kept.
+    static constexpr std::size_t kDefaultPageCacheLimit = std::size_t{64} << 20;
+    void set_page_cache_limit(std::size_t bytes);
+    std::size_t page_cache_limit() const { return cacheLimit_; }
+    // Heap bytes the decoded pages take now, and how many are held.
+    std::size_t page_cache_bytes() const { return cacheBytes_; }
+    int cached_pages() const { return cachedPages_; }
+
   private:
-    friend std::unique_ptr<Index> index_open(std::unique_ptr<ByteSource>, std::uint32_t,
+    friend std::unique_ptr<Index> index_open(std::shared_ptr<ByteSource>, std::uint32_t,
                                              IndexErrorCallback, Status*);
+    // Page k's keys, decoded as far as they are sound.
+    struct DecodedPage {
+        std::string chars;                   // the keys back to back
+        std::vector<std::uint32_t> starts;   // key i is chars[starts[i] .. starts[i + 1])
+        std::vector<std::uint16_t> primary;  // length of key i's primary part
+        int valid = 0;                       // keys before the first fault
+        const char* fault = nullptr;         // what is wrong with key `valid`; null when none
+        std::string_view key(int i) const {
+            const std::uint32_t from = starts[static_cast<std::size_t>(i)];
+            return std::string_view(chars.data() + from,
+                                    starts[static_cast<std::size_t>(i) + 1] - from);
+        }
+        std::size_t heap_bytes() const {
+            return sizeof(DecodedPage) + chars.capacity() +
+                   starts.capacity() * sizeof(std::uint32_t) +
+                   primary.capacity() * sizeof(std::uint16_t);
+        }
+    };
+
     Status load(std::uint32_t sectionOffset);
+    bool page_step_slow();
+    std::optional<std::string_view> index_next_key_slow();
     void report(int code, std::string problem);
     bool corrupt(const char* what);
     std::int32_t entries_through(int k) const { return cumulative_[k]; }
     std::int32_t first_entry_of(int k) const { return k == 0 ? 0 : cumulative_[k - 1]; }
     int page_find(std::string_view x);
     bool scan_prefix(std::string_view x);
+    bool seek_within(std::string_view x);
     bool begins_with(std::string_view x) const;
-    std::string decode_display(std::string_view stored) const;
+    void decode_display(std::string_view stored, std::string& out) const;
+    const std::string& encode_into_buffer(std::string_view display);
+    // The decoded page k, from the cache or decoded now; null on a read error.
+    DecodedPage* decoded_page(int k);
+    void decode_page(int k, Bytes page, DecodedPage& out);
+    void cache_touch(int k);
+    void cache_unlink(int k);
+    void cache_trim(int keep);
 
-    std::unique_ptr<ByteSource> source_;
+    std::shared_ptr<ByteSource> source_;
     IndexErrorCallback callback_;
     int lastError_ = 0;
     bool damaged_ = false;
@@ -145,33 +246,59 @@ class Index {
     int pageSize_ = 0;
     int maxKeyLength_ = 0;
     int entriesPerPage_ = 0;
-    std::vector<std::string> tokens_;
-    std::vector<std::string> pageFirstKeys_;
-    std::vector<std::int16_t> deviations_;
-    std::vector<std::uint8_t> startOffsets_;
+    // The section's tables: in place in the source when it keeps an image,
+    // otherwise read into `ownedTables_`.
+    std::vector<std::uint8_t> ownedTables_;
+    Bytes tables_;
+    // Key tokens back to back, each ended by a NUL (tokenStart_[t] to
+    // tokenStart_[t + 1] - 1); for each character, where the next line
+    // feed of its token (or the token's end) lies.
+    std::string tokenChars_;
+    std::vector<std::uint32_t> tokenStart_;
+    // For each token its length, and whether it holds a line feed or a
+    // key separator.
+    static constexpr std::uint32_t kTokenLength = 0x1FFFF;
+    static constexpr std::uint32_t kTokenHasLineFeed = 1u << 17;
+    static constexpr std::uint32_t kTokenHasSeparator = 1u << 18;
+    std::array<std::uint32_t, 256> tokenInfo_{};
+    std::vector<std::uint32_t> nextLineFeed_;
+    std::vector<std::uint32_t> nextSeparator_;  // likewise the next key separator
+    std::string scratch_;                       // where decode_page puts keys together
+    std::size_t startOffsetsAt_ = 0;            // o[k] in tables_
+    std::vector<std::uint32_t> firstKeyAt_;     // page k's first key in tables_
+    std::vector<std::uint16_t> firstKeyLength_;
     std::vector<std::int32_t> cumulative_;  // E(k), keys in pages 0..k
     CollationTables collation_;
 
+    // Decoded pages: one slot per page, and a list from the most recently
+    // used (cacheHead_) to the least (cacheTail_).
+    std::vector<std::unique_ptr<DecodedPage>> decoded_;
+    std::vector<int> newer_;
+    std::vector<int> older_;
+    int cacheHead_ = -1;
+    int cacheTail_ = -1;
+    std::size_t cacheBytes_ = 0;
+    std::size_t cacheLimit_ = kDefaultPageCacheLimit;
+    int cachedPages_ = 0;
+    std::vector<std::uint8_t> spare_;  // a page read from a source that keeps no image
+
     // The current page and position in it.
-    std::vector<std::uint8_t> page_;
-    std::vector<std::uint8_t> spare_;
+    DecodedPage* page_ = nullptr;
     int currentPage_ = -1;
     int currentEntry_ = -1;
     int entryCount_ = 0;
-    std::size_t cursor_ = 0;       // page byte naming the token being read
-    std::size_t tokenReader_ = 0;  // next character in that token
-    const std::string* token_ = nullptr;
-    std::string currentKey_;
-    std::string freshBytes_;  // new bytes of a long key while page_step decodes it
+    std::string_view currentKey_;
     std::string work_;
+    std::string keyBuffer_;
     std::string matchFilter_;
 };
 
 // Opens the index section at `sectionOffset` of `source`. On failure calls
 // `onError` with the code, fills `why` when given, and returns null.
-std::unique_ptr<Index> index_open(std::unique_ptr<ByteSource> source, std::uint32_t sectionOffset,
+// The source may be shared with the other sections of the book.
+std::unique_ptr<Index> index_open(std::shared_ptr<ByteSource> source, std::uint32_t sectionOffset,
                                   IndexErrorCallback onError = {}, Status* why = nullptr);
-// Opens the book file at `path` (-3 when it cannot be opened).
+// Opens (maps) the book file at `path` (-3 when it cannot be opened).
 std::unique_ptr<Index> index_open(const std::string& path, std::uint32_t sectionOffset,
                                   IndexErrorCallback onError = {}, Status* why = nullptr);
 // Releases the index; 1, or 0 when `index` holds none.

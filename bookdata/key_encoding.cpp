@@ -70,8 +70,14 @@ int fold_v1(std::uint8_t c) {
 }
 
 std::string encode_key_v1(std::string_view display) {
-    display = display.substr(0, display.find('\0'));
     std::string key;
+    encode_key_v1(display, key);
+    return key;
+}
+
+void encode_key_v1(std::string_view display, std::string& key) {
+    display = display.substr(0, display.find('\0'));
+    key.clear();
     key.reserve(display.size() * 3 + 1);
     for (std::size_t i = 0; i < display.size(); ++i) {
         std::uint8_t c = byte_at(display, i);
@@ -89,7 +95,7 @@ std::string encode_key_v1(std::string_view display) {
         }
     }
     if (last == display.size())
-        return key;
+        return;
     key.push_back(kKeySeparator);
     for (std::size_t i = 0; i <= last; ++i) {
         std::uint8_t c = byte_at(display, i);
@@ -100,20 +106,29 @@ std::string encode_key_v1(std::string_view display) {
         else
             key.push_back(static_cast<char>(c));
     }
-    return key;
 }
 
 std::string decode_key_v1(std::string_view stored) {
+    std::string out;
+    decode_key_v1(stored, out);
+    return out;
+}
+
+void decode_key_v1(std::string_view stored, std::string& out) {
+    out.clear();
     std::size_t sep = stored.find(kKeySeparator);
-    if (sep == std::string_view::npos)
-        return std::string(stored);
+    if (sep == std::string_view::npos) {
+        out.assign(stored.data(), stored.size());
+        return;
+    }
     std::string_view primary = stored.substr(0, sep);
     std::string_view secondary = stored.substr(sep + 1);
     // A separator with nothing after it is never written; show the primary
     // part alone rather than a stray control byte.
-    if (secondary.empty())
-        return std::string(primary);
-    std::string out;
+    if (secondary.empty()) {
+        out.assign(primary.data(), primary.size());
+        return;
+    }
     std::size_t read = 0;
     for (std::size_t i = 0; i < secondary.size(); ++i) {
         std::uint8_t s = byte_at(secondary, i);
@@ -133,13 +148,19 @@ std::string decode_key_v1(std::string_view stored) {
     }
     if (read < primary.size())
         out.append(primary.substr(read));
-    return out;
 }
 
 std::string encode_key_v2(const CollationTables& t, std::string_view display) {
-    display = display.substr(0, display.find('\0'));
     std::string key;
-    std::string secondary;
+    encode_key_v2(t, display, key);
+    return key;
+}
+
+void encode_key_v2(const CollationTables& t, std::string_view display, std::string& key) {
+    display = display.substr(0, display.find('\0'));
+    key.clear();
+    thread_local std::string secondary;
+    secondary.clear();
     secondary.reserve(display.size());
     for (std::size_t i = 0; i < display.size(); ++i) {
         std::uint8_t c = byte_at(display, i);
@@ -166,15 +187,20 @@ std::string encode_key_v2(const CollationTables& t, std::string_view display) {
         key.push_back(kKeySeparator);
         key += secondary;
     }
-    return key;
 }
 
 std::string decode_key_v2(const CollationTables& t, std::string_view stored) {
+    std::string out;
+    decode_key_v2(t, stored, out);
+    return out;
+}
+
+void decode_key_v2(const CollationTables& t, std::string_view stored, std::string& out) {
+    out.clear();
     std::size_t sep = stored.find(kKeySeparator);
     std::string_view primary = stored.substr(0, sep);
     std::string_view secondary =
         sep == std::string_view::npos ? std::string_view() : stored.substr(sep + 1);
-    std::string out;
     auto table_char = [&](std::size_t row, std::uint8_t p, bool& ok) -> std::uint8_t {
         std::uint8_t col = static_cast<std::uint8_t>(p - 0x20);
         std::size_t at = row * t.u + col;
@@ -197,7 +223,7 @@ std::string decode_key_v2(const CollationTables& t, std::string_view stored) {
             std::uint8_t c = table_char(s, byte_at(primary, read), ok);
             ++read;
             if (ok && !emit(c))
-                return out;
+                return;
         } else if (s - t.s1 < static_cast<int>(t.secondaryMap.size())) {
             std::uint8_t m = t.secondaryMap[s - t.s1];
             if (s < t.s2) {
@@ -206,9 +232,9 @@ std::string decode_key_v2(const CollationTables& t, std::string_view stored) {
                 const auto& e = t.expansions[m];
                 read += e.primary.size();
                 if (!emit(e.character))
-                    return out;
+                    return;
             } else if (!emit(m)) {
-                return out;
+                return;
             }
         }
     }
@@ -216,9 +242,8 @@ std::string decode_key_v2(const CollationTables& t, std::string_view stored) {
         bool ok = false;
         std::uint8_t c = table_char(0, byte_at(primary, read), ok);
         if (ok && !emit(c))
-            return out;
+            return;
     }
-    return out;
 }
 
 std::string_view primary_part(std::string_view stored) {

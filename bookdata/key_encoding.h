@@ -42,15 +42,21 @@ struct CollationTables {
 int fold_v1(std::uint8_t c);
 
 std::string encode_key_v1(std::string_view display);
+// The same into `key`, reusing its storage.
+void encode_key_v1(std::string_view display, std::string& key);
 // A key whose secondary codes run past its primary part (outside the format)
 // decodes as far as the primary part reaches; the codes left over give
 // nothing.
 std::string decode_key_v1(std::string_view stored);
+// The same into `out`, reusing its storage.
+void decode_key_v1(std::string_view stored, std::string& out);
 
 std::string encode_key_v2(const CollationTables& tables, std::string_view display);
+void encode_key_v2(const CollationTables& tables, std::string_view display, std::string& key);
 // Table indexes outside the tables (a damaged book) give no character and
 // leave the read position as it is; a NUL from the tables ends the form.
 std::string decode_key_v2(const CollationTables& tables, std::string_view stored);
+void decode_key_v2(const CollationTables& tables, std::string_view stored, std::string& out);
 
 // The primary part of a stored key: everything before its first separator.
 std::string_view primary_part(std::string_view stored);

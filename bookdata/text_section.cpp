@@ -1,8 +1,11 @@
 #include "bookdata/text_section.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "bookdata/bytes.h"
+#include "bookdata/mapped_source.h"
 
 namespace quillon {
 namespace {
@@ -21,6 +24,19 @@ bool read_at(ByteSource& source, std::uint64_t offset, std::size_t count,
              std::vector<std::uint8_t>& out) {
     out.resize(count);
     return source.read(offset, out);
+}
+
+// The bytes in place when the source keeps them, else read into `owned`.
+bool bytes_at(ByteSource& source, std::uint64_t offset, std::size_t count,
+              std::vector<std::uint8_t>& owned, std::span<const std::uint8_t>& out) {
+    if (auto inPlace = source.view(offset, count)) {
+        out = *inPlace;
+        return true;
+    }
+    if (!read_at(source, offset, count, owned))
+        return false;
+    out = owned;
+    return true;
 }
 
 bool fits(std::uint64_t offset, std::uint64_t count, std::uint64_t size) {
@@ -43,7 +59,7 @@ std::span<const std::uint8_t> EntryReader::record_bytes(std::int32_t t) const {
 
 Result<std::unique_ptr<EntryReader>> text_open(const std::string& path, std::uint64_t textOffset,
                                                bool swapped) {
-    std::unique_ptr<ByteSource> source = open_file_source(path);
+    std::unique_ptr<ByteSource> source = open_mapped_source(path);
     if (!source)
         return Status::error("cannot open " + path, -3);
     return text_open(std::shared_ptr<ByteSource>(std::move(source)), textOffset, swapped);
@@ -70,21 +86,31 @@ Result<std::unique_ptr<EntryReader>> text_open(std::shared_ptr<ByteSource> sourc
     const std::uint64_t charsAt = endsAt + 2u * tokenCount;
     if (!fits(endsAt, 2u * tokenCount + std::uint64_t{tokenBytes}, fileSize))
         return broken("token table runs past the file");
-    if (!read_at(*source, endsAt, 2u * tokenCount, buf))
+    std::span<const std::uint8_t> endBytes;
+    if (!bytes_at(*source, endsAt, 2u * tokenCount, buf, endBytes))
         return broken("token table cannot be read");
     TokenTable& tokens = r->tokens_;
-    tokens.ends.assign(1, 0);
     tokens.ends.reserve(tokenCount + 1u);
-    for (std::size_t t = 0; t < tokenCount; ++t) {
-        std::uint16_t end = 0;
-        read_u16(buf, 2 * t, swapped, end);
-        if (end < tokens.ends.back() || end > tokenBytes)
-            return broken("token " + std::to_string(t) + " ends at " + std::to_string(end) +
-                          ", outside the token characters");
-        tokens.ends.push_back(end);
+    tokens.ends.push_back(0);
+    {
+        // The whole table lies inside `endBytes`: one pass, no bounds per value.
+        const std::uint8_t* e = endBytes.data();
+        const int high = swapped ? 0 : 1;
+        std::uint32_t last = 0;
+        for (std::size_t t = 0; t < tokenCount; ++t) {
+            const std::uint32_t end = (std::uint32_t{e[2 * t + high]} << 8) | e[2 * t + 1 - high];
+            if (end < last || end > tokenBytes)
+                return broken("token " + std::to_string(t) + " ends at " + std::to_string(end) +
+                              ", outside the token characters");
+            tokens.ends.push_back(end);
+            last = end;
+        }
     }
-    if (!read_at(*source, charsAt, tokenBytes, tokens.chars))
+    if (!bytes_at(*source, charsAt, tokenBytes, r->ownedChars_, tokens.chars))
         return broken("token characters cannot be read");
+    // Bytes in place that vanished meanwhile read as zeros.
+    if (!source->intact())
+        return broken("token table cannot be read");
 
     // Container header.
     const std::uint64_t start = textOffset + containerOffset;
@@ -162,7 +188,26 @@ Result<std::unique_ptr<EntryReader>> text_open(std::shared_ptr<ByteSource> sourc
         return broken("block index groups run past the file");
 
     r->source_ = std::move(source);
+    r->build_fast_table();
     return r;
+}
+
+void EntryReader::build_fast_table() {
+    fast_.assign(std::size_t{1} << kFastBits, 0);
+    const int longest = std::min(code_.max_length(), kFastBits);
+    for (int length = 1; length <= longest; ++length) {
+        const CodeLevel& level = code_.level(length);
+        const int spread = kFastBits - length;
+        for (std::uint64_t c = level.first; c < level.limit; ++c) {
+            // Codes of up to kFastBits bits number fewer than 2^kFastBits
+            // symbols, so every one packs.
+            const std::uint64_t symbol = level.base + (c - level.first);
+            const auto entry = static_cast<std::uint32_t>((symbol << 6) | std::uint64_t(length));
+            const std::size_t from = static_cast<std::size_t>(c << spread);
+            std::fill_n(fast_.begin() + static_cast<std::ptrdiff_t>(from), std::size_t{1} << spread,
+                        entry);
+        }
+    }
 }
 
 std::int32_t EntryReader::fail() {
@@ -178,8 +223,8 @@ int EntryReader::find_block(std::int32_t n, Located& out) {
     if (g != currentGroup_) {
         currentGroup_ = -1;
         ++groupReads_;
-        if (!read_at(*source_, blockIndexStart_ + static_cast<std::uint64_t>(g + 1) * recordSize_,
-                     recordSize_, groupRecord_))
+        if (!bytes_at(*source_, blockIndexStart_ + static_cast<std::uint64_t>(g + 1) * recordSize_,
+                      recordSize_, ownedGroup_, groupRecord_))
             return 0;
         currentGroup_ = g;
     }
@@ -215,8 +260,8 @@ int EntryReader::find_block(std::int32_t n, Located& out) {
 bool EntryReader::load_block(std::int64_t block) {
     ++blockReads_;
     currentBlock_ = -1;
-    if (!read_at(*source_, dataStart_ + static_cast<std::uint64_t>(block) * blockSize_, blockSize_,
-                 block_))
+    if (!bytes_at(*source_, dataStart_ + static_cast<std::uint64_t>(block) * blockSize_, blockSize_,
+                  ownedBlock_, block_))
         return false;
     currentBlock_ = block;
     bitPos_ = 0;
@@ -234,7 +279,12 @@ bool EntryReader::decode_symbol(std::uint32_t& symbol) {
     // code the bit-by-bit walk over the levels finds.
     const std::size_t at = static_cast<std::size_t>(bitPos_ >> 3);
     std::uint64_t w = 0;
-    if (at + 5 <= block_.size()) {
+    if (at + 8 <= block_.size()) {
+        std::memcpy(&w, block_.data() + at, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            w = __builtin_bswap64(w);
+        w >>= 24;  // the five bytes from `at`
+    } else if (at + 5 <= block_.size()) {
         for (std::size_t k = 0; k < 5; ++k)
             w = (w << 8) | block_[at + k];
     } else {
@@ -242,8 +292,17 @@ bool EntryReader::decode_symbol(std::uint32_t& symbol) {
             w = (w << 8) | (at + k < block_.size() ? block_[at + k] : 0xFFu);
     }
     const std::uint64_t window = (w >> (8 - (bitPos_ & 7))) & 0xFFFFFFFFu;
+    // Most codes are short: their first bits name them in the table.
+    if (const std::uint32_t fast = fast_[window >> (kMaxCodeLengthRead - kFastBits)]; fast != 0) {
+        const std::uint32_t length = fast & 63;
+        if (bitPos_ + length > bits)
+            return false;
+        symbol = fast >> 6;
+        bitPos_ += length;
+        return true;
+    }
     const int maxLength = code_.max_length();
-    for (int length = 1; length <= maxLength; ++length) {
+    for (int length = kFastBits + 1; length <= maxLength; ++length) {
         const CodeLevel& level = code_.level(length);
         if (window < level.windowLimit) {
             // A code that would run past the block's end is padding.
@@ -344,7 +403,21 @@ std::int32_t EntryReader::seek_entry(std::int32_t n) {
         }
     }
     lastRecord_ = read_symbol();
-    return lastRecord_;
+    return checked(lastRecord_);
+}
+
+// Bytes in place that vanished (the file shrank) read as zeros: what was
+// decoded from them is a read error for this call, and the next seek starts
+// over from the block index.
+std::int32_t EntryReader::checked(std::int32_t record) {
+    if (source_->intact())
+        return record;
+    currentBlock_ = -1;
+    currentGroup_ = -1;
+    entry_ = -1;
+    atEntryStart_ = false;
+    lastRecord_ = kRecordNone;
+    return kRecordNone;
 }
 
 std::int32_t EntryReader::next_record() {
@@ -354,7 +427,7 @@ std::int32_t EntryReader::next_record() {
     }
     // Without a separator symbol an entry is exactly one symbol.
     lastRecord_ = separator_ >= 0 ? read_symbol() : kRecordEnd;
-    return lastRecord_;
+    return checked(lastRecord_);
 }
 
 }  // namespace quillon

@@ -48,10 +48,12 @@ struct TokenSpan {
     std::uint32_t length = 0;
 };
 
-// The section's token table: token t is chars[ends[t] .. ends[t + 1]).
+// The section's token table: token t is chars[ends[t] .. ends[t + 1]). The
+// characters are the section's own bytes in place when the source keeps an
+// image of them.
 struct TokenTable {
     std::vector<std::uint32_t> ends;  // count() + 1 values, the first 0
-    std::vector<std::uint8_t> chars;
+    std::span<const std::uint8_t> chars;
 
     std::size_t count() const { return ends.empty() ? 0 : ends.size() - 1; }
 };
@@ -95,15 +97,22 @@ class EntryReader {
     bool load_block(std::int64_t block);
     // One symbol of the current block; false at its padding or end.
     bool decode_symbol(std::uint32_t& symbol);
+    void build_fast_table();
     // Next symbol of the stream: a token number, kRecordEnd for a separator
     // (or the end of the data with a separator symbol), kRecordNone on
     // failure or the end of the data without one.
     std::int32_t read_symbol();
     std::int32_t fail();
+    std::int32_t checked(std::int32_t record);
 
     std::shared_ptr<ByteSource> source_;
     TokenTable tokens_;
+    std::vector<std::uint8_t> ownedChars_;  // the token characters when not in place
     CodeTable code_;
+    // Codes of up to kFastBits bits by their first kFastBits bits: the
+    // symbol in the high bits, the length in the low 6 (0: a longer code).
+    static constexpr int kFastBits = 12;
+    std::vector<std::uint32_t> fast_;
 
     // Container header, with the data offset made absolute.
     std::uint64_t dataStart_ = 0;
@@ -119,10 +128,13 @@ class EntryReader {
     std::uint32_t groupSize_ = 0;
     std::uint32_t elementWidth_ = 0;
     std::int64_t currentGroup_ = -1;
-    std::vector<std::uint8_t> groupRecord_;
+    std::vector<std::uint8_t> ownedGroup_;
+    std::span<const std::uint8_t> groupRecord_;
 
-    // The current block and the position in the stream.
-    std::vector<std::uint8_t> block_;
+    // The current block (in place, or read into ownedBlock_) and the
+    // position in the stream.
+    std::vector<std::uint8_t> ownedBlock_;
+    std::span<const std::uint8_t> block_;
     std::int64_t currentBlock_ = -1;
     std::uint64_t bitPos_ = 0;
     bool atEnd_ = false;         // the stream's end has been reached

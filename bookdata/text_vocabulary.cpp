@@ -19,8 +19,11 @@ constexpr std::size_t kMaxUnit = 48;
 // Longest piece looked for when a unit that is no token is spelt out.
 constexpr std::size_t kMaxPiece = 12;
 // Rough cost in bits of a byte spelt out in smaller tokens; what a word
-// token saves is measured against it.
+// token saves is measured against it. A word earns a token when it saves
+// bits at the low estimate; when the table cannot take every such word, the
+// high one ranks them (long, frequent words first), which suits large books.
 constexpr double kSpeltBitsPerByte = 5.0;
+constexpr double kSpeltBitsPerByteRanking = 10.0;
 // Rounds of joining neighbouring tokens into phrases; each round can double
 // a phrase's length.
 constexpr int kPhraseRounds = 4;
@@ -187,10 +190,11 @@ class VocabularyBuilder {
             const double len = static_cast<double>(units_[d].size());
             if (len < 2 || count < 2)
                 continue;
-            const double saving =
-                count * (len * kSpeltBitsPerByte - std::log2(total / count)) - 8.0 * (len + 2);
+            const double bits = std::log2(total / count);
+            const double saving = count * (len * kSpeltBitsPerByte - bits) - 8.0 * (len + 2);
+            const double rank = count * (len * kSpeltBitsPerByteRanking - bits) - 8.0 * (len + 2);
             if (saving > 0)
-                candidates.push_back({saving / (len + 2), d});
+                candidates.push_back({rank / (len + 2), d});
         }
         std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
             return a.first != b.first ? a.first > b.first : units_[a.second] < units_[b.second];

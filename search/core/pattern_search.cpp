@@ -45,6 +45,17 @@ class Matcher {
     std::vector<bool> failed_;
 };
 
+// text.ends_with(tail), looking at the last byte first: most keys of a
+// scan differ from the tail there.
+bool ends_with(std::string_view text, std::string_view tail) {
+    if (tail.size() > text.size())
+        return false;
+    for (std::size_t i = 1; i <= tail.size(); ++i)
+        if (text[text.size() - i] != tail[tail.size() - i])
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::vector<PatternToken> cut_pattern(std::string_view pattern) {
@@ -134,12 +145,26 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
                 callbacks.onHit(hits + 1);
         }
         std::optional<std::string_view> key = index.index_next_key();
+        // With nobody to tell of each candidate, those the tail rules out
+        // are only counted.
+        if (key && tailPrimary && !callbacks.onCandidate &&
+            !ends_with(index.index_current_primary().value_or(std::string_view()), *tailPrimary)) {
+            const std::string_view tail = *tailPrimary;
+            ++result.candidates;
+            key = index.index_next_key_passing(
+                [tail](std::string_view stored, std::size_t primary) {
+                    return !ends_with(stored.substr(0, primary), tail);
+                },
+                result.candidates);
+        }
         if (!key)
             break;
-        mayMatch = !tailPrimary || primary_part(*key).ends_with(*tailPrimary);
+        mayMatch =
+            !tailPrimary ||
+            ends_with(index.index_current_primary().value_or(std::string_view()), *tailPrimary);
         display.clear();
         if (mayMatch)
-            display = index.index_decode_key(*key).value_or(std::string());
+            index.index_decode_key(*key, display);
         candidate = display;
     }
     return result;

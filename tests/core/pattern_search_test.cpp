@@ -112,6 +112,14 @@ TEST(PatternSearch, WholeIndexSearchFindsWhatTheMatcherMatches) {
         EXPECT_EQ(r.candidates, ix->index_count()) << pattern;
         for (const auto& h : r.hits)
             EXPECT_EQ(order[static_cast<std::size_t>(h.entry)], h.headword) << pattern;
+        // Told of every candidate, the search takes the long way: the same result.
+        PatternSearchCallbacks told;
+        std::int32_t calls = 0;
+        told.onCandidate = [&](std::int32_t, std::int32_t) { return ++calls > 0; };
+        PatternResult slow = pattern_search(*ix, pattern, told);
+        EXPECT_EQ(words(slow), expected) << pattern;
+        EXPECT_EQ(calls, ix->index_count()) << pattern;
+        EXPECT_EQ(slow.candidates, r.candidates) << pattern;
     }
 }
 

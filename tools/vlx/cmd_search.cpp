@@ -1,5 +1,7 @@
 // vlx search: the wildcard search's result list.
 
+#include <algorithm>
+#include <charconv>
 #include <ostream>
 
 #include "search/core/pattern_search.h"
@@ -25,10 +27,24 @@ int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     OpenBook book("search", cl.positional()[0], err);
     if (!book.ok())
         return book.finish(kExitDamaged);
+    // One scan and the process ends: decoded pages are of no use once
+    // passed, and holding only the current one keeps the heap from growing.
+    book.index().set_page_cache_limit(0);
     PatternResult result = pattern_search(book.index(), argument_to_book(cl.positional()[1]), {},
                                           cl.flag("all") ? -1 : kHitLimit);
-    for (const PatternHit& hit : result.hits)
-        out << hit.entry << '\t' << book_to_utf8(hit.headword) << '\n';
+    // One write for the whole list; printable ASCII needs no conversion.
+    std::string list;
+    for (const PatternHit& hit : result.hits) {
+        char number[16];
+        list.append(number, std::to_chars(number, number + sizeof number, hit.entry).ptr);
+        list.push_back('\t');
+        const bool plain = std::all_of(hit.headword.begin(), hit.headword.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80;
+        });
+        list += plain ? hit.headword : book_to_utf8(hit.headword);
+        list.push_back('\n');
+    }
+    out.write(list.data(), static_cast<std::streamsize>(list.size()));
     if (result.hitLimit)
         err << "There are more then =" << kHitLimit
             << " items matching the wild card pattern.\nPlease try to be more specific.\n";
