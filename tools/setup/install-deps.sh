@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
+  libxapian-dev
   fonts-dejavu-core
   poppler-utils
   help2man dpkg-dev shared-mime-info libxml2-utils desktop-file-utils
