@@ -3,7 +3,6 @@
 #include <xapian.h>
 
 #include "bookdata/codepage.h"
-#include "entryview/core/text_model.h"
 
 namespace quillon {
 
@@ -16,19 +15,24 @@ std::optional<EntryWords> read_entry_words(Book& book, std::int32_t n) {
     std::optional<NewText> text = build_new_text(book.text(), n);
     if (!text)
         return std::nullopt;
-    StyleTable runs = build_style_table(*text);
-    words.lines.resize(text->Lines.size());
-    std::vector<std::string> display(text->Lines.size());
+    words.lines = text_lines_utf8(*text);
+    return words;
+}
+
+std::vector<std::string> text_lines_utf8(const NewText& text) {
+    StyleTable runs = build_style_table(text);
+    std::vector<std::string> display(text.Lines.size());
     for (const StyleRun& run : runs.styles) {
         if (run.line < 0 || run.line >= static_cast<int>(display.size()))
             continue;
-        const std::string& t = text->Lines[run.line].text;
+        const std::string& t = text.Lines[run.line].text;
         std::size_t start = std::min<std::size_t>(run.start, t.size());
         display[run.line].append(t, start, run.length);
     }
+    std::vector<std::string> lines(display.size());
     for (std::size_t i = 0; i < display.size(); ++i)
-        words.lines[i] = cp1252_to_utf8(display[i]);
-    return words;
+        lines[i] = cp1252_to_utf8(display[i]);
+    return lines;
 }
 
 std::string headword_to_utf8(std::string_view bookHeadword) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bookdata/book.h"
+#include "entryview/core/text_model.h"
 
 namespace quillon {
 
@@ -22,6 +23,9 @@ struct EntryWords {
 
 // Entry `n` of `book`. Null when its headword or text cannot be read.
 std::optional<EntryWords> read_entry_words(Book& book, std::int32_t n);
+
+// The text lines of a built entry in UTF-8, without their colour codes.
+std::vector<std::string> text_lines_utf8(const NewText& text);
 
 // A headword as the index gives it (code page 850) in UTF-8.
 std::string headword_to_utf8(std::string_view bookHeadword);
