@@ -324,6 +324,9 @@ void run_request(const Request& request, bool mayBuild) {
         return;
     }
 
+    if (found.empty()) {
+        return;  // every book of the request was closed meanwhile
+    }
     BookView* first = nullptr;
     for (Found& f : found) {
         BookView* v = view_of(*f.target);
