@@ -18,7 +18,7 @@ namespace quillon {
 namespace {
 
 // The index's layout; a new value makes every old index unused.
-constexpr std::string_view kIndexFormat = "quillon-fulltext-1";
+constexpr std::string_view kIndexFormat = "quillon-fulltext-2";
 constexpr std::size_t kSampleBytes = 65536;
 
 struct Fnv {

@@ -62,10 +62,11 @@ struct TextIndex::Db {
 };
 
 struct TextMatches::State {
+    Xapian::Database db;
     Xapian::Enquire enquire;
     Xapian::MSet mset;
     Xapian::Stem stem;
-    explicit State(const Xapian::Database& db) : enquire(db) {}
+    explicit State(const Xapian::Database& d) : db(d), enquire(d) {}
 };
 
 TextMatches::TextMatches() = default;
@@ -175,6 +176,32 @@ Result<TextMatches> TextIndex::search(std::string_view query, int limit) {
         return Status::error("full-text search: " + e.get_description(), kTextIndexFailed);
     }
     return matches;
+}
+
+std::optional<EntryWords> TextMatches::stored_words(std::size_t i) const {
+    if (!state_ || i >= hits_.size())
+        return std::nullopt;
+    std::string data;
+    try {
+        Xapian::docid id = static_cast<Xapian::docid>(hits_[i].entry) + 1;
+        data = state_->db.get_document(id).get_data();
+    } catch (const Xapian::Error&) {
+        return std::nullopt;
+    }
+    EntryWords words;
+    std::size_t start = 0;
+    bool first = true;
+    for (std::size_t end; (end = data.find(kDataLineEnd, start)) != std::string::npos;
+         start = end + 1) {
+        if (first)
+            words.headword = data.substr(start, end - start);
+        else
+            words.lines.push_back(data.substr(start, end - start));
+        first = false;
+    }
+    if (first || start != data.size())
+        return std::nullopt;
+    return words;
 }
 
 std::string TextMatches::snippet(std::size_t i, const std::string& text, std::size_t length,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bookdata/status.h"
+#include "fulltext/entry_words.h"
 
 namespace quillon {
 
@@ -70,6 +71,11 @@ class TextMatches {
     const std::vector<TextHit>& hits() const { return hits_; }
     // Xapian's estimate of all matching entries, not only the hits.
     std::uint32_t estimated() const { return estimated_; }
+
+    // Hit i's headword and text lines as the index stored them when it was
+    // built (the book's text, as read_entry_words gives it); null when the
+    // index cannot give them.
+    std::optional<EntryWords> stored_words(std::size_t i) const;
 
     // A piece of `text` (about `length` bytes, UTF-8) around where hit `i`
     // matched, with each matched word between `before` and `after`.

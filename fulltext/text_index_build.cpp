@@ -104,10 +104,15 @@ void index_range(const std::string& bookPath, const std::string& shard, const st
             terms.set_document(doc);
             terms.index_text(words->headword, kHeadwordWeight);
             terms.increase_termpos(kFieldGap);
+            std::string data = words->headword;
+            data.push_back(kDataLineEnd);
             for (const std::string& line : words->lines) {
                 terms.index_text(line);
                 terms.increase_termpos(kFieldGap);
+                data += line;
+                data.push_back(kDataLineEnd);
             }
+            doc.set_data(data);
             db.replace_document(static_cast<Xapian::docid>(n) + 1, doc);
             shared.done.fetch_add(1, std::memory_order_relaxed);
         }

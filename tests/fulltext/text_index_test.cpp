@@ -134,6 +134,11 @@ TEST_F(TextIndexTest, SnippetMarksMatchesAndFirstMatchedWordIsFound) {
     std::size_t i = static_cast<std::size_t>(at - hits.begin());
     std::optional<EntryWords> words = read_entry_words(*book.value(), test::kRotary);
     ASSERT_TRUE(words);
+    // The index keeps the text it was built from.
+    std::optional<EntryWords> stored = m.value().stored_words(i);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->headword, words->headword);
+    EXPECT_EQ(stored->lines, words->lines);
     ASSERT_EQ(words->lines.size(), 1u);
     EXPECT_EQ(words->lines[0],
               "A printing press whose plates sit on a cylinder; it prints on a roll.");

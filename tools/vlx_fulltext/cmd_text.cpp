@@ -67,7 +67,11 @@ int run_text_command(const CommandArgs& args, std::ostream& out, std::ostream& e
     }
     const std::vector<TextHit>& hits = matches.value().hits();
     for (std::size_t i = 0; i < hits.size(); ++i) {
-        std::optional<EntryWords> words = read_entry_words(book.book(), hits[i].entry);
+        // The index keeps the text it was built from, which is the book's
+        // (its name is taken from the book's contents).
+        std::optional<EntryWords> words = matches.value().stored_words(i);
+        if (!words)
+            words = read_entry_words(book.book(), hits[i].entry);
         if (!words)
             return book.finish(kExitDamaged);
         std::string snippet = matches.value().snippet(i, one_line(*words), kSnippetBytes, "[", "]");
