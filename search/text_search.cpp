@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -494,11 +495,25 @@ void stop_text_search() {
         return;
     }
     // Also run at exit, when the toolkit is gone: only the thread is stopped.
+    // A build notices within a few dozen milliseconds, but the final merge
+    // cannot be stopped; the program does not wait for it. What the thread
+    // leaves is a temporary folder that the next build removes, never an
+    // index that is used.
     gJob->cancel = true;
-    if (gJob->worker.joinable()) {
-        gJob->worker.join();
+    if (!gJob->worker.joinable()) {
+        gJob.reset();
+        return;
     }
-    gJob.reset();
+    for (int i = 0; i < 50 && !gJob->finished; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (gJob->finished) {
+        gJob->worker.join();
+        gJob.reset();
+    } else {
+        gJob->worker.detach();
+        (void)gJob.release();  // the thread still uses it until the process ends
+    }
 }
 
 void install_text_search() {
