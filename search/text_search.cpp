@@ -217,7 +217,10 @@ void finish_job() {
         job->worker.join();
     }
     close_progress(*job);
-    if (job->shownWindow && tk::is_window(job->focus)) {
+    // The keyboard goes back where it was unless the user has moved it.
+    tk::Win now = tk::focus_window();
+    if (job->shownWindow && tk::is_window(job->focus) &&
+        (now == nullptr || now == tk::main_window())) {
         tk::bring_to_front(tk::main_window());
         tk::set_focus(job->focus);
     }
@@ -225,7 +228,8 @@ void finish_job() {
         return;
     }
     if (!job->result) {
-        tk::error_box("The text of the book cannot be indexed: " + job->result.message());
+        tk::error_box("The text of the book cannot be indexed: " +
+                      utf8_to_cp1252(job->result.message()));
         return;
     }
     run_request(job->request, false);
@@ -312,7 +316,7 @@ void run_request(const Request& request, bool mayBuild) {
         } else if (index.status().code() == kTextIndexMissing) {
             missing.push_back(t);
         } else {
-            tk::error_box(strdupcnv(t.title) + ": " + index.status().message());
+            tk::error_box(strdupcnv(t.title) + ": " + utf8_to_cp1252(index.status().message()));
             return;
         }
     }
@@ -340,7 +344,7 @@ void run_request(const Request& request, bool mayBuild) {
                 run_request(request, true);  // damaged on disk: build it again
                 return;
             }
-            tk::error_box(m.status().message());
+            tk::error_box(utf8_to_cp1252(m.status().message()));
             return;
         }
         auto list = std::make_unique<tk::StringList>();
