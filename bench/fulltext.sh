@@ -63,11 +63,13 @@ PY
 hyperfine -N -i --warmup 5 --min-runs 40 --style none --export-json "$work/hyperfine.json" \
   "$vlx find $work/gcide.vlx press" \
   "$vlx text $work/gcide.vlx 'printing press'" \
-  "$vlx text $work/gcide.vlx 'printing press' --limit 1" > /dev/null 2>&1
+  "$vlx text $work/gcide.vlx 'printing press' --limit 1" \
+  "$build/vlx-fulltext --version" > /dev/null 2>&1
 python3 - "$work/hyperfine.json" >> "$figures" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
-names = ["vlx find process", "vlx text process (20 hits)", "vlx text process (1 hit)"]
+names = ["vlx find process", "vlx text process (20 hits)", "vlx text process (1 hit)",
+         "vlx-fulltext start (shared Xapian)"]
 for n, x in zip(names, r):
     print(f"gcide {n}: {x['median'] * 1000:.2f} ms")
 PY
@@ -95,6 +97,8 @@ goal("GCIDE index build", f["gcide index build"], 30, "s")
 print(f"GCIDE index / book size: {f['gcide index size'] / f['gcide book size']:.1f}")
 goal("two-word query in process", f["gcide query TwoWords"] / 1000, 5, "ms")
 goal("vlx text / vlx find", f["gcide vlx text process (20 hits)"] / f["gcide vlx find process"], 3, "x")
+print(f"vlx-fulltext start / vlx find: "
+      f"{f['gcide vlx-fulltext start (shared Xapian)'] / f['gcide vlx find process']:.2f}")
 goal("keystroke while indexing / without",
      f["TypeAheadKeystrokeWhileIndexing/1M/1"] / f["TypeAheadKeystroke/1M/1"], 2, "x")
 PY
