@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -115,6 +116,16 @@ TEST_F(TextIndexTest, EmptyAndMalformedQueriesAreErrorsNeverCrashes) {
     }
     for (const char* q : {"\"", "AND", "OR OR", "(press", "press)", "NOT", "*", "\"\"", "-",
                           "press AND", "+", "a*b*c", "\xff\xfe", "((((((((((x"}) {
+        Result<TextMatches> m = index->search(q, 10);
+        EXPECT_TRUE(m || m.status().code() == kTextQueryError) << q << ": " << m.status().message();
+    }
+    // Random bytes from the query syntax's alphabet.
+    std::mt19937 random(19);
+    const std::string alphabet = "ab \"()*+-ANDORNOTpress\xc3\xa9\xff:~^";
+    for (int n = 0; n < 300; ++n) {
+        std::string q;
+        for (int k = static_cast<int>(random() % 24); k > 0; --k)
+            q.push_back(alphabet[random() % alphabet.size()]);
         Result<TextMatches> m = index->search(q, 10);
         EXPECT_TRUE(m || m.status().code() == kTextQueryError) << q << ": " << m.status().message();
     }
