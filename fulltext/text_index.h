@@ -45,8 +45,11 @@ struct TextIndexOptions {
     int threads = 0;  // 0: as many as help, up to 8
 };
 
-// Called on the building thread every few dozen milliseconds and at the end
-// with the entries indexed so far; returning false cancels the build.
+// Called on the building thread every few dozen milliseconds with the
+// entries indexed so far, once more with all of them before the shards are
+// merged (which cannot be cancelled), and at the end; returning false
+// cancels the build. While another builder of the book holds its lock the
+// callback is called with 0 and 0.
 using TextBuildProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // Builds `bookPath`'s index unless a usable one exists (or `rebuild`).

@@ -239,6 +239,8 @@ Status build_text_index(const std::string& bookPath, const TextIndexOptions& opt
         return shared.failure;
     }
 
+    if (progress)
+        progress(total, total);  // every entry is in; the merge follows
     const std::string merged = tmp + "/index.glass";
     try {
         {

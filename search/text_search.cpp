@@ -188,7 +188,8 @@ void build_missing(BuildJob& job) {
 std::string progress_caption(const BuildJob& job, int percent) {
     std::size_t i = static_cast<std::size_t>(job.current.load());
     std::string title = i < job.missing.size() ? strdupcnv(job.missing[i].title) : std::string();
-    std::string text = "Indexing " + title + ": " + std::to_string(percent) + "%";
+    std::string text = "Indexing " + title + ": " +
+                       (percent >= 100 ? std::string("merging") : std::to_string(percent) + "%");
     if (job.missing.size() > 1) {
         text +=
             " (book " + std::to_string(i + 1) + " of " + std::to_string(job.missing.size()) + ")";

@@ -116,7 +116,7 @@ TEST(BuildProgressLine, ShowsPercentRateAndTimeLeft) {
     EXPECT_EQ(build_progress_line(0, 1000, 0), "  0%  0 entries/s");
     EXPECT_EQ(build_progress_line(250, 1000, 0.5), "  25%  500 entries/s  0:02 left");
     EXPECT_EQ(build_progress_line(100000, 1000000, 2), "  10%  50,000 entries/s  0:18 left");
-    EXPECT_EQ(build_progress_line(1000, 1000, 4), "  100%  250 entries/s");
+    EXPECT_EQ(build_progress_line(1000, 1000, 4), "  100%  250 entries/s  merging");
     EXPECT_EQ(build_progress_line(0, 0, 1), "  100%  0 entries/s");
 }
 

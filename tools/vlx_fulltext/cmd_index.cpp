@@ -21,6 +21,8 @@ std::string build_progress_line(std::int64_t done, std::int64_t total, double se
         long left = static_cast<long>(static_cast<double>(total - done) / rate + 0.5);
         std::snprintf(buf, sizeof buf, "  %ld:%02ld left", left / 60, left % 60);
         line += buf;
+    } else if (total > 0 && done >= total) {
+        line += "  merging";
     }
     return line;
 }
@@ -42,7 +44,9 @@ int run_index_command(const CommandArgs& args, std::ostream& out, std::ostream& 
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
     bool shown = false;
+    std::int64_t entries = 0;
     TextBuildProgress progress = [&](std::int64_t done, std::int64_t total) {
+        entries = total;
         auto now = std::chrono::steady_clock::now();
         if (!terminal || total == 0 ||
             (now - last < std::chrono::milliseconds(200) && done < total))
@@ -54,8 +58,15 @@ int run_index_command(const CommandArgs& args, std::ostream& out, std::ostream& 
         return true;
     };
     Status built = build_text_index(cl.positional()[0], options, progress, cl.flag("rebuild"));
-    if (shown)
-        err << "\n";
+    if (shown) {
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " entries indexed in %.1f s", seconds);
+        err << "\r  " << (built ? with_commas(static_cast<std::uint64_t>(entries)) + buf
+                                 : std::string("stopped"))
+            << "\x1b[K\n";
+    }
     (void)out;
     if (!built) {
         err << "vlx index: " << cl.positional()[0] << ": " << built.message() << "\n";

@@ -16,7 +16,8 @@ int run_text_command(const CommandArgs& args, std::ostream& out, std::ostream& e
 // Installs the two above for `vlx index` and `vlx text`.
 void install_fulltext_commands();
 
-// The progress line of a build: "  42%  12,345 entries/s  0:07 left".
+// The progress line of a build: "  42%  12,345 entries/s  0:07 left", and
+// "  100%  12,345 entries/s  merging" while the shards are merged.
 std::string build_progress_line(std::int64_t done, std::int64_t total, double seconds);
 
 }  // namespace quillon
