@@ -135,8 +135,8 @@ TEST(TextSearchScript, AllOpenBooksCheckTheBooksWithHitsAndBadQueriesSaySo) {
 }
 
 // While a book is indexed the program goes on: type-ahead moves the list;
-// Cancel stops the build and leaves no index.
-TEST(TextSearchScript, TypeAheadGoesOnWhileTheIndexIsBuiltAndCancelStopsIt) {
+// Escape in the progress window stops the build and leaves no index.
+TEST(TextSearchScript, TypeAheadGoesOnWhileTheIndexIsBuiltAndEscapeStopsIt) {
     auto dir = test_dir("text-search-busy");
     std::vector<BookEntry> entries;
     for (const std::string& w : numbered_words(30000)) {
@@ -152,7 +152,11 @@ TEST(TextSearchScript, TypeAheadGoesOnWhileTheIndexIsBuiltAndCancelStopsIt) {
                             "dump\n"
                             "type w0123\n"
                             "dump\n"
-                            "dialog Cancel\n"
+                            // Search Text again brings the progress window
+                            // forward, where Escape stops the build.
+                            "menu 780\n"
+                            "wait 50\n"
+                            "key Escape\n"
                             "wait 1000\n"
                             "dump\n",
                             "big.vlx");
