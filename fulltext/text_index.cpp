@@ -217,7 +217,7 @@ std::string TextMatches::snippet(std::size_t i, const std::string& text, std::si
             if (c == '\x01' || c == '\x02')
                 c = ' ';
         std::string s = state_->mset.snippet(
-            clean, length, state_->stem, 0, start, end, "...");
+            clean, length, state_->stem, Xapian::MSet::SNIPPET_BACKGROUND_MODEL, start, end, "...");
         s = unescape_html(s);
         std::string out;
         for (char c : s) {
