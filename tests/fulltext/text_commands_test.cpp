@@ -112,6 +112,16 @@ TEST_F(TextCommands, IndexIsQuietOffATerminalAndBuildsOnce) {
     EXPECT_TRUE(fs::exists(at.value().index_file()));
 }
 
+TEST_F(TextCommands, BookChangedOnDiskIsIndexedAgainBeforeItIsSearched) {
+    EXPECT_EQ(vlx({"text", book_, "stars"}).code, 1);
+    std::string changed = test::kPressSource;
+    changed += "@ zodiac\n8: A printing press of the stars.\n";
+    ASSERT_FALSE(test::build_book(dir_, "press", changed).empty());
+    VlxRun r = vlx({"text", book_, "stars"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "9\tzodiac\tA printing press of the [stars].\n");
+}
+
 TEST(BuildProgressLine, ShowsPercentRateAndTimeLeft) {
     EXPECT_EQ(build_progress_line(0, 1000, 0), "  0%  0 entries/s");
     EXPECT_EQ(build_progress_line(250, 1000, 0.5), "  25%  500 entries/s  0:02 left");
