@@ -1,5 +1,6 @@
 // vlx text: the entries whose text matches a query, best first.
 
+#include <optional>
 #include <ostream>
 
 #include "fulltext/entry_words.h"
@@ -40,40 +41,54 @@ int run_text_command(const CommandArgs& args, std::ostream& out, std::ostream& e
     if (cl.positional().size() != 2)
         return usage_error(err, "text", "expected BOOK and QUERY");
     const std::string& path = cl.positional()[0];
-    OpenBook book("text", path, err);
-    if (!book.ok())
-        return book.finish(kExitDamaged);
-
     TextIndexOptions options;
     options.language = cl.value("language").value_or(kDefaultTextLanguage);
     if (!text_language_known(options.language))
         return usage_error(err, "text", "no stemmer for the language '" + options.language + "'");
-    Result<std::unique_ptr<TextIndex>> index = TextIndex::open_or_build(path, options);
+
+    // An index of the book as it is now answers without the book: it holds
+    // the text it was built from. The book is opened only to build one, or
+    // to say what is wrong with it.
+    std::optional<OpenBook> book;
+    auto open_book = [&] {
+        if (!book)
+            book.emplace("text", path, err);
+        return book->ok();
+    };
+    auto finish = [&](int code) { return book ? book->finish(code) : code; };
+    Result<std::unique_ptr<TextIndex>> index = TextIndex::open(path, options);
+    if (!index) {
+        if (!open_book())
+            return finish(kExitDamaged);
+        index = TextIndex::open_or_build(path, options);
+    }
     if (!index) {
         err << "vlx text: " << path << ": " << index.status().message() << "\n";
-        return book.finish(kExitDamaged);
+        return finish(kExitDamaged);
     }
     Result<TextMatches> matches =
         index.value()->search(cl.positional()[1], static_cast<int>(*limit));
     if (!matches && matches.status().code() == kTextIndexMissing) {
         // The index turned out damaged while it was read: build it again.
+        if (!open_book())
+            return finish(kExitDamaged);
         index = TextIndex::open_or_build(path, options);
         if (index)
             matches = index.value()->search(cl.positional()[1], static_cast<int>(*limit));
     }
     if (!matches) {
         err << "vlx text: " << matches.status().message() << "\n";
-        return book.finish(matches.status().code() == kTextQueryError ? kExitUsage : kExitDamaged);
+        return finish(matches.status().code() == kTextQueryError ? kExitUsage : kExitDamaged);
     }
     const std::vector<TextHit>& hits = matches.value().hits();
     for (std::size_t i = 0; i < hits.size(); ++i) {
         // The index keeps the text it was built from, which is the book's
         // (its name is taken from the book's contents).
         std::optional<EntryWords> words = matches.value().stored_words(i);
+        if (!words && open_book())
+            words = read_entry_words(book->book(), hits[i].entry);
         if (!words)
-            words = read_entry_words(book.book(), hits[i].entry);
-        if (!words)
-            return book.finish(kExitDamaged);
+            return finish(kExitDamaged);
         std::string snippet = matches.value().snippet(i, one_line(*words), kSnippetBytes, "[", "]");
         if (cl.flag("json")) {
             out << "{\"entry\":" << hits[i].entry
@@ -86,9 +101,9 @@ int run_text_command(const CommandArgs& args, std::ostream& out, std::ostream& e
     }
     if (hits.empty()) {
         err << "Nothing found\n";
-        return book.finish(kExitNotFound);
+        return finish(kExitNotFound);
     }
-    return book.finish(kExitOk);
+    return finish(kExitOk);
 }
 
 }  // namespace quillon
