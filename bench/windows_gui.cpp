@@ -1,22 +1,29 @@
 // The index window in process, under Qt's offscreen platform: a type-ahead
 // keystroke (edit, lookup, list scrolled and repainted) and a list page-down
 // on a book of 1,000 headwords and on one of 1,000,000, which should cost the
-// same; and, given GCIDE, the wildcard search "*ing" with its progress
+// same, and the keystroke again while a full-text index is built beside it
+// as Search Text builds one (threads at a lower priority, one core left);
+// and, given GCIDE, the wildcard search "*ing" with its progress
 // window and opening an entry of about 22 KB.
 //
 // usage: [QUILLON_BENCH_BOOK=gcide.vlx] windows_gui [benchmark options]
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "bookdata/book_writer.h"
 #include "bookdata/key_encoding.h"
+#include "fulltext/text_index.h"
 #include "resources/resources.h"
 #include "search/book_view.h"
 #include "search/headword_list.h"
@@ -116,9 +123,62 @@ std::vector<OpenedBook>& books() {
     return b;
 }
 
+fs::path& indexed_book() {
+    static fs::path p;
+    return p;
+}
+fs::path& scratch_folder() {
+    static fs::path p;
+    return p;
+}
+
+// Builds `book`'s full-text index again and again until stopped, on a
+// thread at the priority and with the threads that Search Text uses.
+class BackgroundIndexing {
+  public:
+    explicit BackgroundIndexing(const fs::path& book) {
+        worker_ = std::thread([this, book] {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+            TextIndexOptions options;
+            options.folder = (scratch_folder() / "fulltext").string();
+            options.threads =
+                std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 8);
+            while (!stop_) {
+                build_text_index(book.string(), options,
+                                 [this](std::int64_t, std::int64_t) { return !stop_.load(); },
+                                 true);
+                ++builds_;
+            }
+        });
+        // Let the build get under way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ~BackgroundIndexing() {
+        stop_ = true;
+        worker_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> builds_{0};
+    std::thread worker_;
+};
+
+void type_ahead_keystrokes(benchmark::State& state);
+
 // One keystroke per iteration, typing headwords of the book one after the
 // other; the field is emptied (untimed) between words.
 void BM_TypeAheadKeystroke(benchmark::State& state) {
+    type_ahead_keystrokes(state);
+}
+
+// The same while an index is being built.
+void BM_TypeAheadKeystrokeWhileIndexing(benchmark::State& state) {
+    BackgroundIndexing indexing(indexed_book());
+    type_ahead_keystrokes(state);
+}
+
+void type_ahead_keystrokes(benchmark::State& state) {
     OpenedBook& book = books()[static_cast<std::size_t>(state.range(0))];
     BookView& v = view_of(book.slot);
     tk::bring_to_front(v.indexWindow);
@@ -202,6 +262,7 @@ int main(int argc, char** argv) {
     const fs::path realBook = real ? fs::absolute(real) : fs::path();
     fs::path dir = fs::temp_directory_path() / ("quillon-windows-gui-" + std::to_string(getpid()));
     fs::create_directories(dir);
+    scratch_folder() = dir;
     setenv("QUILLON_CONFIG_DIR", dir.c_str(), 1);
     QApplication app(argc, argv);
     tk::register_dialogs(dialog_resources());
@@ -229,6 +290,12 @@ int main(int argc, char** argv) {
             ->Arg(b)
             ->Unit(benchmark::kMicrosecond);
     }
+    // The book indexed meanwhile: the real one when given, else the large one.
+    indexed_book() = real ? realBook : dir / "words1000000.vlx";
+    benchmark::RegisterBenchmark("BM_TypeAheadKeystrokeWhileIndexing/1M",
+                                 BM_TypeAheadKeystrokeWhileIndexing)
+        ->Arg(1)
+        ->Unit(benchmark::kMicrosecond);
     if (real) {
         const fs::path& p = realBook;
         tk::set_current_directory(p.parent_path().string());

@@ -58,6 +58,31 @@ std::vector<tk::DialogResource> dialog_resources() {
                      control(1, kPushButton, "Goto", 214, 120, 244, 200, true),
                      control(2, kPushButton, "Cancel", 214, 208, 244, 288),
                  }});
+    // Search Text: the words to find in the entries' text, and where.
+    d.push_back(
+        {1980,
+         "Search Text",
+         400,
+         150,
+         {
+             control(3, kStaticText, "&Find entries whose text says:", 12, 12, 30, 388),
+             control(4, kEditText, "", 34, 12, 60, 388),
+             control(5, kCheckBox, "In &all open books", 68, 12, 90, 388),
+             control(6, kStaticText, "Words, \"a phrase\", AND, OR, NOT, word*", 94, 12, 112, 388),
+             control(1, kPushButton, "&Search", 116, 220, 144, 300, true),
+             control(2, kPushButton, "Cancel", 116, 308, 144, 388),
+         }});
+    // The progress of a full-text index being built; it does not hold the
+    // program up.
+    d.push_back({1981,
+                 "Quillon: Indexing",
+                 320,
+                 100,
+                 {
+                     control(3, kStaticText, "", 12, 12, 30, 308),
+                     control(4, kStaticText, "Escape or Cancel stops it.", 36, 12, 54, 308),
+                     control(2, kPushButton, "Cancel", 64, 228, 92, 308, true),
+                 }});
     d.push_back({1974,
                  "Modify Book Menu",
                  380,

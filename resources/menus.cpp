@@ -51,9 +51,10 @@ std::vector<tk::MenuItem> menu_bar_9001() {
                item(516, "&Copy\tCtrl+C", false), item(517, "&Paste\tCtrl+V", false),
                item(518, "Cl&ear\tDel", false)}),
         popup(kMenuSearch, "&Search",
-              {item(769, "&Find Selection\tCtrl+F"), item(770, "Se&arch Open Books"), separator(),
-               item(772, "Return to &Last"), item(773, "View &History"), separator(),
-               item(775, "&Next Word\tCtrl+N"), item(776, "Prev&ious Word\tCtrl+I")}),
+              {item(769, "&Find Selection\tCtrl+F"), item(770, "Se&arch Open Books"),
+               item(780, "Search Te&xt...\tCtrl+E"), separator(), item(772, "Return to &Last"),
+               item(773, "View &History"), separator(), item(775, "&Next Word\tCtrl+N"),
+               item(776, "Prev&ious Word\tCtrl+I")}),
         popup(kMenuWindow, "&Window", {item(1025, "Close &All"), item(1026, "&Save Settings")}),
         popup(kMenuBook, "&Book", {item(1281, "&Modify this Menu..."), separator()}),
         popup(kMenuFont, "Fon&t", font),
@@ -73,7 +74,7 @@ std::vector<tk::Accelerator> accelerators_9001() {
         {'O', false, true, false, 257},      {'W', false, false, true, 259},
         {'Q', false, true, false, 264},      {'F', false, true, false, 769},
         {'N', false, true, false, 775},      {'I', false, true, false, 776},
-        {'T', false, true, false, 800},
+        {'T', false, true, false, 800},      {'E', false, true, false, 780},
     };
     for (int d = 1; d <= 9; ++d) {
         t.push_back({'0' + d, false, true, false, 1027 + d});

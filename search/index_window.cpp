@@ -459,6 +459,17 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
     return w;
 }
 
+namespace {
+std::function<void(BookView&, std::int32_t)>& entry_shown_hook() {
+    static std::function<void(BookView&, std::int32_t)> hook;
+    return hook;
+}
+}  // namespace
+
+void set_entry_shown_hook(std::function<void(BookView& view, std::int32_t n)> hook) {
+    entry_shown_hook() = std::move(hook);
+}
+
 void show_entry(BookView& view, std::int32_t n) {
     tk::show_wait_cursor();
     if (tk::is_window(view.entryWindow)) {
@@ -475,6 +486,9 @@ void show_entry(BookView& view, std::int32_t n) {
     if (tk::is_window(view.entryWindow) && entry_window_shown_entry(view.entryWindow) == n) {
         entry_window_history_add(view.entryWindow, n);
         update_menu_states(true);
+        if (entry_shown_hook()) {
+            entry_shown_hook()(view, n);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // closes the book and releases the BookView.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
 void show_entry(BookView& view, std::int32_t n);
 // The same without touching the history.
 void show_entry_quietly(BookView& view, std::int32_t n);
+// Called by show_entry once it has shown entry `n` (a search uses it to
+// select what matched); none by default.
+void set_entry_shown_hook(std::function<void(BookView& view, std::int32_t n)> hook);
 
 // The entry number of list row `row`: with a result list, the entry number
 // stored at that row (the row itself past its end); otherwise the row.

@@ -187,4 +187,11 @@ void look_up_selection(BookView& view, std::string_view text) {
     view.flags = kListActive;
 }
 
+void show_result_list(BookView& view, std::unique_ptr<tk::StringList> results) {
+    drop_results(view);
+    view.results = std::move(results);
+    show_results(view);
+    set_revert(view, true);
+}
+
 }  // namespace quillon

@@ -5,7 +5,10 @@
 // book code page before any lookup. The matching order itself is the
 // window-free logic of search/core/word_lookup.h.
 
+#include <memory>
 #include <string_view>
+
+#include "toolkit/string_list.h"
 
 namespace quillon {
 
@@ -21,5 +24,8 @@ void button_search(BookView& view, std::string_view text);
 // Find Selection from the book's entry window: "*" and "?" are ordinary
 // characters here.
 void look_up_selection(BookView& view, std::string_view text);
+// Shows a search's result list (at least one item) in the book's list, as a
+// wildcard search's is shown, with Revert enabled.
+void show_result_list(BookView& view, std::unique_ptr<tk::StringList> results);
 
 }  // namespace quillon

@@ -16,6 +16,7 @@ constexpr int kPrint = 261, kClose = 258, kCut = 515, kCopy = 516, kPaste = 517,
 constexpr int kSearchMenu = 768, kFindSelection = 769, kSearchOpenBooks = 770;
 constexpr int kReturnToLast = 772, kViewHistory = 773, kNextWord = 775, kPreviousWord = 776;
 constexpr int kFontMenu = 5120, kCloseAll = 1025;
+constexpr int kSearchText = 780;
 }  // namespace
 
 MenuStateChanges menu_state_changes(const MenuStateInput& in) {
@@ -42,6 +43,7 @@ MenuStateChanges menu_state_changes(const MenuStateInput& in) {
         set(kPreviousWord, e.canStepPrevious);
         set(kFontMenu, true);
         set(kCloseAll, true);
+        set(kSearchText, in.openBookCount > 0);
     } else {
         bool document = in.focusExists && !in.focusIsMain;
         set(kPrint, false);
@@ -68,6 +70,7 @@ MenuStateChanges menu_state_changes(const MenuStateInput& in) {
             set(id, false);
         }
         set(kCloseAll, document);
+        set(kSearchText, in.openBookCount > 0);
     }
     out.redrawMenuBar = in.redraw && !in.restoringSession && !in.closingAll && !in.creatingWindow;
     return out;

@@ -9,6 +9,7 @@
 #include "search/history_commands.h"
 #include "search/index_window.h"
 #include "search/pattern_window.h"
+#include "search/text_search.h"
 #include "shell/books.h"
 #include "shell/commands.h"
 #include "shell/menu_state.h"
@@ -117,6 +118,7 @@ void install_program_parts() {
     install_entry_view();
     install_session_parts();
     install_history_commands();
+    install_text_search();
 
     register_script_target("index", [](int slot) -> tk::Win {
         return slot >= 0 && slot < kBookSlots && shell().books[slot]

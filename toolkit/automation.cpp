@@ -19,6 +19,11 @@ void schedule(int ms, std::function<void()> fn) {
 namespace {
 
 QWidget* key_target() {
+    // A modal dialog on top has the keyboard, also where the platform has
+    // not activated it.
+    if (QWidget* m = QApplication::activeModalWidget(); m != nullptr && m->focusWidget()) {
+        return m->focusWidget();
+    }
     if (QWidget* w = QApplication::focusWidget()) {
         return w;
     }

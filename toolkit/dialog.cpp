@@ -327,6 +327,16 @@ std::string control_text(Dialog* d, int id) {
     return {};
 }
 
+void focus_dialog_control(Dialog* d, int id) {
+    if (!is_dialog(d)) {
+        return;
+    }
+    auto it = d->controls.find(id);
+    if (it != d->controls.end()) {
+        it->second->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void enable_dialog_control(Dialog* d, int id, bool enable) {
     if (is_dialog(d) && d->controls.count(id)) {
         d->controls[id]->setEnabled(enable);
@@ -516,6 +526,9 @@ bool topmost_dialog(DialogSnapshot& out) {
                 sc.rows.push_back(l->item(i)->text().toStdString());
             }
             sc.selected = l->selectedItems().isEmpty() ? -1 : l->currentRow();
+        } else if (auto* edit = qobject_cast<QLineEdit*>(c); edit != nullptr && d != nullptr) {
+            sc.kind = kEditText;
+            sc.text = edit->text().toStdString();
         } else if (auto* lab = qobject_cast<QLabel*>(c); lab != nullptr && d != nullptr) {
             sc.kind = kStaticText;
             sc.text = lab->text().toStdString();

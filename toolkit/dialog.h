@@ -74,6 +74,9 @@ void set_dialog_app_value(Dialog* d, long value);
 void set_control_text(Dialog* d, int id, const std::string& text);
 std::string control_text(Dialog* d, int id);
 void enable_dialog_control(Dialog* d, int id, bool enable);
+// Makes control `id` the one that has the keyboard when the dialog is active
+// (and now, when it is).
+void focus_dialog_control(Dialog* d, int id);
 void show_dialog_control(Dialog* d, int id, bool show);
 void set_checked(Dialog* d, int id, bool checked);
 bool is_checked(Dialog* d, int id);

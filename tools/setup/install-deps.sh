@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   libasio-dev libre2-dev
+  libxapian-dev
   fonts-dejavu-core
   poppler-utils
   groff-base dpkg-dev shared-mime-info libxml2-utils desktop-file-utils

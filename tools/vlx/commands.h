@@ -35,6 +35,16 @@ int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 extern const char* const kServeUsage;
 int cmd_serve(const CommandArgs& args, std::ostream& out, std::ostream& err);
+// The full-text commands need Xapian, which vlx (linked statically) leaves
+// out: they are in vlx-fulltext, and vlx runs that program beside it for
+// them. A program that links them in (vlx-fulltext itself, the tests)
+// installs them in-process with install_text_commands.
+extern const char* const kIndexUsage;
+int cmd_index(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kTextUsage;
+int cmd_text(const CommandArgs& args, std::ostream& out, std::ostream& err);
+using CommandRun = int (*)(const CommandArgs& args, std::ostream& out, std::ostream& err);
+void install_text_commands(CommandRun index, CommandRun text);
 
 extern const char* const kImportUsage;
 int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err);

@@ -22,6 +22,8 @@ const Command kCommands[] = {
     {"find", "look a word up as Enter does", kFindUsage, cmd_find},
     {"prefix", "list the headwords that begin with a word", kPrefixUsage, cmd_prefix},
     {"search", "search the headwords for a wildcard pattern", kSearchUsage, cmd_search},
+    {"index", "build the full-text index of a book", kIndexUsage, cmd_index},
+    {"text", "search the text of the entries", kTextUsage, cmd_text},
     {"import", "turn a dictd, StarDict or JSON-lines dictionary into a book", kImportUsage,
      cmd_import},
     {"serve", "serve books to DICT clients (RFC 2229)", kServeUsage, cmd_serve},
@@ -78,7 +80,8 @@ void print_help(std::ostream& out) {
            "  vlx import dictd gcide.index gcide.dict.dz -o gcide.vlx\n"
            "  vlx find glossary.vlx kerning\n"
            "  vlx search glossary.vlx 'ker*'\n"
-           "  vlx serve gcide.vlx --listen 127.0.0.1:2628\n";
+           "  vlx serve gcide.vlx --listen 127.0.0.1:2628\n"
+           "  vlx text gcide.vlx '\"printing press\"'\n";
 }
 
 void print_version(std::ostream& out) {
