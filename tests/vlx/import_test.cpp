@@ -352,12 +352,31 @@ TEST(Dictzip, DamagedFilesFailWithoutCrashing) {
     ASSERT_TRUE(read_all(good));
     for (std::size_t n = 0; n + 8 < good.size(); ++n)
         EXPECT_FALSE(read_all(std::vector<std::uint8_t>(good.begin(), good.begin() + n))) << n;
-    std::mt19937 rng(11);
-    for (int i = 0; i < 400; ++i) {
-        std::vector<std::uint8_t> bad = good;
-        bad[rng() % bad.size()] ^= static_cast<std::uint8_t>(1 << (rng() % 8));
-        (void)read_all(bad);  // must not crash; the result may be either
+    // Every flipped bit is refused as damage, naming the file and offset, or
+    // lies where it changes nothing read (the time stamp, the file name).
+    std::size_t refused = 0;
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::vector<std::uint8_t> bad = good;
+            bad[at] ^= static_cast<std::uint8_t>(1 << bit);
+            auto data = open_dict_data(bad, "t.dict.dz");
+            if (!data) {
+                ++refused;
+                EXPECT_NE(data.status().message().find("t.dict.dz: damaged input at offset "),
+                          std::string::npos)
+                    << data.status().message();
+                continue;
+            }
+            std::string got;
+            EXPECT_TRUE((*data)->read(0, text.size(), got) && got == text)
+                << "flip at " << at << " bit " << bit << " read back changed text";
+        }
     }
+    EXPECT_GT(refused, good.size() * 7);
+    // Bytes after the trailer are refused as well.
+    std::vector<std::uint8_t> longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(open_dict_data(longer, "t.dict.dz"));
     // A chunk table that promises more than the file holds.
     std::vector<std::uint8_t> lying = good;
     lying[10 + 2 + 4 + 6] = 0xFF;

@@ -123,10 +123,10 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
             return fail(err, kind, Status::error("cannot read " + idxPath, -3));
         collector.summary().bytesIn = ifo->size() + idx.size() + file_size(dictPath);
         if (is_gzip(idx)) {
-            Result<std::string> inflated = gunzip(idx, idxPath);
+            Result<std::vector<std::uint8_t>> inflated = gunzip_bytes(idx, idxPath);
             if (!inflated)
                 return fail(err, kind, inflated.status());
-            idx.assign(inflated->begin(), inflated->end());
+            idx = std::move(*inflated);
         }
         Result<std::unique_ptr<DictData>> data = open_dict_data(dictPath);
         if (!data)
@@ -140,10 +140,10 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
                 return fail(err, kind, Status::error("cannot read " + synPath, -3));
             collector.summary().bytesIn += syn.size();
             if (is_gzip(syn)) {
-                Result<std::string> inflated = gunzip(syn, synPath);
+                Result<std::vector<std::uint8_t>> inflated = gunzip_bytes(syn, synPath);
                 if (!inflated)
                     return fail(err, kind, inflated.status());
-                syn.assign(inflated->begin(), inflated->end());
+                syn = std::move(*inflated);
             }
             if (Status s = import_stardict_synonyms(*info, idx, syn, synPath, collector); !s)
                 return fail(err, kind, s);
