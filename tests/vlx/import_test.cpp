@@ -11,6 +11,7 @@
 #include "tools/vlx/import_jsonl.h"
 #include "tools/vlx/import_stardict.h"
 #include "tools/vlx/transliterate.h"
+#include "vlx_test_support.h"
 
 namespace quillon {
 namespace {
@@ -384,6 +385,20 @@ TEST(Dictzip, DamagedFilesFailWithoutCrashing) {
     auto opened = open_dict_data(lying, "t.dict.dz");
     ASSERT_FALSE(opened);
     EXPECT_NE(opened.status().message().find("runs past the end of the file"), std::string::npos);
+}
+
+TEST(Dictzip, DamagedDataFailsTheImportNamingFileAndOffset) {
+    test::ScratchDir dir;
+    const std::string text = "apple\n   A fruit.\n" + sample_text(2000);
+    std::vector<std::uint8_t> dz = make_dictzip(text, 512);
+    dz[dz.size() / 2] ^= 0x10;
+    const std::string index = dir.write("d.index", "apple\tA\tS\n");
+    const std::string dict = dir.file("d.dict.dz");
+    dir.write("d.dict.dz", std::string(dz.begin(), dz.end()));
+    auto run = test::vlx({"import", "dictd", index, dict, "-o", dir.file("d.vlx")});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_NE(run.err.find(dict + ": damaged input at offset "), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d.vlx")));
 }
 
 // ---- StarDict --------------------------------------------------------------

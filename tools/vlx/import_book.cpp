@@ -60,8 +60,11 @@ bool text_begins_with_headword(std::string_view text, std::string_view headword)
 
 namespace {
 
-std::string counted(std::uint64_t n, const char* noun) {
-    return with_commas(n) + " " + noun + (n == 1 ? "" : "s");
+std::string counted(std::uint64_t n, std::string_view noun) {
+    std::string word(noun);
+    if (n != 1)
+        word = word.ends_with('y') ? word.substr(0, word.size() - 1) + "ies" : word + "s";
+    return with_commas(n) + " " + word;
 }
 
 }  // namespace
@@ -219,7 +222,7 @@ std::string display_of(std::string_view headword, TextChanges& changes) {
 }
 
 bool can_store(const std::string& display) {
-    if (display.empty())
+    if (display.empty() || display.size() > kMaxImportedHeadword)
         return false;
     std::string key = encode_key_v1(display);
     return !key.empty() && key.find('\n') == std::string::npos && decode_key_v1(key) == display;
@@ -249,9 +252,18 @@ ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
     }
     // A headword the index cannot keep as written is left out of the book
     // rather than failing the whole import.
+    if (display.size() > kMaxImportedHeadword) {
+        ++summary_.skippedHeadwords;
+        warn(where + ": a headword of " + with_commas(display.size()) + " bytes, more than " +
+             std::to_string(kMaxImportedHeadword) + "; left out");
+        return nullptr;
+    }
     if (!can_store(display)) {
         ++summary_.skippedHeadwords;
-        warn(where + ": headword '" + book_to_utf8(display) + "' cannot be stored; left out");
+        warn(where +
+             (display.empty() ? ": an empty headword"
+                              : ": headword '" + book_to_utf8(display) + "'") +
+             " cannot be stored; left out");
         return nullptr;
     }
     summary_.changes.transliterated += changes.transliterated;
@@ -259,6 +271,7 @@ ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
     byHeadword_.emplace(display, entries_.size());
     Entry& e = entries_.emplace_back();
     e.book.headword = std::move(display);
+    e.where = where;
     e.changed = changes.any();
     return &e;
 }
@@ -272,16 +285,69 @@ std::string ImportCollector::convert(Entry& entry, std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Where the text of an entry must end so that it holds at most
+// kMaxImportedLines lines and kMaxImportedRuns colour runs, counted from
+// `from`; npos when it fits whole.
+std::size_t entry_cut(std::string_view text, std::size_t from, std::size_t lines,
+                      std::size_t runs) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        if (c == kEscape) {
+            if (++lines > kMaxImportedLines || ++runs > kMaxImportedRuns)
+                return i;
+            ++i;
+        } else if (c == 0x02 || c == '{' || c == '}' || c == 0xB1 || c == 0xB2) {
+            if (++runs > kMaxImportedRuns) {
+                // Cut at the line's start, so no line is left open.
+                std::size_t line = text.rfind(kEscape, i);
+                return line == std::string_view::npos || line < from ? from : line;
+            }
+            if (c == 0x02)
+                ++i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::size_t count_runs(std::string_view text) {
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        runs += c == kEscape || c == 0x02 || c == '{' || c == '}' || c == 0xB1 || c == 0xB2;
+        if (c == kEscape || c == 0x02)
+            ++i;
+    }
+    return runs;
+}
+
+}  // namespace
+
 void ImportCollector::add_shaped(Entry& entry, std::string_view text, TextShape shape) {
     if (entry.full)
         return;
-    if (entry.lines >= kMaxImportedLines) {
-        entry.full = true;
-        ++summary_.truncatedEntries;
-        warn("entry '" + book_to_utf8(entry.book.headword) + "' has " +
-             std::to_string(entry.lines) + " lines; the text merged after them is left out");
+    // A text far beyond what an entry can show is cut before it is shaped.
+    if (text.size() > kMaxImportedBytes)
+        text = text.substr(0, kMaxImportedBytes);
+    const std::size_t before = entry.book.text.size();
+    const std::size_t linesBefore = entry.lines;
+    add_shaped_whole(entry, text, shape);
+    std::size_t cut = entry_cut(entry.book.text, before, linesBefore, entry.runs);
+    if (cut == std::string::npos) {
+        entry.runs += count_runs(std::string_view(entry.book.text).substr(before));
         return;
     }
+    entry.book.text.resize(cut);
+    entry.full = true;
+    entry.lines = kMaxImportedLines;
+    ++summary_.truncatedEntries;
+    warn(entry.where + ": entry '" + book_to_utf8(entry.book.headword) + "' is longer than " +
+         with_commas(kMaxImportedLines) + " lines or " + with_commas(kMaxImportedRuns) +
+         " colour stretches; the rest is left out");
+}
+
+void ImportCollector::add_shaped_whole(Entry& entry, std::string_view text, TextShape shape) {
     if (shape == TextShape::Lines && entry.lines > 0) {
         // A second definition of the same headword: one headword line, and
         // an empty line between the definitions.
@@ -302,11 +368,13 @@ void ImportCollector::add_shaped(Entry& entry, std::string_view text, TextShape 
 }
 
 void ImportCollector::add_see(Entry& entry, std::string_view target) {
-    if (entry.full)
+    if (entry.full || entry.lines + 2 > kMaxImportedLines || entry.runs + 4 > kMaxImportedRuns)
         return;
+    std::size_t before = entry.book.text.size();
     if (entry.lines == 0)
         entry.lines += append_headword_line(entry.book.text, entry.book.headword, "");
     entry.lines += append_see_line(entry.book.text, target);
+    entry.runs += count_runs(std::string_view(entry.book.text).substr(before));
 }
 
 std::vector<BookEntry> ImportCollector::take_entries() {
@@ -365,7 +433,7 @@ int finish_import(const std::string& command, ImportCollector& collector,
         return kExitDamaged;
     }
 
-    BookWriterOptions writerOptions;
+    BookWriterOptions writerOptions = options.writer;
     bool progress = is_terminal(err);
     if (progress)
         writerOptions.progress = [&err, &name](std::string_view stage) {
@@ -392,6 +460,8 @@ int finish_import(const std::string& command, ImportCollector& collector,
         << counted(summary.headwordsAffected, "headword");
     if (summary.skippedHeadwords > 0)
         out << "; " << counted(summary.skippedHeadwords, "headword") << " left out";
+    if (summary.truncatedEntries > 0)
+        out << "; " << counted(summary.truncatedEntries, "entry") << " cut short";
     out << "\n";
     return kExitOk;
 }
