@@ -60,7 +60,7 @@ TEST(ImportLimits, OneOversizedEntryDoesNotLoseTheDictionary) {
     EXPECT_NE(run.err.find(jsonl + ":2: entry 'lines' is longer than 30,000 lines"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(jsonl + ":3: a headword of 5,000 bytes, more than 250; left out"),
+    EXPECT_NE(run.err.find(jsonl + ":3: a headword of 5,000 bytes, more than 300; left out"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find(jsonl + ":4: entry 'braces'"), std::string::npos) << run.err;

@@ -232,15 +232,112 @@ TEST(Dictd, ImportMergesHeadwordsAndReadsTheShortName) {
     EXPECT_EQ(shortName, "Tiny Test Dictionary");
     std::vector<BookEntry> entries = collector.take_entries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].headword, "apple");
+    // Lower-case keys without punctuation are a stripped index: the
+    // headword is taken as the entry writes it.
+    EXPECT_EQ(entries[0].headword, "Apple");
     EXPECT_EQ(lines_of(entries[0].text), (std::vector<Line>{{kHeadwordStyle, kRed + "Apple}"},
                                                             {kTextStyle, "A fruit."},
                                                             {kHeadwordStyle, kRed + "Apple}"},
                                                             {kTextStyle, "The tree."}}));
-    EXPECT_EQ(entries[1].headword, "caf\x82");
+    EXPECT_EQ(entries[1].headword, "Caf\x82");
     EXPECT_EQ(collector.summary().sourceEntries, 3u);
     EXPECT_EQ(collector.summary().changes.transliterated, 1u);
     EXPECT_EQ(collector.summary().headwordsAffected, 1u);
+}
+
+// The headwords and texts of an import, for the tests below.
+std::vector<std::pair<std::string, std::vector<Line>>> imported(const DictdFixture& f,
+                                                                std::string* shortName = nullptr) {
+    auto data = open_dict_data(std::vector<std::uint8_t>(f.dict.begin(), f.dict.end()), "t.dict");
+    EXPECT_TRUE(data);
+    ImportCollector collector;
+    std::string name;
+    Status s = import_dictd(f.index, "t.index", **data, collector, name);
+    EXPECT_TRUE(s) << s.message();
+    if (shortName)
+        *shortName = name;
+    std::vector<std::pair<std::string, std::vector<Line>>> out;
+    for (BookEntry& e : collector.take_entries())
+        out.emplace_back(e.headword, lines_of(e.text));
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+TEST(Dictd, GcideReadsAsItsMakersMeant) {
+    DictdFixture f;
+    // Database information, in dictd's and GCIDE's own keys, is not imported.
+    f.add("00-database-short",
+          "00-database-short\n   The Collaborative International "
+          "Dictionary of English v.0.48\n");
+    f.add("00-gcide-short",
+          "00-database-short\n   The Collaborative International "
+          "Dictionary of English v.0.48\n");
+    f.add("00-web1913-info", "00-web1913-info\n   About the 1913 Webster.\n");
+    f.add("Dog", "Dog \\Dog\\ (d[o^]g), n. [AS. docga.]\n   1. A quadruped. [1913 Webster]\n");
+    // "dog" is a word of the compound, so its line points at the compound's
+    // text: a stub that joins its twin "Dog".
+    const std::string sundog = "Sundog \\Sun\"dog`\\, n.\n   A small rainbow. [1913 Webster]\n";
+    f.add("Sundog", sundog);
+    f.index += "dog\t" + b64(f.dict.size() - sundog.size()) + "\t" + b64(sundog.size()) + "\n";
+    f.add("Abb'e",
+          "Abb'e \\Ab\"b['e]`\\ ([.a]b\"b[asl]`), n. [F. abb['e].] [sect] 5, "
+          "10[deg], [root]2, [ae]on, [oe], [=a], [\"i], [~e]r, [Obs.]\n");
+    // Twins that each have a text, and keys that differ by accents, stay.
+    f.add("Mass", "Mass \\Mass\\, n.\n   The service.\n");
+    f.add("mass", "mass \\mass\\, n.\n   A quantity.\n");
+    f.add("P[^a]te", "P[^a]te, n.\n   Paste.\n");
+    f.add("P[^a]t['e]", "P[^a]t['e], n.\n   Pie.\n");
+    std::string shortName;
+    auto entries = imported(f, &shortName);
+    EXPECT_EQ(shortName, "The Collaborative International Dictionary of English v.0.48");
+    std::vector<std::string> headwords;
+    for (const auto& e : entries)
+        headwords.push_back(e.first);
+    EXPECT_EQ(headwords, (std::vector<std::string>{"Abb'e", "Dog", "Mass", "P\x83te", "P\x83t\x82",
+                                                   "Sundog", "mass"}));
+    EXPECT_EQ(entries[1].second,
+              (std::vector<Line>{{kHeadwordStyle, kRed + "Dog} \\Dog\\ (dog), n. [AS. docga.]"},
+                                 {kSenseStyle, "1. A quadruped. [1913 Webster]"},
+                                 {kTextStyle, "See {Sundog}."}}));
+    // é, ï, æ, § and ° stay; what code page 850 lacks gets its close form.
+    EXPECT_EQ(entries[0].second[0].text,
+              kRed +
+                  "Abb'e} \\Ab\"b\x82`\\ (ab\"ba`), n. [F. abb\x82.] \xF5 5, 10\xF8, ?2, "
+                  "\x91on, oe, a, \x8B, er, [Obs.]");
+}
+
+TEST(Dictd, StrippedIndexKeysTakeTheHeadwordAsTheEntryWritesIt) {
+    DictdFixture f;
+    f.add("00databaseshort",
+          "00-database-short\n   French-English FreeDict Dictionary ver. "
+          "0.4.1\n");
+    f.add("aujourdhui",
+          "aujourd'hui /o\xCA\x92u\xCA\x80"
+          "d\xC9\xA5i/ <adv>\ntoday\n");
+    f.add(
+        "\xC3\xA9"
+        "cole dagriculture",
+        "\xC3\xA9"
+        "cole d'agriculture /ek/ <n, fem>\n"
+        "agricultural school\n");
+    f.add("drucken", "drucken /dr\xCA\x8Ak\xC9\x99n/ <v>\nto print\n");
+    f.add(
+        "dr\xC3\xBC"
+        "cken",
+        "dr\xC3\xBC"
+        "cken /dr\xCA\x8Fk\xC9\x99n/ <v>\nto press\n");
+    f.add("oddity", "Something else entirely\nno form of the key\n");
+    auto entries = imported(f);
+    std::vector<std::string> headwords;
+    for (const auto& e : entries)
+        headwords.push_back(e.first);
+    EXPECT_EQ(headwords, (std::vector<std::string>{"aujourd'hui", "drucken",
+                                                   "dr\x81"
+                                                   "cken",
+                                                   "oddity",
+                                                   "\x82"
+                                                   "cole d'agriculture"}));
 }
 
 TEST(Dictd, DamagedInputsNameFileAndLine) {

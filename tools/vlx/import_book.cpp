@@ -330,6 +330,7 @@ void ImportCollector::add_shaped(Entry& entry, std::string_view text, TextShape 
     // A text far beyond what an entry can show is cut before it is shaped.
     if (text.size() > kMaxImportedBytes)
         text = text.substr(0, kMaxImportedBytes);
+    entry.ownText = true;
     const std::size_t before = entry.book.text.size();
     const std::size_t linesBefore = entry.lines;
     add_shaped_whole(entry, text, shape);
@@ -377,10 +378,87 @@ void ImportCollector::add_see(Entry& entry, std::string_view target) {
     entry.runs += count_runs(std::string_view(entry.book.text).substr(before));
 }
 
+namespace {
+
+// Code page 850's capitals and their small letters.
+constexpr std::pair<std::uint8_t, std::uint8_t> kCp850Cases[] = {
+    {0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82}, {0xB6, 0xA0}, {0x8E, 0x84}, {0xB7, 0x85},
+    {0x8F, 0x86}, {0xD2, 0x88}, {0xD3, 0x89}, {0xD4, 0x8A}, {0xD8, 0x8B}, {0xD7, 0x8C},
+    {0xDE, 0x8D}, {0x92, 0x91}, {0xE2, 0x93}, {0x99, 0x94}, {0xE3, 0x95}, {0xEA, 0x96},
+    {0xEB, 0x97}, {0x9D, 0x9B}, {0xD6, 0xA1}, {0xE0, 0xA2}, {0xE9, 0xA3}, {0xA5, 0xA4},
+    {0xC7, 0xC6}, {0xE5, 0xE4}, {0xD1, 0xD0}, {0xE8, 0xE7}, {0xED, 0xEC}, {0xB5, 0xA0},
+};
+
+struct CaseTable {
+    std::uint8_t lower[256];
+    CaseTable() {
+        for (int b = 0; b < 256; ++b)
+            lower[b] = static_cast<std::uint8_t>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+        for (auto [capital, small] : kCp850Cases)
+            lower[capital] = small;
+    }
+};
+
+std::string fold_case(std::string_view s) {
+    static const CaseTable table;
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(table.lower[static_cast<std::uint8_t>(c)]);
+    return out;
+}
+
+}  // namespace
+
+void ImportCollector::merge_case_twins() {
+    std::unordered_map<std::string, std::vector<std::size_t>> twins;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        twins[fold_case(entries_[i].book.headword)].push_back(i);
+    for (auto& [folded, group] : twins) {
+        if (group.size() < 2)
+            continue;
+        Entry* real = nullptr;
+        for (std::size_t i : group)
+            if (entries_[i].ownText) {
+                real = &entries_[i];
+                break;
+            }
+        if (!real)
+            continue;
+        const std::string self = "See {" + real->book.headword + "}.";
+        for (std::size_t i : group) {
+            Entry& stub = entries_[i];
+            if (stub.ownText)
+                continue;
+            // The stub's lines after its headword line, each an escape pair
+            // and its text.
+            std::string_view text = stub.book.text;
+            std::size_t at = text.find(kEscape, 1);
+            while (at != std::string_view::npos) {
+                std::size_t next = text.find(kEscape, at + 2);
+                std::string_view line = text.substr(
+                    at + 2, (next == std::string_view::npos ? text.size() : next) - at - 2);
+                if (line != self && real->book.text.find(line) == std::string::npos)
+                    add_see_line_text(*real, line);
+                at = next;
+            }
+            stub.merged = true;
+        }
+    }
+}
+
+void ImportCollector::add_see_line_text(Entry& entry, std::string_view line) {
+    if (entry.full || entry.lines + 1 > kMaxImportedLines || entry.runs + 3 > kMaxImportedRuns)
+        return;
+    entry.lines += append_entry_line(entry.book.text, kTextStyle, line);
+    entry.runs += 3;
+}
+
 std::vector<BookEntry> ImportCollector::take_entries() {
     std::vector<BookEntry> out;
     out.reserve(entries_.size());
     for (Entry& e : entries_) {
+        if (e.merged)
+            continue;
         if (e.changed)
             ++summary_.headwordsAffected;
         out.push_back(std::move(e.book));

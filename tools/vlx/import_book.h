@@ -36,7 +36,7 @@ inline constexpr std::size_t kMaxImportedRuns = 30000;
 inline constexpr std::size_t kMaxImportedBytes = kMaxImportedLines * kMaxImportedLine;
 // Longer headwords are left out: no one types them, and their stored keys
 // must fit an index page.
-inline constexpr std::size_t kMaxImportedHeadword = 250;
+inline constexpr std::size_t kMaxImportedHeadword = 300;
 
 // Appends one entry line: the escape pair of `style`, then `text` (code page
 // 850, without line feeds), cut at spaces into several lines of the same
@@ -118,6 +118,12 @@ class ImportCollector {
     // Appends append_see_line(target) to the entry.
     void add_see(Entry& entry, std::string_view target);
 
+    // Merges case twins where one of them ("dog") holds nothing but the
+    // "See {...}" lines made for it: those lines join the twin that has a
+    // text of its own ("Dog"), after that text, and the stub goes. Twins
+    // that each have a text, and headwords that differ by accents, stay.
+    void merge_case_twins();
+
     ImportSummary& summary() { return summary_; }
     std::vector<BookEntry> take_entries();
 
@@ -127,12 +133,15 @@ class ImportCollector {
         std::size_t runs = 0;  // colour stretches, counted generously
         bool changed = false;
         bool full = false;
-        std::string where;  // the file and place of its first source entry
+        bool ownText = false;  // holds more than "See {...}" lines
+        bool merged = false;   // joined a case twin; not written
+        std::string where;     // the file and place of its first source entry
     };
 
   private:
     void warn(std::string message);
     void add_shaped_whole(Entry& entry, std::string_view text_cp850, TextShape shape);
+    void add_see_line_text(Entry& entry, std::string_view line);
 
     std::deque<Entry> entries_;  // stable addresses for entry()
     std::unordered_map<std::string, std::size_t> byHeadword_;

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "tools/vlx/gcide_escapes.h"
+
 namespace quillon {
 
 namespace {
@@ -29,12 +31,14 @@ struct IndexLine {
     std::size_t line;
 };
 
+// dictd's convention: keys that begin with "00-" or "00database" (as
+// dictfmt's stripped index writes them) describe the database.
 bool is_database_entry(std::string_view headword) {
-    return headword.substr(0, 11) == "00-database" || headword.substr(0, 10) == "00database";
+    return headword.substr(0, 3) == "00-" || headword.substr(0, 10) == "00database";
 }
 
-// The text of "00-database-short" after its own headword line.
-std::string short_name(std::string_view text) {
+// The text of a database entry after its own headword line.
+std::string database_text(std::string_view text) {
     std::size_t pos = 0;
     std::vector<std::string_view> lines;
     while (pos <= text.size()) {
@@ -48,9 +52,60 @@ std::string short_name(std::string_view text) {
             lines.push_back(line);
         pos = end + 1;
     }
-    if (!lines.empty() && lines.front().substr(0, 11) == "00-database")
+    if (!lines.empty() && lines.front().substr(0, 2) == "00")
         lines.erase(lines.begin());
     return lines.empty() ? std::string() : std::string(lines.front());
+}
+
+bool is_ascii_upper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// The key of dictfmt's stripped index (FreeDict's): lower case, only
+// letters, digits and spaces. Bytes of UTF-8 letters are kept as they are.
+std::string reduced_key(std::string_view form) {
+    std::string out;
+    for (char c : form) {
+        auto b = static_cast<unsigned char>(c);
+        if (is_ascii_upper(c))
+            out.push_back(static_cast<char>(c - 'A' + 'a'));
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || b >= 0x80)
+            out.push_back(c);
+    }
+    return out;
+}
+
+// Whether the index holds such stripped keys: none has a capital or the
+// punctuation that headwords are full of.
+bool index_is_reduced(const std::vector<IndexLine>& lines) {
+    std::size_t keys = 0;
+    for (const IndexLine& l : lines) {
+        if (is_database_entry(l.headword))
+            continue;
+        ++keys;
+        for (char c : l.headword)
+            if (is_ascii_upper(c) || c == '\'' || c == '-' || c == '.' || c == ',')
+                return false;
+    }
+    return keys > 0;
+}
+
+// The headword as the entry writes it on its first line: the longest
+// stretch of the line up to a word boundary that reduces to the key.
+std::string_view written_headword(std::string_view key, std::string_view text) {
+    std::string_view line = text.substr(0, std::min(text.find('\n'), text.size()));
+    if (line.size() > 4 * key.size() + 16)
+        line = line.substr(0, 4 * key.size() + 16);
+    for (std::size_t end = line.size(); end > 0; --end) {
+        if (end < line.size() && line[end] != ' ')
+            continue;
+        std::string_view form = line.substr(0, end);
+        while (!form.empty() && form.back() == ' ')
+            form.remove_suffix(1);
+        if (!form.empty() && reduced_key(form) == key)
+            return form;
+    }
+    return key;
 }
 
 }  // namespace
@@ -96,19 +151,30 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
         lines.push_back(entry);
     }
 
-    // Texts are read in the order they lie in the data, so that each dictzip
-    // chunk is inflated once; they are added in the order of the index.
-    std::vector<std::size_t> byOffset(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        byOffset[i] = i;
-    std::stable_sort(byOffset.begin(), byOffset.end(), [&](std::size_t a, std::size_t b) {
-        return lines[a].offset < lines[b].offset;
-    });
-    std::vector<std::string> texts(lines.size());
-    for (std::size_t i : byOffset) {
+    // The texts stay in the data; each line sees its range.
+    std::vector<std::string_view> texts(lines.size());
+    bool gcide = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const IndexLine& l = lines[i];
-        if (Status s = data.read(l.offset, l.length, texts[i]); !s)
+        if (Status s = data.view(l.offset, l.length, texts[i]); !s)
             return Status::error(indexName + ":" + std::to_string(l.line) + ": " + s.message());
+        if (!is_database_entry(l.headword))
+            continue;
+        gcide = gcide || l.headword.substr(0, 9) == "00-gcide-";
+        if (l.headword == "00-database-short" || l.headword == "00databaseshort")
+            shortName = database_text(texts[i]);
+    }
+    gcide = gcide || is_gcide_name(shortName);
+    const bool reduced = index_is_reduced(lines);
+
+    // The headword of each line: the key, or as the entry writes it when
+    // the index holds stripped keys.
+    std::vector<std::string> headwords(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view hw = lines[i].headword;
+        if (reduced && !is_database_entry(hw))
+            hw = written_headword(hw, texts[i]);
+        headwords[i] = gcide ? decode_gcide_escapes(hw) : std::string(hw);
     }
 
     // Several headwords often share one text (variant spellings, the words
@@ -120,18 +186,20 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
         if (is_database_entry(l.headword))
             continue;
         bool storable = false;
-        std::string display = ImportCollector::display_form(l.headword, storable);
+        ImportCollector::display_form(headwords[i], storable);
         if (!storable)
             continue;
         auto [it, fresh] = holder.try_emplace({l.offset, l.length}, i);
         if (fresh)
             continue;
-        const std::string& text = texts[i];
+        std::string_view text = texts[i];
         auto begins = [&](std::size_t k) {
             bool ignored;
-            std::string hw = ImportCollector::display_form(lines[k].headword, ignored);
+            std::string hw = ImportCollector::display_form(headwords[k], ignored);
+            std::string_view start = text.substr(0, 4 * hw.size() + 16);
             TextChanges none;
-            std::string head = to_cp850(std::string_view(text).substr(0, 4 * hw.size() + 16), none);
+            std::string head =
+                to_cp850(gcide ? decode_gcide_escapes(start) : std::string(start), none);
             return text_begins_with_headword(head, hw);
         };
         if (!begins(it->second) && begins(i))
@@ -140,28 +208,26 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const IndexLine& l = lines[i];
-        if (is_database_entry(l.headword)) {
-            if (l.headword == "00-database-short" || l.headword == "00databaseshort")
-                shortName = short_name(texts[i]);
+        if (is_database_entry(l.headword))
             continue;
-        }
         ImportCollector::Entry* entry =
-            collector.entry(l.headword, indexName + ":" + std::to_string(l.line));
+            collector.entry(headwords[i], indexName + ":" + std::to_string(l.line));
         if (!entry)
             continue;
         auto found = holder.find({l.offset, l.length});
         std::size_t owner = found == holder.end() ? i : found->second;
         if (owner != i) {
             bool ignored;
-            std::string target = ImportCollector::display_form(lines[owner].headword, ignored);
+            std::string target = ImportCollector::display_form(headwords[owner], ignored);
             if (target != entry->book.headword)
                 collector.add_see(*entry, target);
             continue;
         }
-        std::string text = collector.convert(*entry, texts[i]);
+        std::string text = gcide ? collector.convert(*entry, decode_gcide_escapes(texts[i]))
+                                 : collector.convert(*entry, texts[i]);
         collector.add_shaped(*entry, text, TextShape::Wrapped);
-        std::string().swap(texts[i]);
     }
+    collector.merge_case_twins();
     return Status::ok();
 }
 
