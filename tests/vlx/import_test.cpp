@@ -340,6 +340,24 @@ TEST(Dictd, StrippedIndexKeysTakeTheHeadwordAsTheEntryWritesIt) {
                                                    "cole d'agriculture"}));
 }
 
+TEST(Import, TitlesFromTheDictionarysOwnName) {
+    struct Case {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"Fixture", "Fixture"},
+        {"The Collaborative International Dictionary of English v.0.48", "Collaborative"},
+        {"WordNet (r) 3.0 (2006)", "WordNet"},
+        {"French-English FreeDict Dictionary ver. 0.4.1", "French-English"},
+        {"German - English Ding/FreeDict dictionary ver. 1.9-fd1", "German - English"},
+        {"Oxford Advanced Learner's Dictionary 8th", "Oxford Advanced"},
+        {"", "stem"},
+        {"Averyveryverylongsingleword", "stem"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(import_title(c.name, "stem"), c.title) << c.name;
+}
+
 TEST(Dictd, DamagedInputsNameFileAndLine) {
     struct Case {
         std::string index;

@@ -1,5 +1,6 @@
 #include "tools/vlx/import_book.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 
@@ -473,12 +474,92 @@ void ImportCollector::warn(std::string message) {
         summary_.warnings.push_back(std::move(message));
 }
 
+namespace {
+
+std::vector<std::string> words_of(std::string_view s) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ')
+            ++i;
+        std::size_t j = i;
+        while (j < s.size() && s[j] != ' ')
+            ++j;
+        if (j > i)
+            words.emplace_back(s.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+// "v.0.48", "0.4.1", "1.9-fd1", "ver.", "(2006)", "(r)", "3.0".
+bool is_version_word(std::string_view w) {
+    std::string lower;
+    for (char c : w)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (lower == "ver." || lower == "version" || lower == "edition" || lower == "(r)")
+        return true;
+    std::string_view v = lower;
+    if (v.size() >= 2 && v.front() == '(' && v.back() == ')')
+        v = v.substr(1, v.size() - 2);
+    if (v.substr(0, 2) == "v." || (v.size() > 1 && v[0] == 'v' && is_digit(v[1])))
+        v.remove_prefix(v[1] == '.' ? 2 : 1);
+    return !v.empty() && is_digit(v[0]) && std::all_of(v.begin(), v.end(), [](char c) {
+        return is_digit(c) || c == '.' || c == '-' || is_lower(c);
+    });
+}
+
+bool is_common_word(std::string_view w) {
+    static constexpr std::string_view kCommon[] = {
+        "the",     "a",          "an",       "of",   "and",          "for",
+        "to",      "dictionary", "database", "dict", "dictionnaire", "w\x94rterbuch",
+        "lexicon", "de",         "online"};
+    std::string lower;
+    for (char c : w)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    for (std::string_view c : kCommon)
+        if (lower == c)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::string import_title(std::string_view dictionaryName, std::string_view fallback) {
     TextChanges ignored;
     std::string name(trim(to_cp850(dictionaryName, ignored)));
-    if (!name.empty() && name.size() <= kTitleBytes && name.find('\n') == std::string::npos)
-        return name;
-    std::string title(trim(to_cp850(fallback, ignored)));
+    for (char& c : name)
+        if (c == '\n' || c == '\t')
+            c = ' ';
+    // The name as it is, then without version numbers, then without common
+    // words, then its first words that fit.
+    std::vector<std::string> words = words_of(name);
+    std::string title = joined(words);
+    if (title.size() > kTitleBytes) {
+        std::erase_if(words, [](const std::string& w) { return is_version_word(w); });
+        title = joined(words);
+    }
+    if (title.size() > kTitleBytes) {
+        std::vector<std::string> kept = words;
+        std::erase_if(kept, [](const std::string& w) { return is_common_word(w); });
+        if (!kept.empty())
+            words = kept;
+        title = joined(words);
+    }
+    while (title.size() > kTitleBytes && words.size() > 1) {
+        words.pop_back();
+        title = joined(words);
+    }
+    if (!title.empty() && title.size() <= kTitleBytes)
+        return title;
+    title = std::string(trim(to_cp850(fallback, ignored)));
     if (title.size() > kTitleBytes)
         title.resize(kTitleBytes);
     return title;
