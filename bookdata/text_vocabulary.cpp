@@ -125,12 +125,16 @@ class VocabularyBuilder {
     TokenizedTexts build() {
         count_units();
         choose_words();
-        tokenize();
+        // Phrases are chosen on a sample of the entries: every stride-th
+        // one, so that about kPairSample units are counted. Only those are
+        // kept cut until the last cut, which takes all of them.
+        stride_ = std::max<std::size_t>(1, streamSize_ / kPairSample);
+        tokenize(stride_);
         for (int round = 0; round < kPhraseRounds; ++round)
             if (!phrase_round())
                 break;
-        if (!merges_.empty())
-            tokenize();
+        if (!merges_.empty() || stride_ > 1)
+            tokenize(1);
         return result();
     }
 
@@ -145,10 +149,15 @@ class VocabularyBuilder {
             std::vector<std::string_view> units;
             std::vector<std::uint32_t> counts;
         };
-        std::vector<Local> locals(slices_.size());
-        for_each_slice(slices_.size(), threads_, [&](std::size_t c) {
+        // One part of consecutive slices per thread: the parts' units are
+        // merged one after another, so fewer parts merge faster.
+        const std::size_t parts = std::min<std::size_t>(std::max(1u, threads_), slices_.size());
+        std::vector<Local> locals(parts);
+        for_each_slice(parts, threads_, [&](std::size_t c) {
             Local& l = locals[c];
-            for (std::size_t e = slices_[c].from; e < slices_[c].to; ++e) {
+            const std::size_t from = slices_[slices_.size() * c / parts].from;
+            const std::size_t to = slices_[slices_.size() * (c + 1) / parts - 1].to;
+            for (std::size_t e = from; e < to; ++e) {
                 for_each_unit(texts_[e], [&](std::string_view u) {
                     std::uint32_t& d = l.index.at(u);
                     if (d == 0) {
@@ -256,7 +265,9 @@ class VocabularyBuilder {
 
     // Cuts the texts afresh: each unit is its word token or spelt out, then
     // each round's phrases join neighbours, left to right within each entry.
-    void tokenize() {
+    // Entries whose number is not a multiple of `keep` are cut and counted
+    // but not kept.
+    void tokenize(std::size_t keep) {
         collect_live();
         // Greedy spelling with fewer words changes only where a word it used
         // has gone.
@@ -279,6 +290,7 @@ class VocabularyBuilder {
             Slice& slice = slices_[c];
             std::vector<std::uint32_t>().swap(slice.items);
             slice.ends.clear();
+            slice.cut = 0;
             std::vector<std::uint32_t>& out = slice.items;
             for (std::size_t e = slice.from; e < slice.to; ++e) {
                 const std::size_t begin = out.size();
@@ -309,11 +321,24 @@ class VocabularyBuilder {
                     }
                     end = w;
                 }
-                out.resize(end);
-                slice.ends.push_back(end);
+                slice.cut += end - begin;
+                if (e % keep == 0) {
+                    out.resize(end);
+                    slice.ends.push_back(end);
+                } else {
+                    out.resize(begin);
+                }
             }
             out.shrink_to_fit();
         });
+        if (keep > 1) {
+            std::size_t cut = 0, kept = 0;
+            for (const Slice& slice : slices_) {
+                cut += slice.cut;
+                kept += slice.items.size();
+            }
+            sampleScale_ = kept == 0 ? 1.0 : static_cast<double>(cut) / static_cast<double>(kept);
+        }
     }
 
     struct Phrase {
@@ -328,15 +353,12 @@ class VocabularyBuilder {
         std::size_t itemCount = 0;
         for (const Slice& slice : slices_)
             itemCount += slice.items.size();
-        const std::size_t stride = std::max<std::size_t>(1, itemCount / kPairSample);
         std::vector<std::uint32_t> freq(bytes_.size(), 0);
-        PairMap pairs(std::min<std::size_t>(itemCount / stride, 1u << 22));
+        PairMap pairs(std::min<std::size_t>(itemCount / 4, 1u << 20));
         std::size_t sampled = 0;
         for (const Slice& slice : slices_) {
             std::size_t begin = 0;
             for (std::size_t k = 0; k < slice.ends.size(); begin = slice.ends[k], ++k) {
-                if ((slice.from + k) % stride != 0)
-                    continue;
                 const std::vector<std::uint32_t>& items = slice.items;
                 for (std::size_t i = begin; i < slice.ends[k]; ++i) {
                     ++freq[items[i]];
@@ -349,7 +371,7 @@ class VocabularyBuilder {
         std::vector<Phrase> phrases;
         if (sampled == 0)
             return phrases;
-        const double scale = static_cast<double>(itemCount) / static_cast<double>(sampled);
+        const double scale = sampleScale_;
         const double n = static_cast<double>(sampled);
         pairs.for_each([&](std::uint64_t key, std::uint32_t count) {
             const auto a = static_cast<std::uint32_t>(key >> 32);
@@ -499,10 +521,13 @@ class VocabularyBuilder {
     // The entries in slices, each with its texts cut into tokens.
     struct Slice {
         std::size_t from = 0, to = 0;      // its entries
-        std::vector<std::uint32_t> items;  // the texts cut into tokens
-        std::vector<std::size_t> ends;     // end of each entry's tokens
+        std::vector<std::uint32_t> items;  // the kept entries cut into tokens
+        std::vector<std::size_t> ends;     // end of each kept entry's tokens
+        std::size_t cut = 0;               // tokens of all its entries
     };
     std::vector<Slice> slices_;
+    std::size_t stride_ = 1;    // the sample's entries are its multiples
+    double sampleScale_ = 1.0;  // tokens of all entries per token of the sample
 
     // Tokens in the order they are chosen; words that give way to better
     // phrases stay in the list as dead and are left out of the result.
