@@ -270,6 +270,9 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     Result<std::vector<std::uint8_t>> text = write_text_section(texts, options.text);
     if (!text)
         return Status::error("text section: " + text.status().message());
+    const std::size_t headwords = sortedKeys.size();
+    std::vector<std::string>().swap(texts);
+    std::vector<std::string>().swap(sortedKeys);
 
     std::uint64_t indexOffset = kBookHeaderSize + kInfoSectionSize;
     std::uint64_t textOffset = indexOffset + index->size();
@@ -290,7 +293,7 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
 
     if (stats) {
         stats->entries = entries.size();
-        stats->headwords = sortedKeys.size();
+        stats->headwords = headwords;
         stats->bookBytes = w.size();
     }
     return std::move(w.bytes());

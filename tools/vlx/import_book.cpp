@@ -460,6 +460,8 @@ std::vector<BookEntry> ImportCollector::take_entries() {
     for (Entry& e : entries_) {
         if (e.merged)
             continue;
+        // Texts grew line by line; what they will not use is given back.
+        e.book.text.shrink_to_fit();
         if (e.changed)
             ++summary_.headwordsAffected;
         out.push_back(std::move(e.book));
