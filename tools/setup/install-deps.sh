@@ -13,6 +13,8 @@ packages=(
   help2man dpkg-dev shared-mime-info libxml2-utils desktop-file-utils
   clang libclang-rt-14-dev
   python3
+  # Real dictionaries for the importers' tests (tests/vlx/real_dictionaries_test.cpp)
+  dict-gcide dict-wn dict-freedict-fra-eng dict-freedict-deu-eng
 )
 
 missing=()
