@@ -289,6 +289,39 @@ Result<std::vector<std::uint8_t>> write_index_section(const std::vector<std::str
     std::int64_t g = options.entriesPerPage ? options.entriesPerPage
                                             : (total + static_cast<std::int64_t>(pageCount) / 2) /
                                                   static_cast<std::int64_t>(pageCount);
+    if (!options.entriesPerPage) {
+        // Where pages hold their keys unevenly the deviations from the mean
+        // can outgrow 16 bits; then G is the count that keeps the largest
+        // deviation smallest (the largest is convex in G).
+        std::vector<std::int64_t> sums(pageCount);
+        std::int64_t sum = 0;
+        for (std::size_t k = 0; k < pageCount; ++k) {
+            std::size_t end = k + 1 < pageCount ? pages[k + 1].firstKey : keys.size();
+            sum += static_cast<std::int64_t>(end - pages[k].firstKey);
+            sums[k] = sum;
+        }
+        auto worst = [&](std::int64_t gg) {
+            std::int64_t most = 0;
+            for (std::size_t k = 0; k < pageCount; ++k) {
+                std::int64_t d = sums[k] - gg * static_cast<std::int64_t>(k);
+                most = std::max(most, d < 0 ? -d - 1 : d);  // -32768 fits, +32768 not
+            }
+            return most;
+        };
+        if (worst(g) > 32767) {
+            std::int64_t lo = 0, hi = 32767;
+            while (hi - lo > 2) {
+                std::int64_t m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+                if (worst(m1) <= worst(m2))
+                    hi = m2;
+                else
+                    lo = m1;
+            }
+            for (std::int64_t c = lo; c <= hi; ++c)
+                if (worst(c) < worst(g))
+                    g = c;
+        }
+    }
     if (g > 32767)
         return bad("entries per page " + std::to_string(g) + " is above 32767");
     std::vector<std::int16_t> deviations;
