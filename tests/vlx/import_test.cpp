@@ -10,6 +10,7 @@
 #include "tools/vlx/import_dictd.h"
 #include "tools/vlx/import_jsonl.h"
 #include "tools/vlx/import_stardict.h"
+#include "tools/vlx/paragraphs.h"
 #include "tools/vlx/transliterate.h"
 #include "vlx_test_support.h"
 
@@ -338,6 +339,63 @@ TEST(Dictd, StrippedIndexKeysTakeTheHeadwordAsTheEntryWritesIt) {
                                                    "oddity",
                                                    "\x82"
                                                    "cole d'agriculture"}));
+}
+
+TEST(Paragraphs, WrappedProseJoinsAndVerseKeepsItsLines) {
+    // Passages as GCIDE (wrapped at 64 columns) and WordNet (68) write them.
+    struct Case {
+        const char* text;
+        std::size_t width;
+        const char* joined;
+    } cases[] = {
+        // A headword line cut inside its etymology.
+        {"Happy \\Hap\"py\\ (h[a^]p\"p[y^]), a. [Compar. {Happier}\n"
+         "   (-p[i^]*[~e]r); superl. {Happiest}.] [From {Hap} chance.]\n",
+         64,
+         "Happy \\Hap\"py\\ (h[a^]p\"p[y^]), a. [Compar. {Happier} (-p[i^]*[~e]r); superl. "
+         "{Happiest}.] [From {Hap} chance.]"},
+        // Quoted verse keeps its lines; the citation after it joins.
+        {"            Bees with smoke and doves with noisome stench\n"
+         "            Are from their hives and houses driven away. --Shak.\n"
+         "      [1913 Webster]\n",
+         64,
+         "            Bees with smoke and doves with noisome stench\n"
+         "            Are from their hives and houses driven away. --Shak. [1913 Webster]"},
+        // A numbered sense wrapped over three lines, then the next sense.
+        {"   1. Favored by hap, luck, or fortune; lucky; fortunate;\n"
+         "      successful; prosperous; satisfying desire; as, a happy\n"
+         "      expedient.\n"
+         "   2. Experiencing the effect of favorable fortune.\n",
+         64,
+         "   1. Favored by hap, luck, or fortune; lucky; fortunate; successful; prosperous; "
+         "satisfying desire; as, a happy expedient.\n"
+         "   2. Experiencing the effect of favorable fortune."},
+        // WordNet's hanging indent, and a word cut at its hyphen.
+        {"    n 1: metal supports for logs in a fireplace; \"the andirons were\n"
+         "         too hot to touch\" [syn: {andiron}, {firedog}, {dog}, {dog-\n"
+         "         iron}]\n"
+         "    v 1: go after with the intent to catch\n",
+         68,
+         "    n 1: metal supports for logs in a fireplace; \"the andirons were too hot to touch\" "
+         "[syn: {andiron}, {firedog}, {dog}, {dog-iron}]\n"
+         "    v 1: go after with the intent to catch"},
+        // Blank lines between paragraphs stay as one.
+        {"abbey\n\n\n   A monastery.\n", 64, "abbey\n\n   A monastery."},
+        // Without a known width, long lines continue and short ones end.
+        {"A line that is long enough to have been wrapped by its writer\n"
+         "goes on here.\nShort.\nNext.\n",
+         0,
+         "A line that is long enough to have been wrapped by its writer goes on here.\n"
+         "Short.\nNext."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(join_wrapped_lines(c.text, c.width), c.joined) << c.text;
+
+    std::string gcideLike;
+    for (int i = 0; i < 300; ++i)
+        gcideLike += std::string(static_cast<std::size_t>(40 + i % 25), 'x') + "\n";
+    EXPECT_EQ(wrap_width({gcideLike}), 64u);
+    EXPECT_EQ(wrap_width({"few\nlines\n"}), 0u);
 }
 
 TEST(Import, TitlesFromTheDictionarysOwnName) {

@@ -145,6 +145,7 @@ bool starts_with_marker(std::string_view p) {
 std::size_t append_shaped_text(std::string& entryText, std::string_view headword,
                                std::string_view text, TextShape shape) {
     const bool wrapped = shape == TextShape::Wrapped;
+    const bool headed = shape != TextShape::Lines;
     struct Paragraph {
         std::string text;
         std::size_t indent = 0;
@@ -186,7 +187,7 @@ std::size_t append_shaped_text(std::string& entryText, std::string_view headword
 
     std::size_t lines = 0;
     std::size_t first = 0;
-    if (wrapped && !paragraphs.empty() && text_begins_with_headword(paragraphs[0].text, headword)) {
+    if (headed && !paragraphs.empty() && text_begins_with_headword(paragraphs[0].text, headword)) {
         std::string_view line = paragraphs[0].text;
         lines += append_headword_line(entryText, line.substr(0, headword.size()),
                                       line.substr(headword.size()));

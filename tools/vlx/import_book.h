@@ -68,6 +68,9 @@ enum class TextShape {
     Wrapped,
     // One entry line per line of text; the headword line is made.
     Lines,
+    // dictd's text with its paragraphs already joined, one to a line
+    // (join_wrapped_lines): the headword line first, as in Wrapped.
+    Paragraphs,
 };
 
 // Shapes plain text, already in code page 850 and split at line feeds, into

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/vlx/gcide_escapes.h"
+#include "tools/vlx/paragraphs.h"
 
 namespace quillon {
 
@@ -206,6 +207,15 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
             it->second = i;
     }
 
+    // The width the texts were wrapped at, to tell wrapped lines from
+    // lines set one by one.
+    std::vector<std::string_view> bodies;
+    bodies.reserve(holder.size());
+    for (const auto& [range, i] : holder)
+        bodies.push_back(texts[i]);
+    const std::size_t width = wrap_width(bodies);
+    std::vector<std::string_view>().swap(bodies);
+
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const IndexLine& l = lines[i];
         if (is_database_entry(l.headword))
@@ -223,9 +233,11 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
                 collector.add_see(*entry, target);
             continue;
         }
-        std::string text = gcide ? collector.convert(*entry, decode_gcide_escapes(texts[i]))
-                                 : collector.convert(*entry, texts[i]);
-        collector.add_shaped(*entry, text, TextShape::Wrapped);
+        // Lines are joined before GCIDE's escapes shorten them.
+        std::string joined = join_wrapped_lines(texts[i], width);
+        std::string text = gcide ? collector.convert(*entry, decode_gcide_escapes(joined))
+                                 : collector.convert(*entry, joined);
+        collector.add_shaped(*entry, text, TextShape::Paragraphs);
     }
     collector.merge_case_twins();
     return Status::ok();
