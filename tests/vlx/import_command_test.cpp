@@ -10,6 +10,7 @@
 #include "entryview/core/text_model.h"
 #include "help/core/help_file.h"
 #include "tools/vlx/import_book.h"
+#include "tools/vlx/sense_labels.h"
 #include "vlx_test_support.h"
 
 namespace quillon {
@@ -65,9 +66,13 @@ TEST(ImportCommand, DictdBookReadsBackEntryForEntry) {
     ASSERT_TRUE(book);
     EXPECT_EQ(book->header.title, "Fixture");
     EXPECT_EQ(book->index->index_count(), 4);
+    // The sense numbers are in the label column.
     EXPECT_EQ(book->entry_of("Colour"), style(kHeadwordStyle) + kRed + "Colour} \\Col\"our\\, n." +
-                                            style(kSenseStyle) + "1. A hue." + style(kSenseStyle) +
-                                            "2. Paint.");
+                                            style(kFirstMarkerStyle) + "A hue." +
+                                            style(kFirstMarkerStyle + 1) + "Paint.");
+    EXPECT_EQ(book->info.labels[kFirstMarkerStyle], "1.");
+    EXPECT_EQ(book->info.labels[kFirstMarkerStyle + 1], "2.");
+    EXPECT_NE(run.out.find("; 2 labels for senses"), std::string::npos) << run.out;
     EXPECT_EQ(book->entry_of("Grey"), style(kHeadwordStyle) + kRed + "Grey} \\Grey\\, a." +
                                           style(kTextStyle) + "Between black and white.");
     EXPECT_EQ(book->entry_of("Gray"),

@@ -11,6 +11,7 @@
 #include "tools/vlx/import_jsonl.h"
 #include "tools/vlx/import_stardict.h"
 #include "tools/vlx/paragraphs.h"
+#include "tools/vlx/sense_labels.h"
 #include "tools/vlx/transliterate.h"
 #include "vlx_test_support.h"
 
@@ -396,6 +397,55 @@ TEST(Paragraphs, WrappedProseJoinsAndVerseKeepsItsLines) {
         gcideLike += std::string(static_cast<std::size_t>(40 + i % 25), 'x') + "\n";
     EXPECT_EQ(wrap_width({gcideLike}), 64u);
     EXPECT_EQ(wrap_width({"few\nlines\n"}), 0u);
+}
+
+TEST(SenseLabels, MarkersMoveToTheLabelColumnWhileTheyFit) {
+    auto sense = [](const std::string& text) {
+        return std::string("\x1B") + static_cast<char>('9' + kSenseStyle) + text;
+    };
+    auto line = [](int style, const std::string& text) {
+        return std::string("\x1B") + static_cast<char>('9' + style) + text;
+    };
+    const std::string head = line(kHeadwordStyle,
+                                  "\x02"
+                                  "1word}");
+    // Numbered senses; "1913." is out of sequence and stays text.
+    std::vector<BookEntry> entries = {
+        {"a", head + sense("1. First.") + sense("2. Second.") + sense("1913. A year.")},
+        {"b", head + sense("1. Only.")},
+    };
+    BookInfo info;
+    EXPECT_EQ(label_senses(entries, info), 2u);
+    EXPECT_EQ(info.labels[kFirstMarkerStyle], "1.");
+    EXPECT_EQ(info.labels[kFirstMarkerStyle + 1], "2.");
+    EXPECT_EQ(entries[0].text, head + line(kFirstMarkerStyle, "First.") +
+                                   line(kFirstMarkerStyle + 1, "Second.") + sense("1913. A year."));
+    EXPECT_EQ(entries[1].text, head + line(kFirstMarkerStyle, "Only."));
+
+    // WordNet's markers: too many as a whole, so the part of speech alone.
+    std::string wn = head;
+    for (const char* part : {"n", "v"}) {
+        wn += sense(std::string(part) + " 1: one");
+        for (int k = 2; k <= 60; ++k)
+            wn += sense(std::to_string(k) + ": more");
+    }
+    entries = {{"w", wn}};
+    info = BookInfo();
+    EXPECT_EQ(label_senses(entries, info), 2u);
+    EXPECT_EQ(info.labels[kFirstMarkerStyle], "n");
+    EXPECT_EQ(info.labels[kFirstMarkerStyle + 1], "v");
+    const std::string start = head + line(kFirstMarkerStyle, "1: one") + sense("2: more");
+    EXPECT_EQ(entries[0].text.substr(0, start.size()), start);
+
+    // Numbers alone that do not fit stay in the text.
+    std::string many = head;
+    for (int k = 1; k <= 70; ++k)
+        many += sense(std::to_string(k) + ". sense");
+    entries = {{"m", many}};
+    info = BookInfo();
+    EXPECT_EQ(label_senses(entries, info), 0u);
+    EXPECT_EQ(entries[0].text, many);
+    EXPECT_EQ(info.labels[kFirstMarkerStyle], "");
 }
 
 TEST(Import, TitlesFromTheDictionarysOwnName) {

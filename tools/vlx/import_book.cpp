@@ -7,6 +7,7 @@
 #include "bookdata/key_encoding.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/output_file.h"
+#include "tools/vlx/sense_labels.h"
 
 namespace quillon {
 
@@ -588,6 +589,7 @@ int finish_import(const std::string& command, ImportCollector& collector,
 
     std::vector<BookEntry> entries = collector.take_entries();
     ImportSummary& summary = collector.summary();
+    const std::size_t labels = label_senses(entries, info);
     for (const std::string& w : summary.warnings)
         err << name << ": warning: " << w << "\n";
     if (entries.empty()) {
@@ -619,7 +621,8 @@ int finish_import(const std::string& command, ImportCollector& collector,
         << " bytes in, " << with_commas(stats.bookBytes) << " bytes; "
         << counted(summary.changes.transliterated, "character") << " transliterated, "
         << with_commas(summary.changes.lost) << " lost, in "
-        << counted(summary.headwordsAffected, "headword");
+        << counted(summary.headwordsAffected, "headword") << "; " << counted(labels, "label")
+        << " for senses";
     if (summary.skippedHeadwords > 0)
         out << "; " << counted(summary.skippedHeadwords, "headword") << " left out";
     if (summary.truncatedEntries > 0)
