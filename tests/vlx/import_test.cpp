@@ -296,8 +296,9 @@ TEST(Dictd, GcideReadsAsItsMakersMeant) {
     std::vector<std::string> headwords;
     for (const auto& e : entries)
         headwords.push_back(e.first);
-    EXPECT_EQ(headwords, (std::vector<std::string>{"Abb'e", "Dog", "Mass", "P\x83te", "P\x83t\x82",
-                                                   "Sundog", "mass"}));
+    // The index's ASCII "Abb'e" is spelt as the entry spells it.
+    EXPECT_EQ(headwords, (std::vector<std::string>{"Abb\x82", "Dog", "Mass", "P\x83te",
+                                                   "P\x83t\x82", "Sundog", "mass"}));
     EXPECT_EQ(entries[1].second,
               (std::vector<Line>{{kHeadwordStyle, kRed + "Dog} \\Dog\\ (dog), n. [AS. docga.]"},
                                  {kSenseStyle, "1. A quadruped. [1913 Webster]"},
@@ -305,7 +306,7 @@ TEST(Dictd, GcideReadsAsItsMakersMeant) {
     // é, ï, æ, § and ° stay; what code page 850 lacks gets its close form.
     EXPECT_EQ(entries[0].second[0].text,
               kRed +
-                  "Abb'e} \\Ab\"b\x82`\\ (ab\"ba`), n. [F. abb\x82.] \xF5 5, 10\xF8, ?2, "
+                  "Abb\x82} \\Ab\"b\x82`\\ (ab\"ba`), n. [F. abb\x82.] \xF5 5, 10\xF8, ?2, "
                   "\x91on, oe, a, \x8B, er, [Obs.]");
 }
 

@@ -107,6 +107,14 @@ TEST(RealDictionaries, GcideOpensEachWordsOwnDefinition) {
             example = headword;
     }
     EXPECT_EQ(escaped, 0u) << "first in " << example;
+    // Accented headwords as the entries spell them, not the index's ASCII.
+    for (const char* hw : {"Caf\x82", "Abb\x82",
+                           "Cr\x8A"
+                           "che",
+                           "Fa\x87"
+                           "ade"})
+        EXPECT_TRUE(b->entry_of(hw)) << hw;
+    EXPECT_FALSE(b->entry_of("Caf'e"));
 
     // Enter on a word opens its own definition: the entry it finds is
     // spelt as the word (case aside) and holds more than "See {...}" lines.

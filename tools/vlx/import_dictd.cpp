@@ -1,6 +1,7 @@
 #include "tools/vlx/import_dictd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <vector>
 
@@ -109,6 +110,47 @@ std::string_view written_headword(std::string_view key, std::string_view text) {
     return key;
 }
 
+// GCIDE's index writes accented headwords in ASCII ("Caf'e", "Creche"),
+// while the entry spells them in its pronunciation ("Caf'e \Ca`f['e]"\").
+// The headword as spelt there, in escapes and without the stress and
+// syllable marks, when it is the key with its accents; empty otherwise.
+std::string gcide_spelling(std::string_view key, std::string_view text) {
+    if (text.substr(0, key.size()) != key || text.substr(key.size(), 2) != " \\")
+        return {};
+    const std::size_t start = key.size() + 2;
+    const std::size_t end = text.find('\\', start);
+    if (end == std::string_view::npos || end - start > 4 * key.size() + 16)
+        return {};
+    std::string spelled;
+    bool inside = false;
+    for (char c : text.substr(start, end - start)) {
+        if (c == '\n')
+            return {};
+        inside = c == '[' || (inside && c != ']');
+        if (!inside && (c == '"' || c == '`' || c == '*'))
+            continue;
+        spelled.push_back(c);
+    }
+    if (spelled.find('[') == std::string::npos)
+        return {};
+    // Both reduced to their letters: an escape to the letters in it.
+    auto letters = [](std::string_view s) {
+        std::string out;
+        bool in = false;
+        for (char c : s) {
+            if (c == '[' || c == ']') {
+                in = c == '[';
+                continue;
+            }
+            if (c == '\'' || (in && !std::isalpha(static_cast<unsigned char>(c))))
+                continue;
+            out.push_back(c);
+        }
+        return out;
+    };
+    return letters(spelled) == letters(key) ? spelled : std::string();
+}
+
 }  // namespace
 
 bool decode_dictd_number(std::string_view digits, std::uint64_t& out) {
@@ -170,13 +212,29 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
 
     // The headword of each line: the key, or as the entry writes it when
     // the index holds stripped keys.
+    // GCIDE's accented headwords are spelt as the entry spells them, and
+    // the entry's first word (the key) is replaced by that spelling.
     std::vector<std::string> headwords(lines.size());
+    std::vector<std::string> leads(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view hw = lines[i].headword;
-        if (reduced && !is_database_entry(hw))
+        if (is_database_entry(hw))
+            continue;
+        if (reduced)
             hw = written_headword(hw, texts[i]);
-        headwords[i] = gcide ? decode_gcide_escapes(hw) : std::string(hw);
+        if (gcide) {
+            leads[i] = gcide_spelling(hw, texts[i]);
+            headwords[i] = decode_gcide_escapes(leads[i].empty() ? hw : leads[i]);
+        } else {
+            headwords[i] = std::string(hw);
+        }
     }
+    // The text of line i with its lead spelt so.
+    auto led = [&](std::size_t i, std::string_view text) {
+        if (leads[i].empty())
+            return std::string(text);
+        return leads[i] + std::string(text.substr(lines[i].headword.size()));
+    };
 
     // Several headwords often share one text (variant spellings, the words
     // of a compound entry). The text is stored once, under the headword it
@@ -197,10 +255,9 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
         auto begins = [&](std::size_t k) {
             bool ignored;
             std::string hw = ImportCollector::display_form(headwords[k], ignored);
-            std::string_view start = text.substr(0, 4 * hw.size() + 16);
+            std::string start = led(k, text.substr(0, 4 * hw.size() + 16));
             TextChanges none;
-            std::string head =
-                to_cp850(gcide ? decode_gcide_escapes(start) : std::string(start), none);
+            std::string head = to_cp850(gcide ? decode_gcide_escapes(start) : start, none);
             return text_begins_with_headword(head, hw);
         };
         if (!begins(it->second) && begins(i))
@@ -234,7 +291,7 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
             continue;
         }
         // Lines are joined before GCIDE's escapes shorten them.
-        std::string joined = join_wrapped_lines(texts[i], width);
+        std::string joined = led(i, join_wrapped_lines(texts[i], width));
         std::string text = gcide ? collector.convert(*entry, decode_gcide_escapes(joined))
                                  : collector.convert(*entry, joined);
         collector.add_shaped(*entry, text, TextShape::Paragraphs);
