@@ -282,10 +282,14 @@ ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
 std::string ImportCollector::convert(Entry& entry, std::string_view text) {
     TextChanges changes;
     std::string out = to_cp850(text, changes);
+    count_changes(entry, changes);
+    return out;
+}
+
+void ImportCollector::count_changes(Entry& entry, const TextChanges& changes) {
     summary_.changes.transliterated += changes.transliterated;
     summary_.changes.lost += changes.lost;
     entry.changed = entry.changed || changes.any();
-    return out;
 }
 
 namespace {

@@ -111,6 +111,8 @@ class ImportCollector {
     // Converts source text to code page 850, counting the changes against
     // `entry`.
     std::string convert(Entry& entry, std::string_view text);
+    // Counts the changes of a conversion made elsewhere against `entry`.
+    void count_changes(Entry& entry, const TextChanges& changes);
 
     // Appends shaped text (append_shaped_text). Text of TextShape::Lines
     // merged into an entry keeps the one headword line, after an empty line.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "tools/vlx/gcide_escapes.h"
@@ -11,6 +12,10 @@
 namespace quillon {
 
 namespace {
+
+// Lines whose texts are converted together, and the threads that do it.
+constexpr std::size_t kBlockLines = 16384;
+constexpr unsigned kMaxThreads = 8;
 
 int base64_digit(char c) {
     if (c >= 'A' && c <= 'Z')
@@ -273,28 +278,64 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
     const std::size_t width = wrap_width(bodies);
     std::vector<std::string_view>().swap(bodies);
 
+    std::vector<std::size_t> ownerOf(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const IndexLine& l = lines[i];
-        if (is_database_entry(l.headword))
-            continue;
-        ImportCollector::Entry* entry =
-            collector.entry(headwords[i], indexName + ":" + std::to_string(l.line));
-        if (!entry)
-            continue;
-        auto found = holder.find({l.offset, l.length});
-        std::size_t owner = found == holder.end() ? i : found->second;
-        if (owner != i) {
-            bool ignored;
-            std::string target = ImportCollector::display_form(headwords[owner], ignored);
-            if (target != entry->book.headword)
-                collector.add_see(*entry, target);
-            continue;
+        auto found = holder.find({lines[i].offset, lines[i].length});
+        ownerOf[i] = found == holder.end() ? i : found->second;
+    }
+    // The texts are joined and converted on several threads, a block of
+    // lines at a time, and added to the collector in the order of the index.
+    struct Converted {
+        std::string text;
+        TextChanges changes;
+    };
+    const unsigned threads =
+        std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+    std::vector<Converted> converted;
+    for (std::size_t block = 0; block < lines.size(); block += kBlockLines) {
+        const std::size_t end = std::min(lines.size(), block + kBlockLines);
+        converted.assign(end - block, Converted());
+        auto convert = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (is_database_entry(lines[i].headword) || ownerOf[i] != i)
+                    continue;
+                // Lines are joined before GCIDE's escapes shorten them.
+                std::string joined = led(i, join_wrapped_lines(texts[i], width));
+                Converted& c = converted[i - block];
+                c.text = to_cp850(gcide ? decode_gcide_escapes(joined) : joined, c.changes);
+            }
+        };
+        const std::size_t n = end - block;
+        if (threads == 1 || n < kBlockLines / 4) {
+            convert(block, end);
+        } else {
+            std::vector<std::thread> pool;
+            for (unsigned t = 0; t < threads; ++t)
+                pool.emplace_back(convert, block + n * t / threads, block + n * (t + 1) / threads);
+            for (std::thread& t : pool)
+                t.join();
         }
-        // Lines are joined before GCIDE's escapes shorten them.
-        std::string joined = led(i, join_wrapped_lines(texts[i], width));
-        std::string text = gcide ? collector.convert(*entry, decode_gcide_escapes(joined))
-                                 : collector.convert(*entry, joined);
-        collector.add_shaped(*entry, text, TextShape::Paragraphs);
+        for (std::size_t i = block; i < end; ++i) {
+            const IndexLine& l = lines[i];
+            if (is_database_entry(l.headword))
+                continue;
+            ImportCollector::Entry* entry =
+                collector.entry(headwords[i], indexName + ":" + std::to_string(l.line));
+            if (!entry)
+                continue;
+            const std::size_t owner = ownerOf[i];
+            if (owner != i) {
+                bool ignored;
+                std::string target = ImportCollector::display_form(headwords[owner], ignored);
+                if (target != entry->book.headword)
+                    collector.add_see(*entry, target);
+                continue;
+            }
+            Converted& c = converted[i - block];
+            collector.count_changes(*entry, c.changes);
+            collector.add_shaped(*entry, c.text, TextShape::Paragraphs);
+            std::string().swap(c.text);
+        }
     }
     collector.merge_case_twins();
     return Status::ok();
