@@ -33,7 +33,11 @@ namespace quillon {
 
 namespace {
 
-constexpr int kMax16 = 32767;  // the reader's line, run and offset counts are signed 16-bit
+constexpr int kMax16 = 32767;
+// The index page sizes tried, in order, when the writer chooses.
+constexpr std::uint16_t kPageSizes[] = {
+    1024, 2048,  4096,
+    8192, 16384, 32767};  // the reader's line, run and offset counts are signed 16-bit
 
 constexpr std::uint8_t kSingleRule = 0xB3;
 constexpr std::uint8_t kDoubleRule = 0xBA;
@@ -245,13 +249,30 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     }
 
     progress("writing the index");
-    Result<std::vector<std::uint8_t>> index = write_index_section(sortedKeys, indexOptions);
+    Result<std::vector<std::uint8_t>> index = Status::error("index section: not written");
+    if (indexOptions.pageSize != 0) {
+        index = write_index_section(sortedKeys, indexOptions);
+    } else {
+        // The smallest page of kPageSizes that the index fits: larger pages
+        // take fewer page first keys and fewer pages.
+        for (std::uint16_t size : kPageSizes) {
+            indexOptions.pageSize = size;
+            index = write_index_section(sortedKeys, indexOptions);
+            if (index)
+                break;
+        }
+    }
     if (!index)
         return Status::error("index section: " + index.status().message());
+    if (stats)
+        stats->pageSize = indexOptions.pageSize;
     progress("writing the text");
     Result<std::vector<std::uint8_t>> text = write_text_section(texts, options.text);
     if (!text)
         return Status::error("text section: " + text.status().message());
+    const std::size_t headwords = sortedKeys.size();
+    std::vector<std::string>().swap(texts);
+    std::vector<std::string>().swap(sortedKeys);
 
     std::uint64_t indexOffset = kBookHeaderSize + kInfoSectionSize;
     std::uint64_t textOffset = indexOffset + index->size();
@@ -272,7 +293,7 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
 
     if (stats) {
         stats->entries = entries.size();
-        stats->headwords = sortedKeys.size();
+        stats->headwords = headwords;
         stats->bookBytes = w.size();
     }
     return std::move(w.bytes());

@@ -33,7 +33,9 @@ struct BookEntry {
 };
 
 struct BookWriterOptions {
-    // Version 2 without collation tables uses latin_collation().
+    // Version 2 without collation tables uses latin_collation(). A page
+    // size of 0 lets the writer choose the smallest of 1,024 bytes and its
+    // doublings (up to 32,767) that the index fits.
     IndexWriterOptions index;
     TextWriterOptions text;
     // Called as each stage of a long build begins ("sorting", ...).
@@ -44,6 +46,7 @@ struct BookStats {
     std::size_t entries = 0;    // entries given
     std::size_t headwords = 0;  // distinct headwords written
     std::uint64_t bookBytes = 0;
+    std::uint16_t pageSize = 0;  // the index page size written
     // On a failure that concerns one entry: its index in the entries given.
     std::size_t failedEntry = kNoEntry;
     static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);

@@ -29,6 +29,7 @@
 // so that a token may end one key and begin the next) that save most bytes.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <unordered_map>
 
 #include "bookdata/byte_writer.h"
@@ -41,6 +42,10 @@ constexpr std::size_t kMaxTokenLength = 8;
 constexpr std::size_t kSampleLimit = 64 * 1024;
 constexpr std::size_t kSampleChunk = 4096;
 constexpr std::uint16_t kMinimumM = 64;
+// Packing pages evenly: how far the keys may run ahead of the nominal
+// count, and how many times the count is lowered.
+constexpr std::int64_t kEvenSlack = 16384;
+constexpr int kEvenAttempts = 24;
 
 std::size_t common_prefix(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
@@ -229,66 +234,133 @@ Result<std::vector<std::uint8_t>> write_index_section(const std::vector<std::str
     // Pack pages greedily, tiling each page's segment stream as keys join it.
     // A token whose start lies within kMaxTokenLength of the old end may
     // change when more bytes follow, so only those are tiled again.
+    // With `nominal` keys per page, no page takes so many keys that the
+    // keys before its end exceed nominal per page by more than kEvenSlack:
+    // dense stretches then leave room instead of running far ahead.
     std::vector<Page> pages;
-    std::size_t i = 0;
-    while (i < keys.size()) {
-        Page page;
-        page.firstKey = i;
-        std::string stream;
-        std::vector<std::size_t> starts;
-        std::size_t n = 0;
-        for (; i < keys.size(); ++i) {
-            const std::string& key = keys[i];
-            std::size_t keep =
-                std::min<std::size_t>(15, n == 0 ? key.size() : common_prefix(keys[i - 1], key));
-            const std::size_t oldEnd = stream.size();
-            const std::size_t oldTokens = page.tokenIds.size();
-            std::size_t cut = oldTokens;
-            while (cut > 0 && starts[cut - 1] + kMaxTokenLength > oldEnd)
-                --cut;
-            std::vector<std::uint8_t> tail(page.tokenIds.begin() + static_cast<long>(cut),
-                                           page.tokenIds.end());
-            std::vector<std::size_t> tailStarts(starts.begin() + static_cast<long>(cut),
-                                                starts.end());
-            stream.append(key, keep);
-            stream.push_back('\n');
-            page.tokenIds.resize(cut);
-            starts.resize(cut);
-            std::size_t pos = cut == 0 ? 0 : starts[cut - 1] + tokens.length(page.tokenIds.back());
-            while (pos < stream.size()) {
-                std::uint8_t t = tokens.at(stream, pos);
-                starts.push_back(pos);
-                page.tokenIds.push_back(t);
-                pos += tokens.length(t);
-            }
-            if ((n + 2) / 2 + page.tokenIds.size() > pageSize) {
-                if (n == 0)
-                    return bad("key " + std::to_string(i) + " does not fit a page of " +
-                               std::to_string(pageSize) + " bytes");
-                stream.resize(oldEnd);
+    auto pack = [&](std::int64_t nominal) -> Status {
+        pages.clear();
+        std::size_t i = 0;
+        while (i < keys.size()) {
+            Page page;
+            page.firstKey = i;
+            const std::int64_t most =
+                nominal == 0 ? std::numeric_limits<std::int64_t>::max()
+                             : std::max<std::int64_t>(
+                                   1, nominal * static_cast<std::int64_t>(pages.size() + 1) +
+                                          kEvenSlack - static_cast<std::int64_t>(i));
+            std::string stream;
+            std::vector<std::size_t> starts;
+            std::size_t n = 0;
+            for (; i < keys.size() && static_cast<std::int64_t>(n) < most; ++i) {
+                const std::string& key = keys[i];
+                std::size_t keep = std::min<std::size_t>(
+                    15, n == 0 ? key.size() : common_prefix(keys[i - 1], key));
+                const std::size_t oldEnd = stream.size();
+                const std::size_t oldTokens = page.tokenIds.size();
+                std::size_t cut = oldTokens;
+                while (cut > 0 && starts[cut - 1] + kMaxTokenLength > oldEnd)
+                    --cut;
+                std::vector<std::uint8_t> tail(page.tokenIds.begin() + static_cast<long>(cut),
+                                               page.tokenIds.end());
+                std::vector<std::size_t> tailStarts(starts.begin() + static_cast<long>(cut),
+                                                    starts.end());
+                stream.append(key, keep);
+                stream.push_back('\n');
                 page.tokenIds.resize(cut);
                 starts.resize(cut);
-                page.tokenIds.insert(page.tokenIds.end(), tail.begin(), tail.end());
-                starts.insert(starts.end(), tailStarts.begin(), tailStarts.end());
-                break;
+                std::size_t pos =
+                    cut == 0 ? 0 : starts[cut - 1] + tokens.length(page.tokenIds.back());
+                while (pos < stream.size()) {
+                    std::uint8_t t = tokens.at(stream, pos);
+                    starts.push_back(pos);
+                    page.tokenIds.push_back(t);
+                    pos += tokens.length(t);
+                }
+                if ((n + 2) / 2 + page.tokenIds.size() > pageSize) {
+                    if (n == 0)
+                        return bad("key " + std::to_string(i) + " does not fit a page of " +
+                                   std::to_string(pageSize) + " bytes");
+                    stream.resize(oldEnd);
+                    page.tokenIds.resize(cut);
+                    starts.resize(cut);
+                    page.tokenIds.insert(page.tokenIds.end(), tail.begin(), tail.end());
+                    starts.insert(starts.end(), tailStarts.begin(), tailStarts.end());
+                    break;
+                }
+                if (n % 2 == 0)
+                    page.nibbles.push_back(static_cast<std::uint8_t>(keep << 4));
+                else
+                    page.nibbles.back() |= static_cast<std::uint8_t>(keep);
+                ++n;
             }
-            if (n % 2 == 0)
-                page.nibbles.push_back(static_cast<std::uint8_t>(keep << 4));
-            else
-                page.nibbles.back() |= static_cast<std::uint8_t>(keep);
-            ++n;
+            pages.push_back(std::move(page));
+            if (pages.size() > 32767)
+                return bad("more than 32767 pages of " + std::to_string(pageSize) +
+                           " bytes; use a larger page size");
         }
-        pages.push_back(std::move(page));
-        if (pages.size() > 32767)
-            return bad("more than 32767 pages of " + std::to_string(pageSize) +
-                       " bytes; use a larger page size");
-    }
+        return Status::ok();
+    };
+    if (Status st = pack(0); !st)
+        return st;
 
-    const std::size_t pageCount = pages.size();
     const std::int64_t total = static_cast<std::int64_t>(keys.size());
-    std::int64_t g = options.entriesPerPage ? options.entriesPerPage
-                                            : (total + static_cast<std::int64_t>(pageCount) / 2) /
-                                                  static_cast<std::int64_t>(pageCount);
+    // The nominal count for the pages as packed: the mean, or where pages
+    // hold their keys so unevenly that deviations from the mean outgrow 16
+    // bits, the count that keeps the largest deviation smallest (the
+    // largest is convex in G). Returns that largest deviation.
+    std::int64_t g = 0;
+    auto choose_g = [&]() -> std::int64_t {
+        const std::size_t count = pages.size();
+        std::vector<std::int64_t> sums(count);
+        std::int64_t sum = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            std::size_t end = k + 1 < count ? pages[k + 1].firstKey : keys.size();
+            sum += static_cast<std::int64_t>(end - pages[k].firstKey);
+            sums[k] = sum;
+        }
+        auto worst = [&](std::int64_t gg) {
+            std::int64_t most = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                std::int64_t d = sums[k] - gg * static_cast<std::int64_t>(k);
+                most = std::max(most, d < 0 ? -d - 1 : d);  // -32768 fits, +32768 not
+            }
+            return most;
+        };
+        if (options.entriesPerPage) {
+            g = options.entriesPerPage;
+            return worst(g);
+        }
+        g = (total + static_cast<std::int64_t>(count) / 2) / static_cast<std::int64_t>(count);
+        if (worst(g) > 32767) {
+            std::int64_t lo = 0, hi = 32767;
+            while (hi - lo > 2) {
+                std::int64_t m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+                if (worst(m1) <= worst(m2))
+                    hi = m2;
+                else
+                    lo = m1;
+            }
+            for (std::int64_t c = lo; c <= hi; ++c)
+                if (worst(c) < worst(g))
+                    g = c;
+        }
+        return worst(g);
+    };
+    // Still too uneven: pack again keeping every page near a nominal count,
+    // lowered until the stretches of long keys keep up with it.
+    if (choose_g() > 32767 && !options.entriesPerPage) {
+        std::int64_t nominal = (total + static_cast<std::int64_t>(pages.size()) - 1) /
+                               static_cast<std::int64_t>(pages.size());
+        for (int attempt = 0; attempt < kEvenAttempts && nominal >= 1; ++attempt) {
+            if (Status st = pack(nominal); !st)
+                return st;
+            if (pages.size() > 32767 || choose_g() <= 32767)
+                break;
+            nominal = nominal * 7 / 8;
+        }
+    }
+    const std::size_t pageCount = pages.size();
     if (g > 32767)
         return bad("entries per page " + std::to_string(g) + " is above 32767");
     std::vector<std::int16_t> deviations;

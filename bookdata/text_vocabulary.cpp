@@ -1,6 +1,7 @@
 #include "bookdata/text_vocabulary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string_view>
 #include <thread>
@@ -11,7 +12,6 @@ namespace quillon {
 namespace {
 
 using text_vocab::PairMap;
-using text_vocab::parallel_chunks;
 using text_vocab::UnitMap;
 
 // Longest unit that can become a token; longer words are spelt out.
@@ -34,6 +34,8 @@ constexpr std::size_t kPairSample = 1'500'000;
 // Texts of this size and more are cut by several threads.
 constexpr std::size_t kParallelBytes = 4u << 20;
 constexpr unsigned kMaxThreads = 8;
+// Slices of entries per thread (see for_each_slice).
+constexpr std::size_t kSlicesPerThread = 4;
 
 struct WordBytes {
     bool table[256] = {};
@@ -86,6 +88,27 @@ void for_each_unit(const std::string& text, F&& f) {
     }
 }
 
+// Runs f(slice) for slices 0..count-1 on `threads` threads, each taking
+// the next slice not yet taken. With more slices than threads, what a
+// slice holds twice while it is rewritten stays a small part of the whole.
+template <typename F>
+void for_each_slice(std::size_t count, unsigned threads, F&& f) {
+    if (threads <= 1 || count <= 1) {
+        for (std::size_t k = 0; k < count; ++k)
+            f(k);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < std::min<std::size_t>(threads, count); ++t)
+        pool.emplace_back([&] {
+            for (std::size_t k; (k = next.fetch_add(1)) < count;)
+                f(k);
+        });
+    for (std::thread& t : pool)
+        t.join();
+}
+
 // The vocabulary and the texts cut into it, built in stages: units are
 // counted, the best words chosen, the texts cut, and then a few rounds of
 // phrases join neighbouring tokens.
@@ -93,34 +116,50 @@ class VocabularyBuilder {
   public:
     VocabularyBuilder(const std::vector<std::string>& texts, std::size_t tokenBudget,
                       std::size_t byteBudget, unsigned threads)
-        : texts_(texts), tokenBudget_(tokenBudget), byteBudget_(byteBudget), threads_(threads) {}
+        : texts_(texts), tokenBudget_(tokenBudget), byteBudget_(byteBudget), threads_(threads) {
+        const std::size_t count = threads_ <= 1 ? 1 : std::size_t{threads_} * kSlicesPerThread;
+        slices_.resize(std::min(count, std::max<std::size_t>(1, texts_.size())));
+        for (std::size_t k = 0; k < slices_.size(); ++k) {
+            slices_[k].from = texts_.size() * k / slices_.size();
+            slices_[k].to = texts_.size() * (k + 1) / slices_.size();
+        }
+    }
 
     TokenizedTexts build() {
         count_units();
         choose_words();
-        tokenize();
+        // Phrases are chosen on a sample of the entries: every stride-th
+        // one, so that about kPairSample units are counted. Only those are
+        // kept cut until the last cut, which takes all of them.
+        stride_ = std::max<std::size_t>(1, streamSize_ / kPairSample);
+        tokenize(stride_);
         for (int round = 0; round < kPhraseRounds; ++round)
             if (!phrase_round())
                 break;
-        if (!merges_.empty())
-            tokenize();
+        if (!merges_.empty() || stride_ > 1)
+            tokenize(1);
         return result();
     }
 
   private:
-    // The texts as a stream of distinct units, numbered in the order they
-    // first appear. Each chunk of entries counts its own units first.
+    // The distinct units of the texts, numbered in the order they first
+    // appear, and how often each occurs. Each slice of entries counts its
+    // own units first. The texts are not kept as units: each cut reads
+    // them again.
     void count_units() {
         struct Local {
             UnitMap index;
             std::vector<std::string_view> units;
             std::vector<std::uint32_t> counts;
-            std::vector<std::uint32_t> stream;
-            std::vector<std::size_t> ends;
         };
-        std::vector<Local> locals(threads_);
-        parallel_chunks(texts_.size(), threads_, [&](unsigned c, std::size_t from, std::size_t to) {
+        // One part of consecutive slices per thread: the parts' units are
+        // merged one after another, so fewer parts merge faster.
+        const std::size_t parts = std::min<std::size_t>(std::max(1u, threads_), slices_.size());
+        std::vector<Local> locals(parts);
+        for_each_slice(parts, threads_, [&](std::size_t c) {
             Local& l = locals[c];
+            const std::size_t from = slices_[slices_.size() * c / parts].from;
+            const std::size_t to = slices_[slices_.size() * (c + 1) / parts - 1].to;
             for (std::size_t e = from; e < to; ++e) {
                 for_each_unit(texts_[e], [&](std::string_view u) {
                     std::uint32_t& d = l.index.at(u);
@@ -130,17 +169,11 @@ class VocabularyBuilder {
                         d = static_cast<std::uint32_t>(l.units.size());  // index + 1
                     }
                     ++l.counts[d - 1];
-                    l.stream.push_back(d - 1);
                 });
-                l.ends.push_back(l.stream.size());
             }
-        });
-        std::vector<std::vector<std::uint32_t>> toGlobal(threads_);
-        std::vector<std::size_t> streamAt(threads_ + 1, 0);
-        for (unsigned c = 0; c < threads_; ++c) {
-            Local& l = locals[c];
             l.index = UnitMap();
-            toGlobal[c].resize(l.units.size());
+        });
+        for (Local& l : locals) {
             for (std::size_t k = 0; k < l.units.size(); ++k) {
                 std::uint32_t& d = unitIndex_.at(l.units[k]);
                 if (d == 0) {
@@ -149,19 +182,10 @@ class VocabularyBuilder {
                     d = static_cast<std::uint32_t>(units_.size());
                 }
                 unitCount_[d - 1] += l.counts[k];
-                toGlobal[c][k] = d - 1;
+                streamSize_ += l.counts[k];
             }
-            streamAt[c + 1] = streamAt[c] + l.stream.size();
+            l = Local();
         }
-        stream_.resize(streamAt[threads_]);
-        streamEnds_.resize(texts_.size());
-        parallel_chunks(texts_.size(), threads_, [&](unsigned c, std::size_t from, std::size_t) {
-            const Local& l = locals[c];
-            for (std::size_t k = 0; k < l.stream.size(); ++k)
-                stream_[streamAt[c] + k] = toGlobal[c][l.stream[k]];
-            for (std::size_t k = 0; k < l.ends.size(); ++k)
-                streamEnds_[from + k] = streamAt[c] + l.ends[k];
-        });
     }
 
     std::uint32_t add_token(std::string b, double d) {
@@ -182,7 +206,7 @@ class VocabularyBuilder {
         for (int b = 0; b < 256; ++b)
             pinned_[add_token(std::string(1, static_cast<char>(b)), 1e300)] = 1;
         liveBytes_ = liveTokens_ = 256;
-        const double total = static_cast<double>(stream_.size());
+        const double total = static_cast<double>(streamSize_);
         unitToken_.assign(units_.size(), UnitMap::kAbsent);
         std::vector<std::pair<double, std::uint32_t>> candidates;
         for (std::uint32_t d = 0; d < units_.size(); ++d) {
@@ -243,28 +267,11 @@ class VocabularyBuilder {
         }
     }
 
-    // Each chunk's entries put one after another.
-    void join_parts(std::vector<std::vector<std::uint32_t>>& parts,
-                    std::vector<std::vector<std::size_t>>& partEnds) {
-        std::size_t size = 0;
-        for (const auto& part : parts)
-            size += part.size();
-        items_.clear();
-        items_.reserve(size);
-        ends_.clear();
-        ends_.reserve(texts_.size());
-        for (unsigned c = 0; c < parts.size(); ++c) {
-            const std::size_t at = items_.size();
-            items_.insert(items_.end(), parts[c].begin(), parts[c].end());
-            for (std::size_t end : partEnds[c])
-                ends_.push_back(at + end);
-            parts[c] = {};
-        }
-    }
-
     // Cuts the texts afresh: each unit is its word token or spelt out, then
     // each round's phrases join neighbours, left to right within each entry.
-    void tokenize() {
+    // Entries whose number is not a multiple of `keep` are cut and counted
+    // but not kept.
+    void tokenize(std::size_t keep) {
         collect_live();
         // Greedy spelling with fewer words changes only where a word it used
         // has gone.
@@ -283,21 +290,22 @@ class VocabularyBuilder {
             spelling_[d] = {from, static_cast<std::uint32_t>(spelt_.size())};
             spelled_[d] = 1;
         }
-        std::vector<std::vector<std::uint32_t>> parts(threads_);
-        std::vector<std::vector<std::size_t>> partEnds(threads_);
-        parallel_chunks(texts_.size(), threads_, [&](unsigned c, std::size_t from, std::size_t to) {
-            std::vector<std::uint32_t>& out = parts[c];
-            std::size_t k = from == 0 ? 0 : streamEnds_[from - 1];
-            for (std::size_t e = from; e < to; ++e) {
+        for_each_slice(slices_.size(), threads_, [&](std::size_t c) {
+            Slice& slice = slices_[c];
+            std::vector<std::uint32_t>().swap(slice.items);
+            slice.ends.clear();
+            slice.cut = 0;
+            std::vector<std::uint32_t>& out = slice.items;
+            for (std::size_t e = slice.from; e < slice.to; ++e) {
                 const std::size_t begin = out.size();
-                for (; k < streamEnds_[e]; ++k) {
-                    const std::uint32_t d = stream_[k];
+                for_each_unit(texts_[e], [&](std::string_view u) {
+                    const std::uint32_t d = unitIndex_.find(u) - 1;
                     if (unitToken_[d] != UnitMap::kAbsent)
                         out.push_back(unitToken_[d]);
                     else
                         out.insert(out.end(), spelt_.begin() + spelling_[d].first,
                                    spelt_.begin() + spelling_[d].second);
-                }
+                });
                 std::size_t end = out.size();
                 for (const PairMap& merge : merges_) {
                     std::size_t w = begin;
@@ -317,11 +325,24 @@ class VocabularyBuilder {
                     }
                     end = w;
                 }
-                out.resize(end);
-                partEnds[c].push_back(end);
+                slice.cut += end - begin;
+                if (e % keep == 0) {
+                    out.resize(end);
+                    slice.ends.push_back(end);
+                } else {
+                    out.resize(begin);
+                }
             }
+            out.shrink_to_fit();
         });
-        join_parts(parts, partEnds);
+        if (keep > 1) {
+            std::size_t cut = 0, kept = 0;
+            for (const Slice& slice : slices_) {
+                cut += slice.cut;
+                kept += slice.items.size();
+            }
+            sampleScale_ = kept == 0 ? 1.0 : static_cast<double>(cut) / static_cast<double>(kept);
+        }
     }
 
     struct Phrase {
@@ -333,24 +354,28 @@ class VocabularyBuilder {
     // of the table as one token. Counted on a sample of the entries when
     // the texts are large.
     std::vector<Phrase> count_phrases() const {
-        const std::size_t stride = std::max<std::size_t>(1, items_.size() / kPairSample);
+        std::size_t itemCount = 0;
+        for (const Slice& slice : slices_)
+            itemCount += slice.items.size();
         std::vector<std::uint32_t> freq(bytes_.size(), 0);
-        PairMap pairs(std::min<std::size_t>(items_.size() / stride, 1u << 22));
-        std::size_t sampled = 0, begin = 0;
-        for (std::size_t e = 0; e < ends_.size(); begin = ends_[e], ++e) {
-            if (e % stride != 0)
-                continue;
-            for (std::size_t i = begin; i < ends_[e]; ++i) {
-                ++freq[items_[i]];
-                if (i + 1 < ends_[e])
-                    ++pairs.at(PairMap::key(items_[i], items_[i + 1]));
+        PairMap pairs(std::min<std::size_t>(itemCount / 4, 1u << 20));
+        std::size_t sampled = 0;
+        for (const Slice& slice : slices_) {
+            std::size_t begin = 0;
+            for (std::size_t k = 0; k < slice.ends.size(); begin = slice.ends[k], ++k) {
+                const std::vector<std::uint32_t>& items = slice.items;
+                for (std::size_t i = begin; i < slice.ends[k]; ++i) {
+                    ++freq[items[i]];
+                    if (i + 1 < slice.ends[k])
+                        ++pairs.at(PairMap::key(items[i], items[i + 1]));
+                }
+                sampled += slice.ends[k] - begin;
             }
-            sampled += ends_[e] - begin;
         }
         std::vector<Phrase> phrases;
         if (sampled == 0)
             return phrases;
-        const double scale = static_cast<double>(items_.size()) / static_cast<double>(sampled);
+        const double scale = sampleScale_;
         const double n = static_cast<double>(sampled);
         pairs.for_each([&](std::uint64_t key, std::uint32_t count) {
             const auto a = static_cast<std::uint32_t>(key >> 32);
@@ -416,12 +441,12 @@ class VocabularyBuilder {
         for (std::size_t w = evict_; w < words_.size(); ++w)
             if (!alive_[words_[w]] && spell[words_[w]].empty())
                 spell_out(units_[wordUnit_[words_[w]]], spell[words_[w]]);
-        std::vector<std::vector<std::uint32_t>> parts(threads_);
-        std::vector<std::vector<std::size_t>> partEnds(threads_);
-        parallel_chunks(ends_.size(), threads_, [&](unsigned c, std::size_t from, std::size_t to) {
-            std::vector<std::uint32_t>& next = parts[c];
-            std::size_t i = from == 0 ? 0 : ends_[from - 1];
-            for (std::size_t e = from; e < to; ++e) {
+        for_each_slice(slices_.size(), threads_, [&](std::size_t c) {
+            Slice& slice = slices_[c];
+            std::vector<std::uint32_t> next;
+            next.reserve(slice.items.size());
+            std::size_t i = 0;
+            for (std::size_t e = 0; e < slice.ends.size(); ++e) {
                 const std::size_t entryStart = next.size();
                 bool lastJoined = false;
                 auto push = [&](std::uint32_t x) {
@@ -436,24 +461,36 @@ class VocabularyBuilder {
                     next.push_back(x);
                     lastJoined = false;
                 };
-                for (; i < ends_[e]; ++i) {
-                    if (alive_[items_[i]])
-                        push(items_[i]);
+                for (; i < slice.ends[e]; ++i) {
+                    const std::uint32_t x = slice.items[i];
+                    if (alive_[x])
+                        push(x);
                     else
-                        for (std::uint32_t x : spell[items_[i]])
-                            push(x);
+                        for (std::uint32_t y : spell[x])
+                            push(y);
                 }
-                partEnds[c].push_back(next.size());
+                slice.ends[e] = next.size();
             }
+            next.shrink_to_fit();
+            slice.items = std::move(next);
         });
-        join_parts(parts, partEnds);
     }
 
     // The tokens that are used (and the single bytes), numbered from 0.
+    // What the stages kept goes first, so that joining the slices' tokens
+    // is the only copy left.
     TokenizedTexts result() {
         std::vector<std::uint32_t> freq(bytes_.size(), 0);
-        for (std::uint32_t id : items_)
-            ++freq[id];
+        std::size_t itemCount = 0;
+        for (Slice& slice : slices_) {
+            for (std::uint32_t id : slice.items)
+                ++freq[id];
+            itemCount += slice.items.size();
+        }
+        unitIndex_ = UnitMap();
+        live_ = UnitMap();
+        std::vector<std::string_view>().swap(units_);
+        std::vector<std::uint32_t>().swap(spelt_);
         std::vector<std::uint32_t> renumber(bytes_.size(), UnitMap::kAbsent);
         TokenizedTexts out;
         for (std::size_t id = 0; id < bytes_.size(); ++id) {
@@ -462,10 +499,16 @@ class VocabularyBuilder {
                 out.tokens.push_back(std::move(bytes_[id]));
             }
         }
-        for (std::uint32_t& id : items_)
-            id = renumber[id];
-        out.items = std::move(items_);
-        out.entryEnds = std::move(ends_);
+        out.items.reserve(itemCount);
+        out.entryEnds.reserve(texts_.size());
+        for (Slice& slice : slices_) {
+            const std::size_t at = out.items.size();
+            for (std::uint32_t id : slice.items)
+                out.items.push_back(renumber[id]);
+            for (std::size_t end : slice.ends)
+                out.entryEnds.push_back(at + end);
+            slice = Slice();
+        }
         return out;
     }
 
@@ -477,8 +520,18 @@ class VocabularyBuilder {
     UnitMap unitIndex_;  // unit to its index + 1
     std::vector<std::string_view> units_;
     std::vector<std::uint32_t> unitCount_;
-    std::vector<std::uint32_t> stream_;
-    std::vector<std::size_t> streamEnds_;
+    std::size_t streamSize_ = 0;  // units in all the texts
+
+    // The entries in slices, each with its texts cut into tokens.
+    struct Slice {
+        std::size_t from = 0, to = 0;      // its entries
+        std::vector<std::uint32_t> items;  // the kept entries cut into tokens
+        std::vector<std::size_t> ends;     // end of each kept entry's tokens
+        std::size_t cut = 0;               // tokens of all its entries
+    };
+    std::vector<Slice> slices_;
+    std::size_t stride_ = 1;    // the sample's entries are its multiples
+    double sampleScale_ = 1.0;  // tokens of all entries per token of the sample
 
     // Tokens in the order they are chosen; words that give way to better
     // phrases stay in the list as dead and are left out of the result.
@@ -497,9 +550,7 @@ class VocabularyBuilder {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spelling_;
     std::vector<char> spelled_;
 
-    std::vector<PairMap> merges_;       // each round's phrases
-    std::vector<std::uint32_t> items_;  // the texts cut into tokens
-    std::vector<std::size_t> ends_;     // end of each entry in items_
+    std::vector<PairMap> merges_;  // each round's phrases
 };
 
 }  // namespace

@@ -234,3 +234,44 @@ TEST(BookWriter, DoubleRuleMarkGoesWhereThereIsRoom) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(BookWriter, ChoosesThePageSizeThatTheIndexFits) {
+    // Long keys that share no prefix: at 1,024-byte pages their page first
+    // keys overflow the 16-bit page-key pool.
+    BookInfo info;
+    info.title = "T";
+    std::vector<BookEntry> entries;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        std::string hw;
+        for (int k = 0; k < 200; ++k) {
+            x = x * 1103515245u + 12345u;
+            hw.push_back(static_cast<char>('a' + (x >> 16) % 26));
+        }
+        entries.push_back({hw, "\033Ax"});
+    }
+    BookWriterOptions fixed;
+    fixed.index.pageSize = 1024;
+    Result<std::vector<std::uint8_t>> refused = write_book(info, entries, fixed);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.status().message().find("use a larger page size"), std::string::npos)
+        << refused.status().message();
+
+    BookWriterOptions chosen;
+    chosen.index.pageSize = 0;
+    BookStats stats;
+    Result<std::vector<std::uint8_t>> bytes = write_book(info, entries, chosen, &stats);
+    ASSERT_TRUE(bytes) << bytes.status().message();
+    EXPECT_EQ(stats.pageSize, 2048);
+    BookFileOnDisk file(*bytes);
+    Result<std::unique_ptr<Book>> book = Book::open(file.path());
+    ASSERT_TRUE(book) << book.status().message();
+    EXPECT_EQ((*book)->index().page_size(), 2048);
+    EXPECT_EQ((*book)->index().index_find_exact(entries.back().headword) >= 0, true);
+}
+
+}  // namespace
+}  // namespace quillon

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "bookdata/index.h"
 #include "bookdata/index_section_writer.h"
@@ -106,6 +107,51 @@ TEST(IndexWriter, KeysOfEveryLengthReadBackWhole) {
     ASSERT_TRUE(ix);
     for (std::int32_t n = 0; n < ix->index_count(); ++n)
         ASSERT_EQ(ix->index_key_at(n), keys[static_cast<std::size_t>(n)]) << n;
+}
+
+TEST(IndexWriter, UnevenPagesStillKeepDeviationsIn16Bits) {
+    // Many pages dense with short keys, then a stretch of long keys a few
+    // to a page: from the mean count the deviations outgrow 16 bits. With
+    // the first tail a better count is enough; with the second, pages are
+    // packed evenly around a lower one.
+    struct Case {
+        int longKeys;
+        int length;
+    } cases[] = {{600, 80}, {2000, 40}};
+    for (const Case& c : cases) {
+        std::vector<std::string> keys = numbered(100000, 6);
+        std::mt19937 rng(1);
+        std::vector<std::string> tail;
+        for (int i = 0; i < c.longKeys; ++i) {
+            std::string k = "z";
+            for (int j = 0; j < c.length; ++j)
+                k.push_back(static_cast<char>('a' + rng() % 26));
+            tail.push_back(k);
+        }
+        std::sort(tail.begin(), tail.end());
+        tail.erase(std::unique(tail.begin(), tail.end()), tail.end());
+        keys.insert(keys.end(), tail.begin(), tail.end());
+        IndexWriterOptions options;
+        options.pageSize = 128;
+        auto image = write_index_section(keys, options);
+        ASSERT_TRUE(image) << c.longKeys << ": " << image.status().message();
+        auto ix = index_open(std::make_unique<MemorySource>(*image), 0);
+        ASSERT_TRUE(ix);
+        ASSERT_EQ(ix->index_count(), static_cast<std::int32_t>(keys.size()));
+        for (std::size_t n = 0; n < keys.size(); n += 997)
+            ASSERT_EQ(ix->index_key_at(static_cast<std::int32_t>(n)), keys[n]) << n;
+        EXPECT_EQ(ix->index_key_at(static_cast<std::int32_t>(keys.size() - 1)), keys.back());
+        EXPECT_EQ(ix->index_find_exact(keys[70000]), 70000);
+
+        // The mean, given, fails as the format says.
+        const std::size_t pages = (*image)[4] | ((*image)[5] << 8);
+        options.entriesPerPage = static_cast<std::uint16_t>((keys.size() + pages / 2) / pages);
+        if (c.longKeys == 600) {
+            auto mean = write_index_section(keys, options);
+            ASSERT_FALSE(mean);
+            EXPECT_NE(mean.status().message().find("signed 16-bit"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "entryview/core/text_model.h"
 #include "help/core/help_file.h"
 #include "tools/vlx/import_book.h"
+#include "tools/vlx/sense_labels.h"
 #include "vlx_test_support.h"
 
 namespace quillon {
@@ -70,9 +71,13 @@ TEST(ImportCommand, DictdBookReadsBackEntryForEntry) {
     ASSERT_TRUE(book);
     EXPECT_EQ(book->header.title, "Fixture");
     EXPECT_EQ(book->index->index_count(), 4);
+    // The sense numbers are in the label column.
     EXPECT_EQ(book->entry_of("Colour"), style(kHeadwordStyle) + kRed + "Colour} \\Col\"our\\, n." +
-                                            style(kSenseStyle) + "1. A hue." + style(kSenseStyle) +
-                                            "2. Paint.");
+                                            style(kFirstMarkerStyle) + "A hue." +
+                                            style(kFirstMarkerStyle + 1) + "Paint.");
+    EXPECT_EQ(book->info.labels[kFirstMarkerStyle], "1.");
+    EXPECT_EQ(book->info.labels[kFirstMarkerStyle + 1], "2.");
+    EXPECT_NE(run.out.find("; 2 labels for senses"), std::string::npos) << run.out;
     EXPECT_EQ(book->entry_of("Grey"), style(kHeadwordStyle) + kRed + "Grey} \\Grey\\, a." +
                                           style(kTextStyle) + "Between black and white.");
     EXPECT_EQ(book->entry_of("Gray"),
@@ -122,6 +127,40 @@ TEST(ImportCommand, JsonlAndStardictBooks) {
     // A synonym of the .syn points to its word.
     EXPECT_EQ(book->entry_of("channel"),
               style(kHeadwordStyle) + kRed + "channel}" + style(kTextStyle) + "See {gutter}.");
+}
+
+TEST(ImportCommand, StardictStoresIdenticalTextsOnce) {
+    ScratchDir dir;
+    const std::string text =
+        "A long text that two headwords of the dictionary share, word for word.";
+    const std::string dict = text + text + "Short.";
+    auto idx_entry = [](const std::string& word, std::uint32_t offset, std::uint32_t size) {
+        std::string e = word + std::string(1, '\0');
+        for (std::uint32_t v : {offset, size})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                e.push_back(static_cast<char>(v >> shift));
+        return e;
+    };
+    const auto n = static_cast<std::uint32_t>(text.size());
+    dir.write("s.idx", idx_entry("alpha", 0, n) + idx_entry("beta", n, n) +
+                           idx_entry("gamma", 0, n) + idx_entry("x", 2 * n, 6) +
+                           idx_entry("y", 2 * n, 6));
+    dir.write("s.dict", dict);
+    dir.write("s.ifo",
+              "StarDict's dict ifo file\nversion=2.4.2\nwordcount=5\n"
+              "bookname=Shared\nsametypesequence=m\n");
+    auto run = vlx({"import", "stardict", dir.file("s.ifo"), "-o", dir.file("s.vlx")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    auto book = read_book(dir.file("s.vlx"));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->entry_of("alpha"),
+              style(kHeadwordStyle) + kRed + "alpha}" + style(kTextStyle) + text);
+    for (const char* other : {"beta", "gamma"})
+        EXPECT_EQ(book->entry_of(other),
+                  style(kHeadwordStyle) + kRed + other + "}" + style(kTextStyle) + "See {alpha}.");
+    // Short texts stay with each headword.
+    EXPECT_EQ(book->entry_of("y"),
+              style(kHeadwordStyle) + kRed + "y}" + style(kTextStyle) + "Short.");
 }
 
 TEST(ImportCommand, FailuresWriteNoBook) {

@@ -10,7 +10,10 @@
 #include "tools/vlx/import_dictd.h"
 #include "tools/vlx/import_jsonl.h"
 #include "tools/vlx/import_stardict.h"
+#include "tools/vlx/paragraphs.h"
+#include "tools/vlx/sense_labels.h"
 #include "tools/vlx/transliterate.h"
+#include "vlx_test_support.h"
 
 namespace quillon {
 namespace {
@@ -231,15 +234,237 @@ TEST(Dictd, ImportMergesHeadwordsAndReadsTheShortName) {
     EXPECT_EQ(shortName, "Tiny Test Dictionary");
     std::vector<BookEntry> entries = collector.take_entries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].headword, "apple");
+    // Lower-case keys without punctuation are a stripped index: the
+    // headword is taken as the entry writes it.
+    EXPECT_EQ(entries[0].headword, "Apple");
     EXPECT_EQ(lines_of(entries[0].text), (std::vector<Line>{{kHeadwordStyle, kRed + "Apple}"},
                                                             {kTextStyle, "A fruit."},
                                                             {kHeadwordStyle, kRed + "Apple}"},
                                                             {kTextStyle, "The tree."}}));
-    EXPECT_EQ(entries[1].headword, "caf\x82");
+    EXPECT_EQ(entries[1].headword, "Caf\x82");
     EXPECT_EQ(collector.summary().sourceEntries, 3u);
     EXPECT_EQ(collector.summary().changes.transliterated, 1u);
     EXPECT_EQ(collector.summary().headwordsAffected, 1u);
+}
+
+// The headwords and texts of an import, for the tests below.
+std::vector<std::pair<std::string, std::vector<Line>>> imported(const DictdFixture& f,
+                                                                std::string* shortName = nullptr) {
+    auto data = open_dict_data(std::vector<std::uint8_t>(f.dict.begin(), f.dict.end()), "t.dict");
+    EXPECT_TRUE(data);
+    ImportCollector collector;
+    std::string name;
+    Status s = import_dictd(f.index, "t.index", **data, collector, name);
+    EXPECT_TRUE(s) << s.message();
+    if (shortName)
+        *shortName = name;
+    std::vector<std::pair<std::string, std::vector<Line>>> out;
+    for (BookEntry& e : collector.take_entries())
+        out.emplace_back(e.headword, lines_of(e.text));
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+TEST(Dictd, GcideReadsAsItsMakersMeant) {
+    DictdFixture f;
+    // Database information, in dictd's and GCIDE's own keys, is not imported.
+    f.add("00-database-short",
+          "00-database-short\n   The Collaborative International "
+          "Dictionary of English v.0.48\n");
+    f.add("00-gcide-short",
+          "00-database-short\n   The Collaborative International "
+          "Dictionary of English v.0.48\n");
+    f.add("00-web1913-info", "00-web1913-info\n   About the 1913 Webster.\n");
+    f.add("Dog", "Dog \\Dog\\ (d[o^]g), n. [AS. docga.]\n   1. A quadruped. [1913 Webster]\n");
+    // "dog" is a word of the compound, so its line points at the compound's
+    // text: a stub that joins its twin "Dog".
+    const std::string sundog = "Sundog \\Sun\"dog`\\, n.\n   A small rainbow. [1913 Webster]\n";
+    f.add("Sundog", sundog);
+    f.index += "dog\t" + b64(f.dict.size() - sundog.size()) + "\t" + b64(sundog.size()) + "\n";
+    f.add("Abb'e",
+          "Abb'e \\Ab\"b['e]`\\ ([.a]b\"b[asl]`), n. [F. abb['e].] [sect] 5, "
+          "10[deg], [root]2, [ae]on, [oe], [=a], [\"i], [~e]r, [Obs.]\n");
+    // Twins that each have a text, and keys that differ by accents, stay.
+    f.add("Mass", "Mass \\Mass\\, n.\n   The service.\n");
+    f.add("mass", "mass \\mass\\, n.\n   A quantity.\n");
+    f.add("P[^a]te", "P[^a]te, n.\n   Paste.\n");
+    f.add("P[^a]t['e]", "P[^a]t['e], n.\n   Pie.\n");
+    std::string shortName;
+    auto entries = imported(f, &shortName);
+    EXPECT_EQ(shortName, "The Collaborative International Dictionary of English v.0.48");
+    std::vector<std::string> headwords;
+    for (const auto& e : entries)
+        headwords.push_back(e.first);
+    // The index's ASCII "Abb'e" is spelt as the entry spells it.
+    EXPECT_EQ(headwords, (std::vector<std::string>{"Abb\x82", "Dog", "Mass", "P\x83te",
+                                                   "P\x83t\x82", "Sundog", "mass"}));
+    EXPECT_EQ(entries[1].second,
+              (std::vector<Line>{{kHeadwordStyle, kRed + "Dog} \\Dog\\ (dog), n. [AS. docga.]"},
+                                 {kSenseStyle, "1. A quadruped. [1913 Webster]"},
+                                 {kTextStyle, "See {Sundog}."}}));
+    // é, ï, æ, § and ° stay; what code page 850 lacks gets its close form.
+    EXPECT_EQ(entries[0].second[0].text,
+              kRed +
+                  "Abb\x82} \\Ab\"b\x82`\\ (ab\"ba`), n. [F. abb\x82.] \xF5 5, 10\xF8, ?2, "
+                  "\x91on, oe, a, \x8B, er, [Obs.]");
+}
+
+TEST(Dictd, StrippedIndexKeysTakeTheHeadwordAsTheEntryWritesIt) {
+    DictdFixture f;
+    f.add("00databaseshort",
+          "00-database-short\n   French-English FreeDict Dictionary ver. "
+          "0.4.1\n");
+    f.add("aujourdhui",
+          "aujourd'hui /o\xCA\x92u\xCA\x80"
+          "d\xC9\xA5i/ <adv>\ntoday\n");
+    f.add(
+        "\xC3\xA9"
+        "cole dagriculture",
+        "\xC3\xA9"
+        "cole d'agriculture /ek/ <n, fem>\n"
+        "agricultural school\n");
+    f.add("drucken", "drucken /dr\xCA\x8Ak\xC9\x99n/ <v>\nto print\n");
+    f.add(
+        "dr\xC3\xBC"
+        "cken",
+        "dr\xC3\xBC"
+        "cken /dr\xCA\x8Fk\xC9\x99n/ <v>\nto press\n");
+    f.add("oddity", "Something else entirely\nno form of the key\n");
+    auto entries = imported(f);
+    std::vector<std::string> headwords;
+    for (const auto& e : entries)
+        headwords.push_back(e.first);
+    EXPECT_EQ(headwords, (std::vector<std::string>{"aujourd'hui", "drucken",
+                                                   "dr\x81"
+                                                   "cken",
+                                                   "oddity",
+                                                   "\x82"
+                                                   "cole d'agriculture"}));
+}
+
+TEST(Paragraphs, WrappedProseJoinsAndVerseKeepsItsLines) {
+    // Passages as GCIDE (wrapped at 64 columns) and WordNet (68) write them.
+    struct Case {
+        const char* text;
+        std::size_t width;
+        const char* joined;
+    } cases[] = {
+        // A headword line cut inside its etymology.
+        {"Happy \\Hap\"py\\ (h[a^]p\"p[y^]), a. [Compar. {Happier}\n"
+         "   (-p[i^]*[~e]r); superl. {Happiest}.] [From {Hap} chance.]\n",
+         64,
+         "Happy \\Hap\"py\\ (h[a^]p\"p[y^]), a. [Compar. {Happier} (-p[i^]*[~e]r); superl. "
+         "{Happiest}.] [From {Hap} chance.]"},
+        // Quoted verse keeps its lines; the citation after it joins.
+        {"            Bees with smoke and doves with noisome stench\n"
+         "            Are from their hives and houses driven away. --Shak.\n"
+         "      [1913 Webster]\n",
+         64,
+         "            Bees with smoke and doves with noisome stench\n"
+         "            Are from their hives and houses driven away. --Shak. [1913 Webster]"},
+        // A numbered sense wrapped over three lines, then the next sense.
+        {"   1. Favored by hap, luck, or fortune; lucky; fortunate;\n"
+         "      successful; prosperous; satisfying desire; as, a happy\n"
+         "      expedient.\n"
+         "   2. Experiencing the effect of favorable fortune.\n",
+         64,
+         "   1. Favored by hap, luck, or fortune; lucky; fortunate; successful; prosperous; "
+         "satisfying desire; as, a happy expedient.\n"
+         "   2. Experiencing the effect of favorable fortune."},
+        // WordNet's hanging indent, and a word cut at its hyphen.
+        {"    n 1: metal supports for logs in a fireplace; \"the andirons were\n"
+         "         too hot to touch\" [syn: {andiron}, {firedog}, {dog}, {dog-\n"
+         "         iron}]\n"
+         "    v 1: go after with the intent to catch\n",
+         68,
+         "    n 1: metal supports for logs in a fireplace; \"the andirons were too hot to touch\" "
+         "[syn: {andiron}, {firedog}, {dog}, {dog-iron}]\n"
+         "    v 1: go after with the intent to catch"},
+        // Blank lines between paragraphs stay as one.
+        {"abbey\n\n\n   A monastery.\n", 64, "abbey\n\n   A monastery."},
+        // Without a known width, long lines continue and short ones end.
+        {"A line that is long enough to have been wrapped by its writer\n"
+         "goes on here.\nShort.\nNext.\n",
+         0,
+         "A line that is long enough to have been wrapped by its writer goes on here.\n"
+         "Short.\nNext."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(join_wrapped_lines(c.text, c.width), c.joined) << c.text;
+
+    std::string gcideLike;
+    for (int i = 0; i < 300; ++i)
+        gcideLike += std::string(static_cast<std::size_t>(40 + i % 25), 'x') + "\n";
+    EXPECT_EQ(wrap_width({gcideLike}), 64u);
+    EXPECT_EQ(wrap_width({"few\nlines\n"}), 0u);
+}
+
+TEST(SenseLabels, MarkersMoveToTheLabelColumnWhileTheyFit) {
+    auto sense = [](const std::string& text) {
+        return std::string("\x1B") + static_cast<char>('9' + kSenseStyle) + text;
+    };
+    auto line = [](int style, const std::string& text) {
+        return std::string("\x1B") + static_cast<char>('9' + style) + text;
+    };
+    const std::string head = line(kHeadwordStyle,
+                                  "\x02"
+                                  "1word}");
+    // Numbered senses; "1913." is out of sequence and stays text.
+    std::vector<BookEntry> entries = {
+        {"a", head + sense("1. First.") + sense("2. Second.") + sense("1913. A year.")},
+        {"b", head + sense("1. Only.")},
+    };
+    BookInfo info;
+    EXPECT_EQ(label_senses(entries, info), 2u);
+    EXPECT_EQ(info.labels[kFirstMarkerStyle], "1.");
+    EXPECT_EQ(info.labels[kFirstMarkerStyle + 1], "2.");
+    EXPECT_EQ(entries[0].text, head + line(kFirstMarkerStyle, "First.") +
+                                   line(kFirstMarkerStyle + 1, "Second.") + sense("1913. A year."));
+    EXPECT_EQ(entries[1].text, head + line(kFirstMarkerStyle, "Only."));
+
+    // WordNet's markers: too many as a whole, so the part of speech alone.
+    std::string wn = head;
+    for (const char* part : {"n", "v"}) {
+        wn += sense(std::string(part) + " 1: one");
+        for (int k = 2; k <= 60; ++k)
+            wn += sense(std::to_string(k) + ": more");
+    }
+    entries = {{"w", wn}};
+    info = BookInfo();
+    EXPECT_EQ(label_senses(entries, info), 2u);
+    EXPECT_EQ(info.labels[kFirstMarkerStyle], "n");
+    EXPECT_EQ(info.labels[kFirstMarkerStyle + 1], "v");
+    const std::string start = head + line(kFirstMarkerStyle, "1: one") + sense("2: more");
+    EXPECT_EQ(entries[0].text.substr(0, start.size()), start);
+
+    // Numbers alone that do not fit stay in the text.
+    std::string many = head;
+    for (int k = 1; k <= 70; ++k)
+        many += sense(std::to_string(k) + ". sense");
+    entries = {{"m", many}};
+    info = BookInfo();
+    EXPECT_EQ(label_senses(entries, info), 0u);
+    EXPECT_EQ(entries[0].text, many);
+    EXPECT_EQ(info.labels[kFirstMarkerStyle], "");
+}
+
+TEST(Import, TitlesFromTheDictionarysOwnName) {
+    struct Case {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"Fixture", "Fixture"},
+        {"The Collaborative International Dictionary of English v.0.48", "Collaborative"},
+        {"WordNet (r) 3.0 (2006)", "WordNet"},
+        {"French-English FreeDict Dictionary ver. 0.4.1", "French-English"},
+        {"German - English Ding/FreeDict dictionary ver. 1.9-fd1", "German - English"},
+        {"Oxford Advanced Learner's Dictionary 8th", "Oxford Advanced"},
+        {"", "stem"},
+        {"Averyveryverylongsingleword", "stem"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(import_title(c.name, "stem"), c.title) << c.name;
 }
 
 TEST(Dictd, DamagedInputsNameFileAndLine) {
@@ -352,12 +577,31 @@ TEST(Dictzip, DamagedFilesFailWithoutCrashing) {
     ASSERT_TRUE(read_all(good));
     for (std::size_t n = 0; n + 8 < good.size(); ++n)
         EXPECT_FALSE(read_all(std::vector<std::uint8_t>(good.begin(), good.begin() + n))) << n;
-    std::mt19937 rng(11);
-    for (int i = 0; i < 400; ++i) {
-        std::vector<std::uint8_t> bad = good;
-        bad[rng() % bad.size()] ^= static_cast<std::uint8_t>(1 << (rng() % 8));
-        (void)read_all(bad);  // must not crash; the result may be either
+    // Every flipped bit is refused as damage, naming the file and offset, or
+    // lies where it changes nothing read (the time stamp, the file name).
+    std::size_t refused = 0;
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::vector<std::uint8_t> bad = good;
+            bad[at] ^= static_cast<std::uint8_t>(1 << bit);
+            auto data = open_dict_data(bad, "t.dict.dz");
+            if (!data) {
+                ++refused;
+                EXPECT_NE(data.status().message().find("t.dict.dz: damaged input at offset "),
+                          std::string::npos)
+                    << data.status().message();
+                continue;
+            }
+            std::string got;
+            EXPECT_TRUE((*data)->read(0, text.size(), got) && got == text)
+                << "flip at " << at << " bit " << bit << " read back changed text";
+        }
     }
+    EXPECT_GT(refused, good.size() * 7);
+    // Bytes after the trailer are refused as well.
+    std::vector<std::uint8_t> longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(open_dict_data(longer, "t.dict.dz"));
     // A chunk table that promises more than the file holds.
     std::vector<std::uint8_t> lying = good;
     lying[10 + 2 + 4 + 6] = 0xFF;
@@ -365,6 +609,20 @@ TEST(Dictzip, DamagedFilesFailWithoutCrashing) {
     auto opened = open_dict_data(lying, "t.dict.dz");
     ASSERT_FALSE(opened);
     EXPECT_NE(opened.status().message().find("runs past the end of the file"), std::string::npos);
+}
+
+TEST(Dictzip, DamagedDataFailsTheImportNamingFileAndOffset) {
+    test::ScratchDir dir;
+    const std::string text = "apple\n   A fruit.\n" + sample_text(2000);
+    std::vector<std::uint8_t> dz = make_dictzip(text, 512);
+    dz[dz.size() / 2] ^= 0x10;
+    const std::string index = dir.write("d.index", "apple\tA\tS\n");
+    const std::string dict = dir.file("d.dict.dz");
+    dir.write("d.dict.dz", std::string(dz.begin(), dz.end()));
+    auto run = test::vlx({"import", "dictd", index, dict, "-o", dir.file("d.vlx")});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_NE(run.err.find(dict + ": damaged input at offset "), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d.vlx")));
 }
 
 // ---- StarDict --------------------------------------------------------------

@@ -16,6 +16,8 @@ packages=(
   clang libclang-rt-14-dev
   python3
   xvfb openbox xdotool x11-utils
+  # Real dictionaries for the importers' tests (tests/vlx/real_dictionaries_test.cpp)
+  dict-gcide dict-wn dict-freedict-fra-eng dict-freedict-deu-eng
 )
 
 missing=()

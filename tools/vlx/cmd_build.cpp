@@ -7,6 +7,7 @@
 #include "tools/vlx/book_source.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
+#include "tools/vlx/layout_options.h"
 #include "tools/vlx/output_file.h"
 
 namespace quillon {
@@ -29,10 +30,11 @@ const char* const kBuildUsage =
 namespace {}  // namespace
 
 int cmd_build(const CommandArgs& args, std::ostream& out, std::ostream& err) {
-    CommandLine cl(args,
-                   {"output", "collation", "byte-order", "page-size", "entries-per-page",
-                    "max-key-length", "block-size", "group-size", "element-width"},
-                   {"no-separator", "lossy"});
+    std::vector<std::string> valued = kLayoutValuedOptions;
+    valued.push_back("output");
+    std::vector<std::string> flags = kLayoutFlagOptions;
+    flags.push_back("lossy");
+    CommandLine cl(args, valued, flags);
     if (!cl.ok())
         return usage_error(err, "build", cl.error());
     if (cl.positional().size() != 1)
@@ -42,30 +44,8 @@ int cmd_build(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         return usage_error(err, "build", "expected -o BOOK");
 
     BookWriterOptions options;
-    std::string collation = cl.value("collation").value_or("fold");
-    if (collation == "latin")
-        options.index.version = 2;
-    else if (collation != "fold")
-        return usage_error(err, "build", "--collation must be fold or latin");
-    std::string byteOrder = cl.value("byte-order").value_or("native");
-    if (byteOrder != "native" && byteOrder != "swapped")
-        return usage_error(err, "build", "--byte-order must be native or swapped");
-    options.index.otherByteOrder = byteOrder == "swapped";
-    std::optional<long> pageSize = cl.number("page-size", 1, 65535, options.index.pageSize);
-    std::optional<long> perPage = cl.number("entries-per-page", 0, 65535, 0);
-    std::optional<long> maxKey = cl.number("max-key-length", 0, 65535, 0);
-    std::optional<long> blockSize = cl.number("block-size", 1, 0x7FFFFFFF, options.text.blockSize);
-    std::optional<long> groupSize = cl.number("group-size", 1, 0x7FFFFFFF, options.text.groupSize);
-    std::optional<long> width = cl.number("element-width", 1, 2, options.text.elementWidth);
-    if (!cl.ok())
-        return usage_error(err, "build", cl.error());
-    options.index.pageSize = static_cast<std::uint16_t>(*pageSize);
-    options.index.entriesPerPage = static_cast<std::uint16_t>(*perPage);
-    options.index.maxKeyLength = static_cast<std::uint16_t>(*maxKey);
-    options.text.blockSize = static_cast<std::uint32_t>(*blockSize);
-    options.text.groupSize = static_cast<std::uint32_t>(*groupSize);
-    options.text.elementWidth = static_cast<int>(*width);
-    options.text.separatorSymbol = !cl.flag("no-separator");
+    if (std::string error; !read_layout_options(cl, options.index.pageSize, options, error))
+        return usage_error(err, "build", error);
 
     const std::string& sourcePath = cl.positional()[0];
     std::vector<std::uint8_t> raw;

@@ -11,14 +11,15 @@
 #include "tools/vlx/import_dictd.h"
 #include "tools/vlx/import_jsonl.h"
 #include "tools/vlx/import_stardict.h"
+#include "tools/vlx/layout_options.h"
 #include "tools/vlx/output_file.h"
 
 namespace quillon {
 
 const char* const kImportUsage =
-    "usage: vlx import dictd INDEX DICT [-o BOOK] [--title TITLE]\n"
-    "       vlx import stardict IFO [-o BOOK] [--title TITLE]\n"
-    "       vlx import jsonl FILE|- [-o BOOK] [--title TITLE]\n"
+    "usage: vlx import dictd INDEX DICT [-o BOOK] [--title TITLE] [layout options]\n"
+    "       vlx import stardict IFO [-o BOOK] [--title TITLE] [layout options]\n"
+    "       vlx import jsonl FILE|- [-o BOOK] [--title TITLE] [layout options]\n"
     "Turns a dictionary of another program into a book.\n\n"
     "  dictd      a dictd database: its .index and its .dict or .dict.dz\n"
     "  stardict   a StarDict dictionary: its .ifo, next to the .idx[.gz], .dict[.dz]\n"
@@ -27,8 +28,19 @@ const char* const kImportUsage =
     "             the file may be a pipe, or - for standard input\n\n"
     "  -o, --output BOOK   the book to write (default: the input's name with .vlx,\n"
     "                      in the current folder)\n"
-    "  --title TITLE       the book's title, at most 19 characters (default: the\n"
-    "                      dictionary's own short name when it fits, else the file name)\n\n"
+    "  --title TITLE       the book's title, at most 19 characters (default: made\n"
+    "                      from the dictionary's own name, else the file name)\n\n"
+    "The book's layout, as vlx build takes it:\n"
+    "  --collation fold|latin   index version 1 (fold, the default) or 2 (latin)\n"
+    "  --byte-order native|swapped  byte order of the index section\n"
+    "  --page-size N            bytes per index page (default: the smallest of\n"
+    "                           1024, 2048, ... 32767 that the index fits)\n"
+    "  --entries-per-page N     nominal keys per index page (default: the mean)\n"
+    "  --max-key-length N       the index's maximum key length M (default: smallest)\n"
+    "  --block-size N           bytes per text block (default 4096)\n"
+    "  --group-size N           entries per block-index group (default 64)\n"
+    "  --element-width 1|2      block-index element width (default 2)\n"
+    "  --no-separator           one text token per entry, no separator symbol\n\n"
     "Entries with the same headword are merged in source order. Characters that\n"
     "code page 850 lacks are written in a close form where there is one and as\n"
     "'?' where not; the summary counts both.\n";
@@ -76,7 +88,9 @@ int fail(std::ostream& err, const std::string& kind, const Status& s) {
 }  // namespace
 
 int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
-    CommandLine cl(args, {"output", "title"}, {});
+    std::vector<std::string> valued = kLayoutValuedOptions;
+    valued.insert(valued.end(), {"output", "title"});
+    CommandLine cl(args, valued, kLayoutFlagOptions);
     if (!cl.ok())
         return usage_error(err, "import", cl.error());
     const std::vector<std::string>& pos = cl.positional();
@@ -92,6 +106,8 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
             kind == "dictd" ? "dictd expects INDEX and DICT" : kind + " expects one file");
 
     ImportOptions options;
+    if (std::string error; !read_layout_options(cl, 0, options.writer, error))
+        return usage_error(err, "import", error);
     options.output = cl.value("output").value_or(stem_of(pos[1]) + ".vlx");
     options.title = cl.value("title").value_or("");
     ImportCollector collector;
@@ -130,10 +146,10 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
             return fail(err, kind, Status::error("cannot read " + idxPath, -3));
         collector.summary().bytesIn = ifo->size() + idx.size() + file_size(dictPath);
         if (is_gzip(idx)) {
-            Result<std::string> inflated = gunzip(idx, idxPath);
+            Result<std::vector<std::uint8_t>> inflated = gunzip_bytes(idx, idxPath);
             if (!inflated)
                 return fail(err, kind, inflated.status());
-            idx.assign(inflated->begin(), inflated->end());
+            idx = std::move(*inflated);
         }
         Result<std::unique_ptr<DictData>> data = open_dict_data(dictPath);
         if (!data)
@@ -147,10 +163,10 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
                 return fail(err, kind, Status::error("cannot read " + synPath, -3));
             collector.summary().bytesIn += syn.size();
             if (is_gzip(syn)) {
-                Result<std::string> inflated = gunzip(syn, synPath);
+                Result<std::vector<std::uint8_t>> inflated = gunzip_bytes(syn, synPath);
                 if (!inflated)
                     return fail(err, kind, inflated.status());
-                syn.assign(inflated->begin(), inflated->end());
+                syn = std::move(*inflated);
             }
             if (Status s = import_stardict_synonyms(*info, idx, syn, synPath, collector); !s)
                 return fail(err, kind, s);

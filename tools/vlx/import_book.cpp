@@ -1,11 +1,13 @@
 #include "tools/vlx/import_book.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 
 #include "bookdata/key_encoding.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/output_file.h"
+#include "tools/vlx/sense_labels.h"
 
 namespace quillon {
 
@@ -60,8 +62,11 @@ bool text_begins_with_headword(std::string_view text, std::string_view headword)
 
 namespace {
 
-std::string counted(std::uint64_t n, const char* noun) {
-    return with_commas(n) + " " + noun + (n == 1 ? "" : "s");
+std::string counted(std::uint64_t n, std::string_view noun) {
+    std::string word(noun);
+    if (n != 1)
+        word = word.ends_with('y') ? word.substr(0, word.size() - 1) + "ies" : word + "s";
+    return with_commas(n) + " " + word;
 }
 
 }  // namespace
@@ -141,6 +146,7 @@ bool starts_with_marker(std::string_view p) {
 std::size_t append_shaped_text(std::string& entryText, std::string_view headword,
                                std::string_view text, TextShape shape) {
     const bool wrapped = shape == TextShape::Wrapped;
+    const bool headed = shape != TextShape::Lines;
     struct Paragraph {
         std::string text;
         std::size_t indent = 0;
@@ -182,7 +188,7 @@ std::size_t append_shaped_text(std::string& entryText, std::string_view headword
 
     std::size_t lines = 0;
     std::size_t first = 0;
-    if (wrapped && !paragraphs.empty() && text_begins_with_headword(paragraphs[0].text, headword)) {
+    if (headed && !paragraphs.empty() && text_begins_with_headword(paragraphs[0].text, headword)) {
         std::string_view line = paragraphs[0].text;
         lines += append_headword_line(entryText, line.substr(0, headword.size()),
                                       line.substr(headword.size()));
@@ -219,7 +225,7 @@ std::string display_of(std::string_view headword, TextChanges& changes) {
 }
 
 bool can_store(const std::string& display) {
-    if (display.empty())
+    if (display.empty() || display.size() > kMaxImportedHeadword)
         return false;
     std::string key = encode_key_v1(display);
     return !key.empty() && key.find('\n') == std::string::npos && decode_key_v1(key) == display;
@@ -249,9 +255,18 @@ ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
     }
     // A headword the index cannot keep as written is left out of the book
     // rather than failing the whole import.
+    if (display.size() > kMaxImportedHeadword) {
+        ++summary_.skippedHeadwords;
+        warn(where + ": a headword of " + with_commas(display.size()) + " bytes, more than " +
+             std::to_string(kMaxImportedHeadword) + "; left out");
+        return nullptr;
+    }
     if (!can_store(display)) {
         ++summary_.skippedHeadwords;
-        warn(where + ": headword '" + book_to_utf8(display) + "' cannot be stored; left out");
+        warn(where +
+             (display.empty() ? ": an empty headword"
+                              : ": headword '" + book_to_utf8(display) + "'") +
+             " cannot be stored; left out");
         return nullptr;
     }
     summary_.changes.transliterated += changes.transliterated;
@@ -259,6 +274,7 @@ ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
     byHeadword_.emplace(display, entries_.size());
     Entry& e = entries_.emplace_back();
     e.book.headword = std::move(display);
+    e.where = where;
     e.changed = changes.any();
     return &e;
 }
@@ -266,22 +282,80 @@ ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
 std::string ImportCollector::convert(Entry& entry, std::string_view text) {
     TextChanges changes;
     std::string out = to_cp850(text, changes);
+    count_changes(entry, changes);
+    return out;
+}
+
+void ImportCollector::count_changes(Entry& entry, const TextChanges& changes) {
     summary_.changes.transliterated += changes.transliterated;
     summary_.changes.lost += changes.lost;
     entry.changed = entry.changed || changes.any();
-    return out;
 }
+
+namespace {
+
+// Where the text of an entry must end so that it holds at most
+// kMaxImportedLines lines and kMaxImportedRuns colour runs, counted from
+// `from`; npos when it fits whole.
+std::size_t entry_cut(std::string_view text, std::size_t from, std::size_t lines,
+                      std::size_t runs) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        if (c == kEscape) {
+            if (++lines > kMaxImportedLines || ++runs > kMaxImportedRuns)
+                return i;
+            ++i;
+        } else if (c == 0x02 || c == '{' || c == '}' || c == 0xB1 || c == 0xB2) {
+            if (++runs > kMaxImportedRuns) {
+                // Cut at the line's start, so no line is left open.
+                std::size_t line = text.rfind(kEscape, i);
+                return line == std::string_view::npos || line < from ? from : line;
+            }
+            if (c == 0x02)
+                ++i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::size_t count_runs(std::string_view text) {
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        runs += c == kEscape || c == 0x02 || c == '{' || c == '}' || c == 0xB1 || c == 0xB2;
+        if (c == kEscape || c == 0x02)
+            ++i;
+    }
+    return runs;
+}
+
+}  // namespace
 
 void ImportCollector::add_shaped(Entry& entry, std::string_view text, TextShape shape) {
     if (entry.full)
         return;
-    if (entry.lines >= kMaxImportedLines) {
-        entry.full = true;
-        ++summary_.truncatedEntries;
-        warn("entry '" + book_to_utf8(entry.book.headword) + "' has " +
-             std::to_string(entry.lines) + " lines; the text merged after them is left out");
+    // A text far beyond what an entry can show is cut before it is shaped.
+    if (text.size() > kMaxImportedBytes)
+        text = text.substr(0, kMaxImportedBytes);
+    entry.ownText = true;
+    const std::size_t before = entry.book.text.size();
+    const std::size_t linesBefore = entry.lines;
+    add_shaped_whole(entry, text, shape);
+    std::size_t cut = entry_cut(entry.book.text, before, linesBefore, entry.runs);
+    if (cut == std::string::npos) {
+        entry.runs += count_runs(std::string_view(entry.book.text).substr(before));
         return;
     }
+    entry.book.text.resize(cut);
+    entry.full = true;
+    entry.lines = kMaxImportedLines;
+    ++summary_.truncatedEntries;
+    warn(entry.where + ": entry '" + book_to_utf8(entry.book.headword) + "' is longer than " +
+         with_commas(kMaxImportedLines) + " lines or " + with_commas(kMaxImportedRuns) +
+         " colour stretches; the rest is left out");
+}
+
+void ImportCollector::add_shaped_whole(Entry& entry, std::string_view text, TextShape shape) {
     if (shape == TextShape::Lines && entry.lines > 0) {
         // A second definition of the same headword: one headword line, and
         // an empty line between the definitions.
@@ -302,17 +376,98 @@ void ImportCollector::add_shaped(Entry& entry, std::string_view text, TextShape 
 }
 
 void ImportCollector::add_see(Entry& entry, std::string_view target) {
-    if (entry.full)
+    if (entry.full || entry.lines + 2 > kMaxImportedLines || entry.runs + 4 > kMaxImportedRuns)
         return;
+    std::size_t before = entry.book.text.size();
     if (entry.lines == 0)
         entry.lines += append_headword_line(entry.book.text, entry.book.headword, "");
     entry.lines += append_see_line(entry.book.text, target);
+    entry.runs += count_runs(std::string_view(entry.book.text).substr(before));
+}
+
+namespace {
+
+// Code page 850's capitals and their small letters.
+constexpr std::pair<std::uint8_t, std::uint8_t> kCp850Cases[] = {
+    {0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82}, {0xB6, 0xA0}, {0x8E, 0x84}, {0xB7, 0x85},
+    {0x8F, 0x86}, {0xD2, 0x88}, {0xD3, 0x89}, {0xD4, 0x8A}, {0xD8, 0x8B}, {0xD7, 0x8C},
+    {0xDE, 0x8D}, {0x92, 0x91}, {0xE2, 0x93}, {0x99, 0x94}, {0xE3, 0x95}, {0xEA, 0x96},
+    {0xEB, 0x97}, {0x9D, 0x9B}, {0xD6, 0xA1}, {0xE0, 0xA2}, {0xE9, 0xA3}, {0xA5, 0xA4},
+    {0xC7, 0xC6}, {0xE5, 0xE4}, {0xD1, 0xD0}, {0xE8, 0xE7}, {0xED, 0xEC}, {0xB5, 0xA0},
+};
+
+struct CaseTable {
+    std::uint8_t lower[256];
+    CaseTable() {
+        for (int b = 0; b < 256; ++b)
+            lower[b] = static_cast<std::uint8_t>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+        for (auto [capital, small] : kCp850Cases)
+            lower[capital] = small;
+    }
+};
+
+std::string fold_case(std::string_view s) {
+    static const CaseTable table;
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(table.lower[static_cast<std::uint8_t>(c)]);
+    return out;
+}
+
+}  // namespace
+
+void ImportCollector::merge_case_twins() {
+    std::unordered_map<std::string, std::vector<std::size_t>> twins;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        twins[fold_case(entries_[i].book.headword)].push_back(i);
+    for (auto& [folded, group] : twins) {
+        if (group.size() < 2)
+            continue;
+        Entry* real = nullptr;
+        for (std::size_t i : group)
+            if (entries_[i].ownText) {
+                real = &entries_[i];
+                break;
+            }
+        if (!real)
+            continue;
+        const std::string self = "See {" + real->book.headword + "}.";
+        for (std::size_t i : group) {
+            Entry& stub = entries_[i];
+            if (stub.ownText)
+                continue;
+            // The stub's lines after its headword line, each an escape pair
+            // and its text.
+            std::string_view text = stub.book.text;
+            std::size_t at = text.find(kEscape, 1);
+            while (at != std::string_view::npos) {
+                std::size_t next = text.find(kEscape, at + 2);
+                std::string_view line = text.substr(
+                    at + 2, (next == std::string_view::npos ? text.size() : next) - at - 2);
+                if (line != self && real->book.text.find(line) == std::string::npos)
+                    add_see_line_text(*real, line);
+                at = next;
+            }
+            stub.merged = true;
+        }
+    }
+}
+
+void ImportCollector::add_see_line_text(Entry& entry, std::string_view line) {
+    if (entry.full || entry.lines + 1 > kMaxImportedLines || entry.runs + 3 > kMaxImportedRuns)
+        return;
+    entry.lines += append_entry_line(entry.book.text, kTextStyle, line);
+    entry.runs += 3;
 }
 
 std::vector<BookEntry> ImportCollector::take_entries() {
     std::vector<BookEntry> out;
     out.reserve(entries_.size());
     for (Entry& e : entries_) {
+        if (e.merged)
+            continue;
+        // Texts grew line by line; what they will not use is given back.
+        e.book.text.shrink_to_fit();
         if (e.changed)
             ++summary_.headwordsAffected;
         out.push_back(std::move(e.book));
@@ -327,12 +482,92 @@ void ImportCollector::warn(std::string message) {
         summary_.warnings.push_back(std::move(message));
 }
 
+namespace {
+
+std::vector<std::string> words_of(std::string_view s) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ')
+            ++i;
+        std::size_t j = i;
+        while (j < s.size() && s[j] != ' ')
+            ++j;
+        if (j > i)
+            words.emplace_back(s.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+// "v.0.48", "0.4.1", "1.9-fd1", "ver.", "(2006)", "(r)", "3.0".
+bool is_version_word(std::string_view w) {
+    std::string lower;
+    for (char c : w)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (lower == "ver." || lower == "version" || lower == "edition" || lower == "(r)")
+        return true;
+    std::string_view v = lower;
+    if (v.size() >= 2 && v.front() == '(' && v.back() == ')')
+        v = v.substr(1, v.size() - 2);
+    if (v.substr(0, 2) == "v." || (v.size() > 1 && v[0] == 'v' && is_digit(v[1])))
+        v.remove_prefix(v[1] == '.' ? 2 : 1);
+    return !v.empty() && is_digit(v[0]) && std::all_of(v.begin(), v.end(), [](char c) {
+        return is_digit(c) || c == '.' || c == '-' || is_lower(c);
+    });
+}
+
+bool is_common_word(std::string_view w) {
+    static constexpr std::string_view kCommon[] = {
+        "the",     "a",          "an",       "of",   "and",          "for",
+        "to",      "dictionary", "database", "dict", "dictionnaire", "w\x94rterbuch",
+        "lexicon", "de",         "online"};
+    std::string lower;
+    for (char c : w)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    for (std::string_view c : kCommon)
+        if (lower == c)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::string import_title(std::string_view dictionaryName, std::string_view fallback) {
     TextChanges ignored;
     std::string name(trim(to_cp850(dictionaryName, ignored)));
-    if (!name.empty() && name.size() <= kTitleBytes && name.find('\n') == std::string::npos)
-        return name;
-    std::string title(trim(to_cp850(fallback, ignored)));
+    for (char& c : name)
+        if (c == '\n' || c == '\t')
+            c = ' ';
+    // The name as it is, then without version numbers, then without common
+    // words, then its first words that fit.
+    std::vector<std::string> words = words_of(name);
+    std::string title = joined(words);
+    if (title.size() > kTitleBytes) {
+        std::erase_if(words, [](const std::string& w) { return is_version_word(w); });
+        title = joined(words);
+    }
+    if (title.size() > kTitleBytes) {
+        std::vector<std::string> kept = words;
+        std::erase_if(kept, [](const std::string& w) { return is_common_word(w); });
+        if (!kept.empty())
+            words = kept;
+        title = joined(words);
+    }
+    while (title.size() > kTitleBytes && words.size() > 1) {
+        words.pop_back();
+        title = joined(words);
+    }
+    if (!title.empty() && title.size() <= kTitleBytes)
+        return title;
+    title = std::string(trim(to_cp850(fallback, ignored)));
     if (title.size() > kTitleBytes)
         title.resize(kTitleBytes);
     return title;
@@ -358,6 +593,7 @@ int finish_import(const std::string& command, ImportCollector& collector,
 
     std::vector<BookEntry> entries = collector.take_entries();
     ImportSummary& summary = collector.summary();
+    const std::size_t labels = label_senses(entries, info);
     for (const std::string& w : summary.warnings)
         err << name << ": warning: " << w << "\n";
     if (entries.empty()) {
@@ -365,7 +601,7 @@ int finish_import(const std::string& command, ImportCollector& collector,
         return kExitDamaged;
     }
 
-    BookWriterOptions writerOptions;
+    BookWriterOptions writerOptions = options.writer;
     bool progress = is_terminal(err);
     if (progress)
         writerOptions.progress = [&err, &name](std::string_view stage) {
@@ -389,9 +625,12 @@ int finish_import(const std::string& command, ImportCollector& collector,
         << " bytes in, " << with_commas(stats.bookBytes) << " bytes; "
         << counted(summary.changes.transliterated, "character") << " transliterated, "
         << with_commas(summary.changes.lost) << " lost, in "
-        << counted(summary.headwordsAffected, "headword");
+        << counted(summary.headwordsAffected, "headword") << "; " << counted(labels, "label")
+        << " for senses";
     if (summary.skippedHeadwords > 0)
         out << "; " << counted(summary.skippedHeadwords, "headword") << " left out";
+    if (summary.truncatedEntries > 0)
+        out << "; " << counted(summary.truncatedEntries, "entry") << " cut short";
     out << "\n";
     return kExitOk;
 }

@@ -28,8 +28,15 @@ inline constexpr int kSenseStyle = 10;
 // Paragraphs are cut into lines of at most this many bytes, well inside the
 // reader's signed 16-bit line length; the entry window wraps them anyway.
 inline constexpr std::size_t kMaxImportedLine = 4000;
-// An entry that has grown to this many lines takes no more merged text.
+// An entry holds at most this many lines and colour stretches (the reader
+// counts both in signed 16 bits); text beyond them is left out.
 inline constexpr std::size_t kMaxImportedLines = 30000;
+inline constexpr std::size_t kMaxImportedRuns = 30000;
+// Source text of one entry beyond this many bytes cannot fit those lines.
+inline constexpr std::size_t kMaxImportedBytes = kMaxImportedLines * kMaxImportedLine;
+// Longer headwords are left out: no one types them, and their stored keys
+// must fit an index page.
+inline constexpr std::size_t kMaxImportedHeadword = 300;
 
 // Appends one entry line: the escape pair of `style`, then `text` (code page
 // 850, without line feeds), cut at spaces into several lines of the same
@@ -61,6 +68,9 @@ enum class TextShape {
     Wrapped,
     // One entry line per line of text; the headword line is made.
     Lines,
+    // dictd's text with its paragraphs already joined, one to a line
+    // (join_wrapped_lines): the headword line first, as in Wrapped.
+    Paragraphs,
 };
 
 // Shapes plain text, already in code page 850 and split at line feeds, into
@@ -101,13 +111,23 @@ class ImportCollector {
     // Converts source text to code page 850, counting the changes against
     // `entry`.
     std::string convert(Entry& entry, std::string_view text);
+    // Counts the changes of a conversion made elsewhere against `entry`.
+    void count_changes(Entry& entry, const TextChanges& changes);
 
     // Appends shaped text (append_shaped_text). Text of TextShape::Lines
     // merged into an entry keeps the one headword line, after an empty line.
+    // An entry takes text up to kMaxImportedLines lines and kMaxImportedRuns
+    // colour stretches; the rest is left out with a warning.
     void add_shaped(Entry& entry, std::string_view text_cp850, TextShape shape);
 
     // Appends append_see_line(target) to the entry.
     void add_see(Entry& entry, std::string_view target);
+
+    // Merges case twins where one of them ("dog") holds nothing but the
+    // "See {...}" lines made for it: those lines join the twin that has a
+    // text of its own ("Dog"), after that text, and the stub goes. Twins
+    // that each have a text, and headwords that differ by accents, stay.
+    void merge_case_twins();
 
     ImportSummary& summary() { return summary_; }
     std::vector<BookEntry> take_entries();
@@ -115,12 +135,18 @@ class ImportCollector {
     struct Entry {
         BookEntry book;
         std::size_t lines = 0;
+        std::size_t runs = 0;  // colour stretches, counted generously
         bool changed = false;
         bool full = false;
+        bool ownText = false;  // holds more than "See {...}" lines
+        bool merged = false;   // joined a case twin; not written
+        std::string where;     // the file and place of its first source entry
     };
 
   private:
     void warn(std::string message);
+    void add_shaped_whole(Entry& entry, std::string_view text_cp850, TextShape shape);
+    void add_see_line_text(Entry& entry, std::string_view line);
 
     std::deque<Entry> entries_;  // stable addresses for entry()
     std::unordered_map<std::string, std::size_t> byHeadword_;
@@ -128,8 +154,9 @@ class ImportCollector {
 };
 
 struct ImportOptions {
-    std::string output;  // the book to write
-    std::string title;   // UTF-8; empty: the importer's default
+    std::string output;        // the book to write
+    std::string title;         // UTF-8; empty: the importer's default
+    BookWriterOptions writer;  // the layout; page size 0 lets the writer choose
 };
 
 // Writes the collected book: the title and the import's labels, then

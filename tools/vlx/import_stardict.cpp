@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "bookdata/bytes.h"
 #include "bookdata/codepage.h"
@@ -9,6 +10,9 @@
 namespace quillon {
 
 namespace {
+
+// Texts at least this long are stored once when several headwords have them.
+constexpr std::size_t kSharedTextBytes = 64;
 
 std::string trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
@@ -283,17 +287,26 @@ Status import_stardict(const StardictInfo& info, const std::vector<std::uint8_t>
     if (Status s = parse_idx(info, idx, idxName, entries); !s)
         return s;
 
-    std::vector<std::size_t> byOffset(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        byOffset[i] = i;
-    std::stable_sort(byOffset.begin(), byOffset.end(), [&](std::size_t a, std::size_t b) {
-        return entries[a].offset < entries[b].offset;
-    });
-    std::vector<std::string> raw(entries.size());
-    for (std::size_t i : byOffset) {
-        if (Status s = data.read(entries[i].offset, entries[i].size, raw[i]); !s)
+    std::vector<std::string_view> raw(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (Status s = data.view(entries[i].offset, entries[i].size, raw[i]); !s)
             return Status::error(idxName + ": entry at offset " + std::to_string(entries[i].at) +
                                  ": " + s.message());
+    }
+    // Conversions often give every headword of a text its own copy of it.
+    // An identical text is stored once, under its first headword; the
+    // others point to it. Short texts are kept as they are.
+    std::vector<std::size_t> holder(entries.size());
+    {
+        std::unordered_map<std::string_view, std::size_t> first;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            holder[i] = i;
+            if (raw[i].size() < kSharedTextBytes)
+                continue;
+            auto [it, fresh] = first.try_emplace(raw[i], i);
+            if (!fresh)
+                holder[i] = it->second;
+        }
     }
 
     const std::string& types = info.sameTypeSequence;
@@ -342,9 +355,18 @@ Status import_stardict(const StardictInfo& info, const std::vector<std::uint8_t>
         ImportCollector::Entry* entry = collector.entry(entries[i].word, where);
         if (!entry)
             continue;
+        if (holder[i] != i) {
+            bool storable = false;
+            std::string target = ImportCollector::display_form(entries[holder[i]].word, storable);
+            if (storable && target != entry->book.headword) {
+                collector.add_see(*entry, target);
+                continue;
+            }
+            if (storable)
+                continue;  // the same text again under the same headword
+        }
         std::string converted = collector.convert(*entry, text);
         collector.add_shaped(*entry, converted, TextShape::Lines);
-        std::string().swap(raw[i]);
     }
     return Status::ok();
 }

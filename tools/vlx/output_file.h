@@ -1,7 +1,14 @@
 #pragma once
-// Writing the files vlx produces: into a temporary file next to the target,
-// renamed over it only when every byte is written, so a failed run never
-// leaves a half-written book or help file behind.
+// Writing the files vlx produces. The bytes go into a temporary file of our
+// own in the target's folder, which takes the target's name only when every
+// byte is on disk, so a failed or killed run never leaves a half-written
+// book or help file behind, and runs writing the same target at once each
+// write a whole file. The temporary has no name until then where the file
+// system allows (O_TMPFILE), so a killed run leaves nothing at all.
+//
+// A symbolic link at the target is written through: its final target is
+// replaced. A target that exists and is not a regular file (a device, a
+// FIFO, a folder) is refused, as is one whose folder does not exist.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +18,8 @@
 
 namespace quillon {
 
+// Errors read "cannot write PATH: REASON", the reason as the system gives
+// it ("No space left on device").
 Status write_file_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Reads a whole regular file as text; fails with "cannot read PATH: WHY",
