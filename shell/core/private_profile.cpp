@@ -94,7 +94,12 @@ ProfileDocument ProfileDocument::parse(std::string_view text) {
     ProfileDocument doc;
     doc.sections_.push_back(Section{});
     // Editors on other systems may start the file with a UTF-8 byte-order mark.
-    std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    // Every mark is skipped, so that no first line can begin with one: the
+    // file written back is then read back the same.
+    std::size_t pos = 0;
+    while (text.substr(pos).starts_with("\xEF\xBB\xBF")) {
+        pos += 3;
+    }
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
