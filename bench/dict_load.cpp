@@ -289,6 +289,8 @@ class Worker {
 
     // The connection ended: what was sent and not answered is lost.
     void drop(Conn& c, bool again) {
+        if (!c.greeted)
+            connect_next();  // its place in the opening goes to the next
         t_.lost += static_cast<long>(c.waiting.size());
         long issued = c.issued - static_cast<long>(c.waiting.size());
         epoll_ctl(ep_, EPOLL_CTL_DEL, c.fd, nullptr);
@@ -391,10 +393,8 @@ class Worker {
                 if ((!c.greeted && now - c.opened > std::chrono::seconds(10)) ||
                     (!c.waiting.empty() &&
                      now - c.waiting.front().second > std::chrono::seconds(10))) {
-                    if (!c.greeted) {
+                    if (!c.greeted)
                         ++t_.refused;
-                        connect_next();
-                    }
                     drop(c, false);
                 }
             }

@@ -7,8 +7,9 @@
 # Prints one 'name: value' line per figure, then each goal with its ratio.
 #
 # usage: bash bench/serve.sh            (needs root or sudo for apt-get)
-# Environment: QUILLON_BUILD_DIR (default build), SERVE_PORT_BASE (default
-# 26500), SERVE_KEEP=1 keeps the temporary folder.
+# Environment: QUILLON_BUILD_DIR (default build), SERVE_JOBS (build jobs,
+# default all processors), SERVE_PORT_BASE (default 26500), SERVE_KEEP=1
+# keeps the temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,13 +23,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get update
-  "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" apt-get update >&2
+  "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >&2
 fi
 
 bash tools/setup/install-deps.sh
-bash tools/setup/build.sh -DQUILLON_BENCH=ON > /dev/null
 build=${QUILLON_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_BENCH=ON > /dev/null
+cmake --build "$build" -j "${SERVE_JOBS:-$(nproc)}" > /dev/null
 vlx=$root/$build/vlx
 load=$root/$build/bench/dict_load
 
@@ -86,7 +88,7 @@ done
 
 cat > "$work/haproxy.cfg" << CONF
 global
-    maxconn 20000
+    maxconn 4000
 defaults
     mode tcp
     timeout connect 2s

@@ -269,8 +269,7 @@ class VocabularyBuilder {
 
     // Cuts the texts afresh: each unit is its word token or spelt out, then
     // each round's phrases join neighbours, left to right within each entry.
-    // Entries whose number is not a multiple of `keep` are cut and counted
-    // but not kept.
+    // Only the entries whose number is a multiple of `keep` are cut.
     void tokenize(std::size_t keep) {
         collect_live();
         // Greedy spelling with fewer words changes only where a word it used
@@ -297,8 +296,11 @@ class VocabularyBuilder {
             slice.cut = 0;
             std::vector<std::uint32_t>& out = slice.items;
             for (std::size_t e = slice.from; e < slice.to; ++e) {
+                if (e % keep != 0)
+                    continue;
                 const std::size_t begin = out.size();
                 for_each_unit(texts_[e], [&](std::string_view u) {
+                    ++slice.cut;
                     const std::uint32_t d = unitIndex_.find(u) - 1;
                     if (unitToken_[d] != UnitMap::kAbsent)
                         out.push_back(unitToken_[d]);
@@ -325,23 +327,18 @@ class VocabularyBuilder {
                     }
                     end = w;
                 }
-                slice.cut += end - begin;
-                if (e % keep == 0) {
-                    out.resize(end);
-                    slice.ends.push_back(end);
-                } else {
-                    out.resize(begin);
-                }
+                out.resize(end);
+                slice.ends.push_back(end);
             }
             out.shrink_to_fit();
         });
         if (keep > 1) {
-            std::size_t cut = 0, kept = 0;
-            for (const Slice& slice : slices_) {
-                cut += slice.cut;
-                kept += slice.items.size();
-            }
-            sampleScale_ = kept == 0 ? 1.0 : static_cast<double>(cut) / static_cast<double>(kept);
+            // The sample stands for all entries in the proportion of units.
+            std::size_t units = 0;
+            for (const Slice& slice : slices_)
+                units += slice.cut;
+            sampleScale_ =
+                units == 0 ? 1.0 : static_cast<double>(streamSize_) / static_cast<double>(units);
         }
     }
 
@@ -527,7 +524,7 @@ class VocabularyBuilder {
         std::size_t from = 0, to = 0;      // its entries
         std::vector<std::uint32_t> items;  // the kept entries cut into tokens
         std::vector<std::size_t> ends;     // end of each kept entry's tokens
-        std::size_t cut = 0;               // tokens of all its entries
+        std::size_t cut = 0;               // units of the entries it cut
     };
     std::vector<Slice> slices_;
     std::size_t stride_ = 1;    // the sample's entries are its multiples

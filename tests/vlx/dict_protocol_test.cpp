@@ -32,6 +32,8 @@ TEST(DictCommand, SplitsAtomsAndQuotedStrings) {
         {"DEFINE gcide \"apple pie\"", {"DEFINE", "gcide", "apple pie"}},
         {"DEFINE gcide 'o\\'clock'", {"DEFINE", "gcide", "o'clock"}},
         {"D x \"a \\\"b\\\" \\\\c\"", {"D", "x", "a \"b\" \\c"}},
+        {"MATCH x regexp \"^a\\{2\\}\"", {"MATCH", "x", "regexp", "^a\\{2\\}"}},
+        {"MATCH x re a\\.b\\'", {"MATCH", "x", "re", "a\\.b'"}},
         {"CLIENT \"\"", {"CLIENT", ""}},
         {"x\"y z\"w", {"xy zw"}},
         {"", {}},
@@ -158,8 +160,9 @@ TEST_F(DictProtocol, EveryStrategyFoldsCaseAccentsAndPunctuation) {
         {"regexp", "^ab\\\\{2\\\\}e", {abbe, "abbey"}},  // backslashes quoted
         {"regexp", "^a\\\\(pp\\\\)le", {"apple pie"}},
         {"regexp", "^a(pp)le", {}},
+        {"regexp", "^ab\\{2\\}e", {abbe, "abbey"}},  // as dict sends it
         {"soundex", "Rupurt", {"Robert", "Rupert"}},
-        {"lev", "abbe", {"abbey"}},  // one edit away, not none
+        {"lev", "abbe", {abbe, "abbey"}},
         {"lev", "abbee", {abbe, "abbey"}},
         {"lev", "abobt", {"Abbot"}},
         {".", "robet", {"Robert"}},
@@ -219,7 +222,7 @@ TEST(DictHeadwords, IndexedStrategiesAgreeWithAScan) {
                 want[DictStrategy::Suffix].push_back(n);
             if (soundex(f) == soundex(q))
                 want[DictStrategy::Soundex].push_back(n);
-            if (f != q && within_one_edit(f, q))
+            if (within_one_edit(f, q))
                 want[DictStrategy::Lev].push_back(n);
             if (has(q))
                 want[DictStrategy::Word].push_back(n);

@@ -176,7 +176,8 @@ TEST_F(DictServerTest, PipelinedCommandsAreAnsweredInOrder) {
     auto c = greeted();
     std::string batch;
     for (int i = 0; i < 300; ++i)
-        batch += i % 3 == 0   ? "DEFINE testwords pie\r\n"
+        batch += i == 150     ? "OPTION MIME\r\n"
+                 : i % 3 == 0 ? "DEFINE testwords pie\r\n"
                  : i % 3 == 1 ? "MATCH testwords prefix abb\r\n"
                               : "DEFINE testwords robert\r\n";
     batch += "QUIT\r\n";
@@ -185,6 +186,11 @@ TEST_F(DictServerTest, PipelinedCommandsAreAnsweredInOrder) {
     EXPECT_EQ(c->count("\r\n250 ok\r\n"), 300u);
     std::size_t at = 0;
     for (int i = 0; i < 300; ++i) {
+        if (i == 150) {  // OPTION's answer follows the one before it at once
+            ASSERT_EQ(c->got().compare(at + 7, 8, "250 ok\r\n"), 0);
+            at += 8;
+            continue;
+        }
         std::string want = i % 3 == 0   ? "151 \"pie\""
                            : i % 3 == 1 ? "152 3 matches"
                                         : "151 \"Robert\"";
@@ -194,6 +200,12 @@ TEST_F(DictServerTest, PipelinedCommandsAreAnsweredInOrder) {
         at = c->got().find("250 ok", p) + 1;
     }
     EXPECT_TRUE(c->got().ends_with("221 bye\r\n"));
+    // Answers after OPTION MIME carry the header, none before it.
+    std::size_t option = 0;
+    for (int i = 0; i <= 150; ++i)
+        option = c->got().find("250 ok\r\n", option) + 1;
+    EXPECT_GT(c->got().find("Content-type: "), option);
+    EXPECT_EQ(c->count("Content-type: "), 149u);  // one in each answer after it
     EXPECT_NE(log().find("301 commands"), std::string::npos) << log_.str();
 }
 

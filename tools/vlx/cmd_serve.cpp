@@ -36,6 +36,7 @@ const char* const kServeUsage =
     "                              (seconds)\n"
     "  max-matches = 20000         max-definitions = 200  (per database)\n"
     "  workers = N                 (lookup threads; default up to 4)\n"
+    "  event-loops = N             (threads moving bytes; default up to 4)\n"
     "  log = yes|no\n";
 
 int cmd_serve(const CommandArgs& args, std::ostream& out, std::ostream& err) {

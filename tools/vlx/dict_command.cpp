@@ -2,6 +2,16 @@
 
 namespace quillon {
 
+namespace {
+
+// A backslash quotes only these; before anything else it is itself, as
+// clients send regular expressions ("^a\{2\}") without doubling it.
+bool quotable(char c) {
+    return c == '"' || c == '\'' || c == '\\';
+}
+
+}  // namespace
+
 std::optional<std::vector<std::string>> split_dict_command(std::string_view line) {
     std::vector<std::string> words;
     std::size_t i = 0;
@@ -21,7 +31,7 @@ std::optional<std::vector<std::string>> split_dict_command(std::string_view line
                 bool closed = false;
                 while (i < line.size()) {
                     char d = line[i++];
-                    if (d == '\\' && i < line.size()) {
+                    if (d == '\\' && i < line.size() && quotable(line[i])) {
                         word.push_back(line[i++]);
                     } else if (d == quote) {
                         closed = true;
@@ -32,7 +42,7 @@ std::optional<std::vector<std::string>> split_dict_command(std::string_view line
                 }
                 if (!closed)
                     return std::nullopt;
-            } else if (c == '\\' && i + 1 < line.size()) {
+            } else if (c == '\\' && i + 1 < line.size() && quotable(line[i + 1])) {
                 word.push_back(line[i + 1]);
                 i += 2;
             } else {

@@ -1,7 +1,7 @@
 #pragma once
 // The words of a DICT command line: atoms separated by spaces or tabs, and
-// strings in double or single quotes in which a backslash takes the next
-// character as it is.
+// strings in double or single quotes. A backslash before a quote or a
+// backslash takes it as it is; before anything else it stays.
 
 #include <optional>
 #include <string>

@@ -57,7 +57,7 @@ const std::vector<DictStrategyInfo>& dict_strategies() {
         {DictStrategy::Re, "re", "POSIX extended regular expressions"},
         {DictStrategy::Regexp, "regexp", "POSIX basic (old) regular expressions"},
         {DictStrategy::Soundex, "soundex", "Match by the Soundex code"},
-        {DictStrategy::Lev, "lev", "Match headwords one edit (Levenshtein distance 1) away"},
+        {DictStrategy::Lev, "lev", "Match headwords within Levenshtein distance 1"},
         {DictStrategy::Word, "word", "Match any word of the headword"},
         {DictStrategy::First, "first", "Match the first word of the headword"},
         {DictStrategy::Last, "last", "Match the last word of the headword"},
@@ -241,17 +241,19 @@ MatchOutcome match_headwords(const DictDatabase& db, Index& index, DictStrategy 
             // A substitution or insertion at i keeps the word's first i bytes
             // and the rest after it: of the headwords with that beginning
             // and those with that end, the shorter list is tested. The word
-            // itself is not one edit away.
+            // itself is within the distance, as dictd counts it.
             const std::string_view q = query;
             auto near = [&](std::string_view head, std::string_view tail, std::size_t length) {
                 std::span<const std::int32_t> a = table.with_prefix(head);
                 std::span<const std::int32_t> b = table.with_suffix(tail);
                 for (std::int32_t n : a.size() < b.size() ? a : b) {
                     std::string_view f = table.folded(n);
-                    if (f.size() == length && f != q && f.starts_with(head) && f.ends_with(tail))
+                    if (f.size() == length && f.starts_with(head) && f.ends_with(tail))
                         found.push_back(n);
                 }
             };
+            if (q.empty())
+                break;
             for (std::size_t i = 0; i <= q.size(); ++i) {
                 near(q.substr(0, i), q.substr(i), q.size() + 1);
                 if (i == q.size())

@@ -6,6 +6,7 @@
 #include <asio.hpp>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -22,13 +23,30 @@ using Clock = std::chrono::steady_clock;
 using asio::ip::tcp;
 
 // Commands handed to a lookup thread at once: pipelined requests cost one
-// hand-over per batch instead of one per command.
-constexpr std::size_t kBatch = 64;
+// hand-over per batch instead of one per command, and the batches of one
+// connection run on several threads at once.
+constexpr std::size_t kBatch = 16;
 
 struct Pending {
     std::string line;
     bool tooLong = false;
 };
+
+// Commands that change the session or end it run alone, after every batch
+// before them and before any after them.
+bool is_barrier(const Pending& p) {
+    std::size_t start = p.line.find_first_not_of(" \t");
+    if (p.tooLong || start == std::string::npos)
+        return false;
+    std::string verb;
+    for (std::size_t i = start; i < p.line.size() && verb.size() < 8; ++i) {
+        char c = p.line[i];
+        if (c == ' ' || c == '\t')
+            break;
+        verb.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    }
+    return verb == "OPTION" || verb == "QUIT";
+}
 
 std::string host_name() {
     char name[256] = {};
@@ -145,11 +163,19 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     std::string writing;  // being written
     std::size_t written = 0;
 
-    bool reading = false, busy = false, readEnd = false, quit = false, isClosed = false;
+    bool reading = false, readEnd = false, quit = false, isClosed = false;
     bool shutdownAfterBatch = false;
+    bool barrier = false;  // a barrier command is in flight
     std::uint64_t commands = 0;
+    // Batches in flight, numbered in command order; replies that came back
+    // ahead of an earlier batch's wait here.
+    std::size_t inFlight = 0;
+    std::uint64_t nextBatch = 0, nextReply = 0;
+    std::map<std::uint64_t, std::pair<std::string, bool>> early;
+    std::size_t earlyBytes = 0;
 
     const ServeLimits& limits() const { return server.config.limits; }
+    bool busy() const { return inFlight > 0; }
     std::size_t unsent() const { return out.size() + writing.size() - written; }
 
     void start(std::string_view msgId) {
@@ -209,61 +235,79 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     }
 
     void pump() {
-        if (isClosed || busy)
+        if (isClosed)
             return;
-        if (quit || queue.empty() || unsent() >= limits().outputHighWater) {
-            finish_if_done();
-            return;
+        while (!quit && !barrier && !queue.empty() && inFlight < server.workers &&
+               unsent() + earlyBytes < limits().outputHighWater) {
+            std::size_t take = 0;
+            if (is_barrier(queue.front())) {
+                if (inFlight > 0)
+                    break;
+                take = 1;
+                barrier = true;
+            } else {
+                while (take < queue.size() && take < kBatch && !is_barrier(queue[take]))
+                    ++take;
+            }
+            std::vector<Pending> batch(std::make_move_iterator(queue.begin()),
+                                       std::make_move_iterator(queue.begin() + take));
+            queue.erase(queue.begin(), queue.begin() + take);
+            ++inFlight;
+            asio::post(server.pool, [self = shared_from_this(), batch = std::move(batch),
+                                     number = nextBatch++]() mutable {
+                self->run_batch(std::move(batch), number);
+            });
         }
-        std::size_t take = std::min(queue.size(), kBatch);
-        std::vector<Pending> batch(std::make_move_iterator(queue.begin()),
-                                   std::make_move_iterator(queue.begin() + take));
-        queue.erase(queue.begin(), queue.begin() + take);
-        busy = true;
-        asio::post(server.pool, [self = shared_from_this(), batch = std::move(batch)]() mutable {
-            self->run_batch(std::move(batch));
-        });
+        finish_if_done();
     }
 
-    // On a lookup thread.
-    void run_batch(std::vector<Pending> batch) {
+    // On a lookup thread. Only a barrier changes the session, and it runs
+    // with no other batch of the connection in flight.
+    void run_batch(std::vector<Pending> batch, std::uint64_t number) {
         std::unique_ptr<DictBooks> books = server.take_books();
         std::string reply;
-        std::size_t done = 0;
         bool goOn = true;
-        while (done < batch.size() && goOn && reply.size() < limits().outputHighWater) {
-            const Pending& p = batch[done++];
+        for (const Pending& p : batch) {
+            if (!goOn)
+                break;
             if (p.tooLong)
                 reply += kDictLineTooLong;
             else
                 goOn = session.answer(p.line, *books, reply);
         }
         server.give_books(std::move(books));
-        batch.erase(batch.begin(), batch.begin() + done);
-        asio::post(loop.io, [self = shared_from_this(), reply = std::move(reply), done, goOn,
-                             rest = std::move(batch)]() mutable {
-            self->on_batch(std::move(reply), done, goOn, std::move(rest));
-        });
+        std::size_t done = batch.size();
+        asio::post(loop.io,
+                   [self = shared_from_this(), reply = std::move(reply), done, goOn,
+                    number]() mutable { self->on_batch(std::move(reply), done, goOn, number); });
     }
 
-    void on_batch(std::string reply, std::size_t done, bool goOn, std::vector<Pending> rest) {
-        busy = false;
+    void on_batch(std::string reply, std::size_t done, bool goOn, std::uint64_t number) {
+        --inFlight;
         commands += done;
         server.stats.commands += done;
         if (isClosed)
             return;
-        for (auto it = rest.rbegin(); it != rest.rend(); ++it)
-            queue.push_front(std::move(*it));
-        out += reply;
-        if (!goOn)
-            quit = true;
-        if (shutdownAfterBatch) {
+        earlyBytes += reply.size();
+        early.emplace(number, std::make_pair(std::move(reply), goOn));
+        for (auto it = early.begin(); it != early.end() && it->first == nextReply;
+             it = early.erase(it), ++nextReply) {
+            earlyBytes -= it->second.first.size();
+            if (!quit)
+                out += it->second.first;
+            if (!it->second.second)
+                quit = true;
+        }
+        if (inFlight == 0)
+            barrier = false;
+        if (shutdownAfterBatch && inFlight == 0) {
             out += kDictShutdown;
+            shutdownAfterBatch = false;
             quit = true;
         }
         if (quit)
             queue.clear();
-        if (unsent() > limits().maxUnsentBytes) {
+        if (unsent() + earlyBytes > limits().maxUnsentBytes) {
             close("unsent output over the limit");
             return;
         }
@@ -308,7 +352,7 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     }
 
     void finish_if_done() {
-        if (isClosed || busy || unsent() > 0)
+        if (isClosed || busy() || unsent() > 0)
             return;
         if (quit || (readEnd && queue.empty())) {
             std::error_code ignored;
@@ -320,7 +364,8 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     void shut_down() {
         if (isClosed)
             return;
-        if (busy) {
+        if (busy()) {
+            queue.clear();
             shutdownAfterBatch = true;
             return;
         }
@@ -431,7 +476,7 @@ void DictServer::Impl::Loop::sweep() {
         for (const auto& c : connections) {
             if (c->unsent() > 0 && now - c->lastProgress > limits.sendTimeout)
                 expired.push_back({c, "not reading"});
-            else if (!c->busy && c->queue.empty() && c->unsent() == 0 &&
+            else if (!c->busy() && c->queue.empty() && c->unsent() == 0 &&
                      now - c->lastCommand > limits.idleTimeout)
                 expired.push_back({c, "idle"});
         }

@@ -1,7 +1,8 @@
 #pragma once
-// The DICT server of `vlx serve`: one event loop on the calling thread
-// accepts connections and moves their bytes; the commands run on a small
-// pool of lookup threads, each with its own open books. Every connection
+// The DICT server of `vlx serve`: a few event loops (the first on the
+// calling thread, which also accepts) move the bytes of their connections;
+// the commands run on a small pool of lookup threads, each with its own
+// open books. Every connection
 // has a bounded line, a bounded queue of read-ahead commands, a bound on
 // unsent output and deadlines (ServeLimits).
 

@@ -86,7 +86,6 @@ void DictSession::text_reply(std::string& out, std::string_view status,
 }
 
 bool DictSession::answer(std::string_view line, DictBooks& books, std::string& out) {
-    ++commands_;
     std::optional<std::vector<std::string>> parsed = split_dict_command(line);
     if (!parsed) {
         out += kBadParameters;

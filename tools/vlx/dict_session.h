@@ -38,11 +38,9 @@ class DictSession {
     static std::string banner(std::string_view host, std::string_view msgId);
 
     // Appends the reply to `line` (a command without its line end) to
-    // `out`. Returns false once the client has said QUIT.
+    // `out`. Returns false once the client has said QUIT. Threads may answer
+    // at once for one session, except OPTION, which changes it.
     bool answer(std::string_view line, DictBooks& books, std::string& out);
-
-    // Commands answered so far, for the connection's log line.
-    std::uint64_t commands() const { return commands_; }
 
   private:
     void define(std::string_view database, std::string_view word, DictBooks& books,
@@ -55,7 +53,6 @@ class DictSession {
     const ServeLimits& limits_;
     const DictStats& stats_;
     bool mime_ = false;
-    std::uint64_t commands_ = 0;
 };
 
 }  // namespace quillon
