@@ -462,7 +462,9 @@ def session_keyboard(args, d, work, s):
     d.key("Escape", "Escape")
     dump = p.until("closing the menu", lambda dump: dump["focus"] == "entry:0",
                    "the focus left the entry window")
-    d.key("alt+f", "c")
+    d.key("alt+f")
+    time.sleep(0.7)  # the menu opens before its item's letter is typed
+    d.key("c")
     dump = p.until("Alt+F, C in the entry window",
                    lambda dump: not window(dump, "entry:0")["visible"],
                    "the entry window is still shown")
