@@ -82,7 +82,7 @@ struct DictServer::Impl {
           catalog(cat),
           log(l),
           workers(c.limits.workers ? c.limits.workers
-                                   : std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
+                                   : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u)),
           pool(workers),
           host(host_name()) {
         unsigned n = c.limits.eventLoops
