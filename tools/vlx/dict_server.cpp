@@ -84,7 +84,7 @@ struct DictServer::Impl {
           workers(c.limits.workers ? c.limits.workers
                                    : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u)),
           pool(workers),
-          bulkPool(std::max(1u, workers / 2)),
+          bulkPool(workers),
           host(host_name()) {
         unsigned n = c.limits.eventLoops
                          ? c.limits.eventLoops
@@ -100,8 +100,9 @@ struct DictServer::Impl {
     unsigned workers;
     // Batches of connections with a command or two waiting go to `pool`;
     // those of connections that send far ahead of their answers (a
-    // pipelining client, or one that never reads) go to `bulkPool`, so
-    // that they never queue ahead of an interactive client's command.
+    // pipelining client, or one that never reads) go to `bulkPool`, of as
+    // many threads, so that they never queue ahead of an interactive
+    // client's command.
     asio::thread_pool pool;
     asio::thread_pool bulkPool;
     // loops[0] also accepts, handles the signals and leads the shutdown.
