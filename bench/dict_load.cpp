@@ -152,7 +152,7 @@ class Worker {
         conns_.resize(static_cast<std::size_t>(count_));
         // At most kRamp connections wait for their banner at once, so that
         // a server with a short accept queue is not flooded by the opening.
-        while (nextSlot_ < count_ && nextSlot_ < kRamp)
+        while (nextSlot_ < count_ && (nextSlot_ < kRamp || o_.mode != "requests"))
             connect_slot(nextSlot_++);
         loop();
         for (Conn& c : conns_) {
@@ -169,6 +169,7 @@ class Worker {
     }
 
     static constexpr int kRamp = 50;
+    static constexpr long kNoReadCommands = 100000;
 
     void connect_next() {
         if (nextSlot_ < count_)
@@ -186,7 +187,7 @@ class Worker {
             return;
         }
         ++t_.opened;
-        c.mask = EPOLLIN | EPOLLRDHUP | (always_writes() ? std::uint32_t(EPOLLOUT) : 0u);
+        c.mask = reads() | EPOLLRDHUP | (always_writes() ? std::uint32_t(EPOLLOUT) : 0u);
         epoll_event ev{};
         ev.events = c.mask;
         ev.data.u32 = static_cast<std::uint32_t>(i);
@@ -197,14 +198,17 @@ class Worker {
     bool always_writes() const {
         return o_.mode == "longlines" || o_.mode == "junk" || o_.mode == "noread";
     }
+    // A client that never reads is not woken by what comes in.
+    std::uint32_t reads() const { return o_.mode == "noread" ? 0u : std::uint32_t(EPOLLIN); }
 
     // Asks for EPOLLOUT only while there is something to write.
     void watch(Conn& c) {
         if (c.fd < 0)
             return;
+        bool more = o_.mode != "noread" || c.issued < kNoReadCommands;
         std::uint32_t mask =
-            EPOLLIN | EPOLLRDHUP |
-            (always_writes() || c.outPos < c.out.size() ? std::uint32_t(EPOLLOUT) : 0u);
+            reads() | EPOLLRDHUP |
+            ((always_writes() && more) || c.outPos < c.out.size() ? std::uint32_t(EPOLLOUT) : 0u);
         if (mask == c.mask)
             return;
         c.mask = mask;
@@ -305,6 +309,8 @@ class Worker {
     }
 
     bool finished(const Conn& c) const {
+        if (o_.mode != "requests")
+            return timed_out();
         if (&c - conns_.data() >= nextSlot_)
             return false;  // not opened yet
         if (c.fd < 0)
@@ -316,7 +322,7 @@ class Worker {
 
     void act(Conn& c, std::uint32_t events) {
         if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
-            if (o_.mode != "noread" && o_.mode != "slowloris") {
+            if (o_.mode != "noread") {
                 char buf[65536];
                 for (;;) {
                     ssize_t n = recv(c.fd, buf, sizeof buf, 0);
@@ -351,9 +357,10 @@ class Worker {
             for (char& ch : j)
                 ch = static_cast<char>(rng_());
             c.out += j;
-        } else if (o_.mode == "noread" && c.out.size() < 65536) {
+        } else if (o_.mode == "noread" && c.out.size() < 65536 && c.issued < kNoReadCommands) {
             for (int i = 0; i < 100; ++i)
                 c.out += "DEFINE " + o_.db + " house\r\n";
+            c.issued += 100;
         } else if (o_.mode == "halfclose" && c.greeted && c.issued == 0) {
             c.out = "DEFINE " + o_.db + " house\r\n";
             c.issued = 1;

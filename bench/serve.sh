@@ -166,7 +166,8 @@ fig vlx_rss_start_kb "$(rss "$vlx_pid")"
   > "$work/idle.load" &
 sleep 3
 fig vlx_rss_idle_1000_kb "$(rss "$vlx_pid")"
-fig dictd_rss_kb "$(rss "$(cat "$work/dictd/dictd.pid")")"
+dictd_pid=$(ss -ltnpH "sport = :$dport" | grep -o 'pid=[0-9]*' | head -1 | cut -d= -f2)
+fig dictd_rss_kb "$(rss "$dictd_pid")"
 wait $!
 fig idle_opened "$(field opened < "$work/idle.load")"
 

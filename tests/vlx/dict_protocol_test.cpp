@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -162,7 +164,10 @@ TEST_F(DictProtocol, EveryStrategyFoldsCaseAccentsAndPunctuation) {
         {"regexp", "^a(pp)le", {}},
         {"regexp", "^ab\\{2\\}e", {abbe, "abbey"}},  // as dict sends it
         {"soundex", "Rupurt", {"Robert", "Rupert"}},
+        // The word itself only through a swap of equal neighbours.
         {"lev", "abbe", {abbe, "abbey"}},
+        {"lev", "abbey", {abbe, "abbey"}},
+        {"lev", "robert", {}},
         {"lev", "abbee", {abbe, "abbey"}},
         {"lev", "abobt", {"Abbot"}},
         {".", "robet", {"Robert"}},
@@ -222,7 +227,8 @@ TEST(DictHeadwords, IndexedStrategiesAgreeWithAScan) {
                 want[DictStrategy::Suffix].push_back(n);
             if (soundex(f) == soundex(q))
                 want[DictStrategy::Soundex].push_back(n);
-            if (within_one_edit(f, q))
+            bool doubled = std::adjacent_find(q, q + std::strlen(q)) != q + std::strlen(q);
+            if (within_one_edit(f, q) && (f != q || doubled))
                 want[DictStrategy::Lev].push_back(n);
             if (has(q))
                 want[DictStrategy::Word].push_back(n);

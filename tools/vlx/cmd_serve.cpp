@@ -35,8 +35,10 @@ const char* const kServeUsage =
     "  idle-timeout = 120          send-timeout = 30  shutdown-grace = 1.5\n"
     "                              (seconds)\n"
     "  max-matches = 20000         max-definitions = 200  (per database)\n"
-    "  workers = N                 (lookup threads; default up to 4)\n"
-    "  event-loops = N             (threads moving bytes; default up to 4)\n"
+    "  workers = N                 (lookup threads; default half the\n"
+    "                              processors, up to 8)\n"
+    "  event-loops = N             (threads moving bytes; default half the\n"
+    "                              processors, up to 4)\n"
     "  log = yes|no\n";
 
 int cmd_serve(const CommandArgs& args, std::ostream& out, std::ostream& err) {

@@ -48,7 +48,7 @@ struct ServeLimits {
     // After SIGTERM: how long commands in flight may take before the
     // remaining connections are cut.
     std::chrono::milliseconds shutdownGrace{1'500};
-    // Lookup threads (0: up to 4, by the processors there are).
+    // Lookup threads (0: half the processors, 1 to 8).
     unsigned workers = 0;
     // Event loops, each on its own thread (0: half the processors, 1 to 4).
     unsigned eventLoops = 0;

@@ -241,14 +241,15 @@ MatchOutcome match_headwords(const DictDatabase& db, Index& index, DictStrategy 
             // A substitution or insertion at i keeps the word's first i bytes
             // and the rest after it: of the headwords with that beginning
             // and those with that end, the shorter list is tested. The word
-            // itself is within the distance, as dictd counts it.
+            // itself counts as dictd counts it: only as the swap of two
+            // equal neighbours ("abbey" lists "abbey", "house" does not).
             const std::string_view q = query;
             auto near = [&](std::string_view head, std::string_view tail, std::size_t length) {
                 std::span<const std::int32_t> a = table.with_prefix(head);
                 std::span<const std::int32_t> b = table.with_suffix(tail);
                 for (std::int32_t n : a.size() < b.size() ? a : b) {
                     std::string_view f = table.folded(n);
-                    if (f.size() == length && f.starts_with(head) && f.ends_with(tail))
+                    if (f.size() == length && f != q && f.starts_with(head) && f.ends_with(tail))
                         found.push_back(n);
                 }
             };
@@ -262,7 +263,7 @@ MatchOutcome match_headwords(const DictDatabase& db, Index& index, DictStrategy 
                 if (q.size() > 1)
                     take(table.with_folded(std::string(q.substr(0, i)) +
                                            std::string(q.substr(i + 1))));
-                if (i + 1 < q.size() && q[i] != q[i + 1])
+                if (i + 1 < q.size())
                     take(table.with_folded(std::string(q.substr(0, i)) + q[i + 1] + q[i] +
                                            std::string(q.substr(i + 2))));
             }

@@ -82,8 +82,9 @@ struct DictServer::Impl {
           catalog(cat),
           log(l),
           workers(c.limits.workers ? c.limits.workers
-                                   : std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
+                                   : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u)),
           pool(workers),
+          bulkPool(workers),
           host(host_name()) {
         unsigned n = c.limits.eventLoops
                          ? c.limits.eventLoops
@@ -97,7 +98,13 @@ struct DictServer::Impl {
     std::ostream& log;
     std::mutex logMutex;
     unsigned workers;
+    // Batches of connections with a command or two waiting go to `pool`;
+    // those of connections that send far ahead of their answers (a
+    // pipelining client, or one that never reads) go to `bulkPool`, of as
+    // many threads, so that they never queue ahead of an interactive
+    // client's command.
     asio::thread_pool pool;
+    asio::thread_pool bulkPool;
     // loops[0] also accepts, handles the signals and leads the shutdown.
     std::vector<std::unique_ptr<Loop>> loops;
     std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
@@ -239,6 +246,7 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
             return;
         while (!quit && !barrier && !queue.empty() && inFlight < server.workers &&
                unsent() + earlyBytes < limits().outputHighWater) {
+            bool bulk = inFlight > 0 || queue.size() > 2;
             std::size_t take = 0;
             if (is_barrier(queue.front())) {
                 if (inFlight > 0)
@@ -253,10 +261,14 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
                                        std::make_move_iterator(queue.begin() + take));
             queue.erase(queue.begin(), queue.begin() + take);
             ++inFlight;
-            asio::post(server.pool, [self = shared_from_this(), batch = std::move(batch),
-                                     number = nextBatch++]() mutable {
+            auto task = [self = shared_from_this(), batch = std::move(batch),
+                         number = nextBatch++]() mutable {
                 self->run_batch(std::move(batch), number);
-            });
+            };
+            if (bulk)
+                asio::post(server.bulkPool, std::move(task));
+            else
+                asio::post(server.pool, std::move(task));
         }
         finish_if_done();
     }
@@ -526,6 +538,7 @@ DictServer::~DictServer() {
     for (auto& l : impl_->loops)
         l->io.stop();
     impl_->pool.join();
+    impl_->bulkPool.join();
 }
 
 Status DictServer::listen() {
