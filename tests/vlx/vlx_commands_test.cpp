@@ -44,35 +44,69 @@ class VlxCommands : public testing::Test {
     std::string book_ = dir_.file("small.vlx");
 };
 
-TEST_F(VlxCommands, FindTriesExactThenPrimaryThenShorterPrefixes) {
+TEST_F(VlxCommands, FindTriesExactPrimaryFormsThenShorterPrefixes) {
     struct Case {
-        const char* word;
+        std::vector<std::string> args;  // after BOOK
         const char* out;
         int code;
     };
     const Case cases[] = {
-        {"lake", "exact\t3\tlake\n", 0},
-        {"Lake", "primary\t3\tlake\n", 0},
-        {"LAKE", "primary\t3\tlake\n", 0},
-        {"Hous\xC3\xA9", "exact\t1\tHous\xC3\xA9\n", 0},
-        {"houze", "prefix\t0\thouse\n", 0},  // 'houz' begins nothing, 'hou' does
-        {"zebras", "prefix\t4\tzebra\n", 0},
-        {"qqq", "none\n", 1},
+        {{"lake"}, "exact\t3\tlake\n", 0},
+        {{"Lake"}, "primary\t3\tlake\n", 0},
+        {{"LAKE"}, "primary\t3\tlake\n", 0},
+        {{"Hous\xC3\xA9"}, "exact\t1\tHous\xC3\xA9\n", 0},
+        {{"lakes"}, "form\t3\tlake\n", 0},
+        {{"Zebras"}, "form\t4\tzebra\n", 0},
+        {{"houseboats"}, "form\t2\thouseboat\n", 0},
+        // A prefix match is printed but is a miss; --exact does not print it.
+        {{"houze"}, "prefix\t0\thouse\n", 1},  // 'houz' begins nothing, 'hou' does
+        {{"houze", "--exact"}, "none\n", 1},
+        {{"-e", "houze"}, "none\n", 1},
+        {{"lakes", "--no-forms"}, "prefix\t3\tlake\n", 1},
+        {{"qqq"}, "none\n", 1},
         // A word with a leading hyphen is a word, not an option.
-        {"-house", "primary\t0\thouse\n", 0},
+        {{"-house"}, "primary\t0\thouse\n", 0},
+        {{"--", "-e"}, "prefix\t0\thouse\n", 1},
     };
     for (const Case& c : cases) {
-        VlxRun r = vlx({"find", book_, c.word});
-        EXPECT_EQ(r.out, c.out) << c.word;
-        EXPECT_EQ(r.code, c.code) << c.word;
-        if (c.code == 1) {
-            EXPECT_EQ(r.err, "Nothing found\n");
-        }
+        std::vector<std::string> args = {"find", book_};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        VlxRun r = vlx(args);
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.code, c.code) << c.args[0];
+        EXPECT_EQ(r.err, c.out == std::string("none\n") ? "Nothing found\n" : "") << c.args[0];
     }
-    // An empty line is looked up like an empty search field: the first headword.
-    VlxRun batch = vlx({"find", book_, "--batch", dir_.write("w", "Lake\r\nqqq\n\nzebra\n")});
-    EXPECT_EQ(batch.out, "primary\t3\tlake\nnone\nprefix\t0\thouse\nexact\t4\tzebra\n");
+    // Blank lines are skipped; a prefix match makes the batch a miss.
+    VlxRun batch = vlx({"find", book_, "--batch", dir_.write("w", "Lake\r\nqqq\n\n  \nzebra\n")});
+    EXPECT_EQ(batch.out, "primary\t3\tlake\nnone\nexact\t4\tzebra\n");
     EXPECT_EQ(batch.code, 1);
+    VlxRun hits = vlx({"find", book_, "--batch", dir_.write("h", "\nlakes\nzebra\n\n")});
+    EXPECT_EQ(hits.out, "form\t3\tlake\nexact\t4\tzebra\n");
+    EXPECT_EQ(hits.code, 0);
+    VlxRun near = vlx({"find", book_, "--batch", dir_.write("n", "houze\n")});
+    EXPECT_EQ(near.out, "prefix\t0\thouse\n");
+    EXPECT_EQ(near.code, 1);
+}
+
+TEST_F(VlxCommands, EntryOfAWordPrintsOnlyAHitUnlessAskedForTheNearest) {
+    VlxRun form = vlx({"entry", book_, "--word", "zebras"});
+    EXPECT_EQ(form.code, 0) << form.err;
+    EXPECT_EQ(form.out, "Def.\tAn animal.\n");
+
+    VlxRun miss = vlx({"entry", book_, "--word", "zebroid"});
+    EXPECT_EQ(miss.code, 1);
+    EXPECT_EQ(miss.out, "");
+    EXPECT_EQ(miss.err, "no entry for zebroid (nearest: zebra)\n");
+
+    VlxRun nearest = vlx({"entry", book_, "--word", "zebroid", "--nearest"});
+    EXPECT_EQ(nearest.code, 1);
+    EXPECT_EQ(nearest.out, "Def.\tAn animal.\n");
+    EXPECT_EQ(nearest.err, "");
+
+    VlxRun none = vlx({"entry", book_, "--word", "qqq", "--nearest"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "Nothing found\n");
 }
 
 TEST_F(VlxCommands, EntryPrintsLabelsTextAndColours) {

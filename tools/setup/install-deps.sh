@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
+  wordnet-base dict-wn dict-gcide
   fonts-dejavu-core
   poppler-utils
   groff-base dpkg-dev shared-mime-info libxml2-utils desktop-file-utils

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -18,13 +19,17 @@ inline constexpr int kExitUsage = 2;     // a wrong command line
 inline constexpr int kExitDamaged = 3;   // not a book, or a damaged one
 
 // Parses a command's arguments: options are "--name VALUE", "--name=VALUE"
-// or flags "--name"; "-o" is "--output". Everything else is positional, as
+// or flags "--name"; "-o" is "--output", and a command may give flags a
+// one-letter form. Everything else is positional, as
 // is everything after "--".
 class CommandLine {
   public:
     // `valued` and `flags` list the option names without their dashes.
+    // `shortFlags` names the flags that also have a one-letter form
+    // ("e" for "-e"); they are its only other options.
     CommandLine(const std::vector<std::string>& args, std::vector<std::string> valued,
-                std::vector<std::string> flags);
+                std::vector<std::string> flags,
+                const std::vector<std::pair<char, std::string>>& shortFlags = {});
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }

@@ -1,0 +1,143 @@
+// Word forms, similar words and patterns on Debian's WordNet and GCIDE
+// books (dict-wn, dict-gcide, wordnet-base), imported once; skipped where
+// they are not installed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "vlx_test_support.h"
+
+namespace quillon {
+namespace {
+
+using test::ScratchDir;
+using test::vlx;
+using test::VlxRun;
+
+class RealBooks : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new ScratchDir;
+        for (auto [name, book] : {std::pair{"wn", &wn_}, std::pair{"gcide", &gcide_}}) {
+            std::string index = std::string("/usr/share/dictd/") + name + ".index";
+            if (!std::filesystem::exists(index))
+                continue;
+            std::string out = dir_->file(std::string(name) + ".vlx");
+            VlxRun r = vlx({"import", "dictd", index,
+                            std::string("/usr/share/dictd/") + name + ".dict.dz", "-o", out});
+            if (r.code == 0)
+                *book = out;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static bool have_wordnet_lists() {
+        return std::filesystem::exists("/usr/share/wordnet/verb.exc");
+    }
+
+    static ScratchDir* dir_;
+    static std::string wn_;
+    static std::string gcide_;
+};
+
+ScratchDir* RealBooks::dir_ = nullptr;
+std::string RealBooks::wn_;
+std::string RealBooks::gcide_;
+
+TEST_F(RealBooks, WordNetOpensTheBaseWordOfInflectedForms) {
+    if (wn_.empty() || !have_wordnet_lists())
+        GTEST_SKIP() << "dict-wn or wordnet-base is not installed";
+    const std::pair<const char*, const char*> forms[] = {
+        {"went", "go"},
+        {"mice", "mouse"},
+        {"geese", "goose"},
+        {"ran", "run"},
+        {"houses", "house"},
+        {"children", "child"},
+        {"women", "woman"},
+        {"feet", "foot"},
+        {"knew", "know"},
+        {"wrote", "write"},
+        {"began", "begin"},
+        {"swam", "swim"},
+        {"rode", "ride"},
+        {"flew", "fly"},
+        {"threw", "throw"},
+        {"grew", "grow"},
+        {"bought", "buy"},
+        {"brought", "bring"},
+        {"caught", "catch"},
+        {"taught", "teach"},
+        {"fought", "fight"},
+        {"slept", "sleep"},
+        {"meant", "mean"},
+        {"dealt", "deal"},
+        {"told", "tell"},
+        {"stood", "stand"},
+        {"hung", "hang"},
+        {"spun", "spin"},
+        {"shone", "shine"},
+        {"lice", "louse"},
+        {"leaves", "leaf"},
+        {"wolves", "wolf"},
+        {"knives", "knife"},
+        {"wives", "wife"},
+        {"lives", "life"},
+        {"halves", "half"},
+        {"selves", "self"},
+        {"calves", "calf"},
+        {"loaves", "loaf"},
+        {"thieves", "thief"},
+        {"cities", "city"},
+        {"studies", "study"},
+        {"tries", "try"},
+        {"babies", "baby"},
+        {"hoped", "hope"},
+        {"biggest", "big"},
+        {"happier", "happy"},
+        {"happiest", "happy"},
+        {"analyses", "analysis"},
+        {"crises", "crisis"},
+        {"theses", "thesis"},
+        {"criteria", "criterion"},
+        {"phenomena", "phenomenon"},
+        {"cacti", "cactus"},
+        {"boxes", "box"},
+    };
+    std::string batch, want;
+    for (auto [word, base] : forms) {
+        batch += std::string(word) + "\n";
+        want += std::string("form ") + base + "\n";
+    }
+    VlxRun r = vlx({"find", wn_, "--batch", dir_->write("forms", batch)});
+    std::string got;
+    for (std::size_t pos = 0; pos < r.out.size();) {
+        std::size_t end = r.out.find('\n', pos);
+        std::string line = r.out.substr(pos, end - pos);
+        got += line.substr(0, line.find('\t')) + " " + line.substr(line.rfind('\t') + 1) + "\n";
+        pos = end + 1;
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(r.code, 0);
+    // Headwords are never reduced.
+    for (const char* word : {"running", "better", "studied"})
+        EXPECT_EQ(vlx({"find", wn_, word}).out.substr(0, 6), "exact\t") << word;
+}
+
+TEST_F(RealBooks, GcideMissesAreMisses) {
+    if (gcide_.empty())
+        GTEST_SKIP() << "dict-gcide is not installed";
+    VlxRun prefix = vlx({"find", gcide_, "xyzzyq"});
+    EXPECT_EQ(prefix.code, 1);
+    EXPECT_EQ(prefix.out.substr(0, 7), "prefix\t");
+    VlxRun entry = vlx({"entry", gcide_, "--word", "qqqqq"});
+    EXPECT_EQ(entry.code, 1);
+    EXPECT_EQ(entry.out, "");
+    EXPECT_EQ(entry.err.substr(0, 29), "no entry for qqqqq (nearest: ") << entry.err;
+}
+
+}  // namespace
+}  // namespace quillon
