@@ -139,5 +139,23 @@ TEST_F(RealBooks, GcideMissesAreMisses) {
     EXPECT_EQ(entry.err.substr(0, 29), "no entry for qqqqq (nearest: ") << entry.err;
 }
 
+TEST_F(RealBooks, GcidePatternsMatchCaseUnlessAskedNotTo) {
+    if (gcide_.empty())
+        GTEST_SKIP() << "dict-gcide is not installed";
+    auto words = [](const std::string& out) {
+        std::string w;
+        for (std::size_t pos = 0; pos < out.size();) {
+            std::size_t tab = out.find('\t', pos), end = out.find('\n', pos);
+            w += out.substr(tab + 1, end - tab - 1) + " ";
+            pos = end + 1;
+        }
+        return w;
+    };
+    EXPECT_EQ(words(vlx({"search", gcide_, "c?t"}).out), "cat ");
+    std::string blind = words(vlx({"search", gcide_, "c?t", "-i"}).out);
+    for (const char* w : {"Cat ", "Cot ", "Cut ", "cat "})
+        EXPECT_NE(blind.find(w), std::string::npos) << w << " in " << blind;
+}
+
 }  // namespace
 }  // namespace quillon

@@ -150,6 +150,10 @@ TEST_F(VlxCommands, PrefixAndSearchLists) {
 
     EXPECT_EQ(vlx({"search", book_, "hous*"}).out, "0\thouse\n2\thouseboat\n");
     EXPECT_EQ(vlx({"search", book_, "?ous?"}).out, "0\thouse\n1\tHous\xC3\xA9\n");
+    EXPECT_EQ(vlx({"search", book_, "HOUS?"}).code, 1);
+    EXPECT_EQ(vlx({"search", book_, "HOUS?", "-i"}).out, "0\thouse\n1\tHous\xC3\xA9\n");
+    EXPECT_EQ(vlx({"search", book_, "--ignore-case", "?OUS*"}).out,
+              "0\thouse\n1\tHous\xC3\xA9\n2\thouseboat\n");
     VlxRun nothing = vlx({"search", book_, "q*z"});
     EXPECT_EQ(nothing.code, 1);
     EXPECT_EQ(nothing.err, "No words matched the pattern\n");
