@@ -139,6 +139,20 @@ TEST_F(RealBooks, GcideMissesAreMisses) {
     EXPECT_EQ(entry.err.substr(0, 29), "no entry for qqqqq (nearest: ") << entry.err;
 }
 
+TEST_F(RealBooks, GcideSimilarWordsPutTheIntendedWordFirst) {
+    if (gcide_.empty())
+        GTEST_SKIP() << "dict-gcide is not installed";
+    for (auto [typo, word] :
+         {std::pair{"recieve", "Receive"}, std::pair{"definately", "Definitely"},
+          std::pair{"seperate", "Separate"}, std::pair{"accomodate", "Accommodate"},
+          std::pair{"teh", "The"}}) {
+        VlxRun r = vlx({"similar", gcide_, typo});
+        EXPECT_EQ(r.code, 0) << typo;
+        std::string first = r.out.substr(0, r.out.find('\n'));
+        EXPECT_EQ(first.substr(first.find('\t') + 1), word) << typo;
+    }
+}
+
 TEST_F(RealBooks, GcidePatternsMatchCaseUnlessAskedNotTo) {
     if (gcide_.empty())
         GTEST_SKIP() << "dict-gcide is not installed";

@@ -159,6 +159,20 @@ TEST_F(VlxCommands, PrefixAndSearchLists) {
     EXPECT_EQ(nothing.err, "No words matched the pattern\n");
 }
 
+TEST_F(VlxCommands, SimilarListsCloseHeadwordsClosestFirst) {
+    VlxRun r = vlx({"similar", book_, "hosue"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "0\thouse\n1\tHous\xC3\xA9\n");
+    EXPECT_EQ(vlx({"similar", book_, "zebras"}).out, "4\tzebra\n");
+    EXPECT_EQ(vlx({"similar", book_, "lkae", "--json"}).out,
+              "[{\"entry\":3,\"headword\":\"lake\",\"edits\":1}]\n");
+    VlxRun none = vlx({"similar", book_, "qqqqqq", "--json"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.out, "[]\n");
+    EXPECT_EQ(none.err, "Nothing found\n");
+    EXPECT_EQ(vlx({"similar", book_}).code, 2);
+}
+
 TEST(VlxSearch, HitLimitIsReportedAfterTheList) {
     std::string source = "title: Many\n";
     for (int i = 0; i < 5100; ++i)
@@ -182,7 +196,7 @@ TEST(VlxUsage, HelpAndUsageErrors) {
     VlxRun help = vlx({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* command :
-         {"build", "info", "headwords", "find", "prefix", "search", "entry"}) {
+         {"build", "info", "headwords", "find", "prefix", "search", "similar", "entry"}) {
         EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
         VlxRun own = vlx({command, "--help"});
         EXPECT_EQ(own.code, 0) << command;

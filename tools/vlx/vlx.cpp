@@ -22,6 +22,7 @@ const Command kCommands[] = {
     {"find", "look a word up as Enter does", kFindUsage, cmd_find},
     {"prefix", "list the headwords that begin with a word", kPrefixUsage, cmd_prefix},
     {"search", "search the headwords for a wildcard pattern", kSearchUsage, cmd_search},
+    {"similar", "list the headwords close to a misspelt word", kSimilarUsage, cmd_similar},
     {"import", "turn a dictd, StarDict or JSON-lines dictionary into a book", kImportUsage,
      cmd_import},
     {"help-build", "compile a help source into a help file", kHelpBuildUsage, cmd_help_build},
