@@ -4,6 +4,7 @@
 
 #include "bookdata/codepage.h"
 #include "search/book_view.h"
+#include "search/core/typed_text.h"
 #include "search/core/word_lookup.h"
 #include "search/headword_list.h"
 #include "search/index_window.h"
@@ -83,7 +84,7 @@ void incremental_lookup(BookView& view, std::string_view text) {
     if (!view.index) {
         return;
     }
-    std::string word = ansi_to_oem(text);
+    std::string word = typed_to_book(text);
     if (is_pattern(word) || view.results) {
         return;
     }
@@ -98,7 +99,7 @@ void enter_search(BookView& view, std::string_view text) {
     if (!view.index) {
         return;
     }
-    std::string word = ansi_to_oem(text);
+    std::string word = typed_to_book(text);
     if (is_pattern(word)) {
         drop_results(view);
         tk::enable_control(view.indexWindow, view.revertButton, true);
@@ -136,7 +137,7 @@ void button_search(BookView& view, std::string_view text) {
     if (!view.index) {
         return;
     }
-    std::string word = ansi_to_oem(text);
+    std::string word = typed_to_book(text);
     if (is_pattern(word)) {
         drop_results(view);
         view.results = pattern_search(view.indexWindow, *view.index, word);
@@ -165,7 +166,7 @@ void look_up_selection(BookView& view, std::string_view text) {
     if (!view.index) {
         return;
     }
-    std::string word = ansi_to_oem(text);
+    std::string word = typed_to_book(text);
     drop_results(view);
     std::int32_t n = view.index->index_find_exact(word);
     if (n >= 0) {

@@ -173,6 +173,23 @@ TEST_F(VlxCommands, SimilarListsCloseHeadwordsClosestFirst) {
     EXPECT_EQ(vlx({"similar", book_}).code, 2);
 }
 
+TEST(VlxTypedText, CharactersOutsideTheCodePageTakeTheirCloseForm) {
+    ScratchDir dir;
+    std::string book = dir.file("fr.vlx");
+    ASSERT_EQ(
+        vlx({"build", dir.write("fr.src", "title: Fr\n@ coeur\n@ oeuf\n@ phoenix\n"), "-o", book})
+            .code,
+        0);
+    // As an importer writes "phœnix".
+    EXPECT_EQ(vlx({"find", book, "\xC5\x93uf"}).out, "exact\t1\toeuf\n");
+    EXPECT_EQ(vlx({"find", book, "C\xC5\x92UR"}).out, "primary\t0\tcoeur\n");
+    EXPECT_EQ(vlx({"find", book, "ph\xC5\x93nix"}).out, "exact\t2\tphoenix\n");
+    // A character without a close form is no wildcard.
+    VlxRun snow = vlx({"search", book, "\xE2\x98\x83*"});
+    EXPECT_EQ(snow.code, 1);
+    EXPECT_EQ(snow.out, "");
+}
+
 TEST(VlxSearch, HitLimitIsReportedAfterTheList) {
     std::string source = "title: Many\n";
     for (int i = 0; i < 5100; ++i)

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "bookdata/codepage.h"
+#include "search/core/typed_text.h"
 
 namespace quillon {
 
@@ -90,7 +91,7 @@ std::string book_to_utf8(std::string_view bookText) {
 }
 
 std::string argument_to_book(std::string_view utf8) {
-    return ansi_to_oem(utf8_to_cp1252(utf8));
+    return utf8_typed_to_book(utf8);
 }
 
 bool is_terminal(const std::ostream& stream) {

@@ -50,7 +50,8 @@ class CommandLine {
 // Book text (code page 850) as UTF-8 for the terminal: the display
 // conversion, then Windows-1252 to Unicode with 0x80 shown as U+FFFD.
 std::string book_to_utf8(std::string_view bookText);
-// A UTF-8 argument as typed text: to Windows-1252, then ANSI to OEM.
+// A UTF-8 argument as typed text (search/core/typed_text.h): a character
+// code page 850 lacks becomes its close form ("œuf" "oeuf").
 std::string argument_to_book(std::string_view utf8);
 
 // Whether `stream` is standard output or standard error on a terminal.
