@@ -12,6 +12,13 @@ tk::MenuItem item(int id, const char* text, bool enabled = true) {
     return m;
 }
 
+// A check item, checked until the program says otherwise.
+tk::MenuItem check_item(int id, const char* text) {
+    tk::MenuItem m = item(id, text);
+    m.checked = true;
+    return m;
+}
+
 tk::MenuItem separator() {
     tk::MenuItem m;
     m.separator = true;
@@ -53,7 +60,8 @@ std::vector<tk::MenuItem> menu_bar_9001() {
         popup(kMenuSearch, "&Search",
               {item(769, "&Find Selection\tCtrl+F"), item(770, "Se&arch Open Books"), separator(),
                item(772, "Return to &Last"), item(773, "View &History"), separator(),
-               item(775, "&Next Word\tCtrl+N"), item(776, "Prev&ious Word\tCtrl+I")}),
+               item(775, "&Next Word\tCtrl+N"), item(776, "Prev&ious Word\tCtrl+I"), separator(),
+               check_item(778, "Word F&orms"), check_item(779, "Match &Case in Patterns")}),
         popup(kMenuWindow, "&Window", {item(1025, "Close &All"), item(1026, "&Save Settings")}),
         popup(kMenuBook, "&Book", {item(1281, "&Modify this Menu..."), separator()}),
         popup(kMenuFont, "Fon&t", font),

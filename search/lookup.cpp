@@ -8,6 +8,7 @@
 #include "search/core/word_lookup.h"
 #include "search/headword_list.h"
 #include "search/index_window.h"
+#include "search/lookup_options.h"
 #include "search/pattern_window.h"
 #include "shell/messages.h"
 #include "toolkit/window.h"
@@ -15,6 +16,10 @@
 namespace quillon {
 
 namespace {
+
+PatternCase pattern_case() {
+    return lookup_options().matchCaseInPatterns ? PatternCase::Exact : PatternCase::Blind;
+}
 
 constexpr int kNothingFound = 1;    // 129
 constexpr int kNoPatternMatch = 2;  // 130
@@ -103,7 +108,7 @@ void enter_search(BookView& view, std::string_view text) {
     if (is_pattern(word)) {
         drop_results(view);
         tk::enable_control(view.indexWindow, view.revertButton, true);
-        view.results = pattern_search(view.indexWindow, *view.index, word);
+        view.results = pattern_search(view.indexWindow, *view.index, word, pattern_case());
         if (view.results->count() == 0) {
             show_message(kMessageBase, kNoPatternMatch);
             drop_results(view);
@@ -118,6 +123,9 @@ void enter_search(BookView& view, std::string_view text) {
     std::int32_t n = view.index->index_find_exact(word);
     if (n < 0) {
         n = primary_match(*view.index, word);
+    }
+    if (n < 0 && lookup_word_forms()) {
+        n = form_match(*view.index, word, *lookup_word_forms()).entry;
     }
     if (n >= 0) {
         view.flags &= ~kListActive;
@@ -140,7 +148,7 @@ void button_search(BookView& view, std::string_view text) {
     std::string word = typed_to_book(text);
     if (is_pattern(word)) {
         drop_results(view);
-        view.results = pattern_search(view.indexWindow, *view.index, word);
+        view.results = pattern_search(view.indexWindow, *view.index, word, pattern_case());
         if (view.results->count() == 0) {
             show_message(kMessageBase, kNoPatternMatch);
             drop_results(view);
@@ -152,7 +160,7 @@ void button_search(BookView& view, std::string_view text) {
         return;
     }
     drop_results(view);
-    WordMatch m = find_word(*view.index, word);
+    WordMatch m = find_word(*view.index, word, lookup_word_forms());
     if (m.entry < 0) {
         show_message(kMessageBase, kNothingFound);
         return;
@@ -169,6 +177,9 @@ void look_up_selection(BookView& view, std::string_view text) {
     std::string word = typed_to_book(text);
     drop_results(view);
     std::int32_t n = view.index->index_find_exact(word);
+    if (n < 0 && lookup_word_forms()) {
+        n = form_match(*view.index, word, *lookup_word_forms()).entry;
+    }
     if (n >= 0) {
         set_count_and_select(view.headwordList, headword_count(view), n, true);
         show_entry(view, n);

@@ -9,6 +9,7 @@
 #include "help/help_viewer.h"
 #include "search/book_view.h"
 #include "search/index_window.h"
+#include "search/lookup_options.h"
 #include "shell/book_menu.h"
 #include "shell/books.h"
 #include "shell/commands.h"
@@ -105,6 +106,7 @@ void save_settings() {
         doc.set(section, "FileName", book->fileName);
         doc.set(section, "Story", std::to_string(position));
     }
+    save_lookup_options(doc);
     // The previous file stays as it was; the user hears why the new one
     // could not take its place.
     if (std::string why; !save_profile(ini, doc, &why)) {
@@ -152,7 +154,12 @@ void restore_session() {
 void install_session_parts() {
     ShellParts& parts = shell_parts();
     parts.restoreSession = restore_session;
-    parts.buildBookMenu = build_book_menu;
+    // Every start, with or without books named: the Book menu's shelf and
+    // the Search menu's options.
+    parts.buildBookMenu = [] {
+        restore_lookup_options(load_profile(settings_file_path()));
+        build_book_menu();
+    };
     parts.readBookTitle = book_read_title;
     install_help_viewer();
     set_command_handler(kSaveSettings, [](tk::Win, WindowRecord*) { save_settings(); });
