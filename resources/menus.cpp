@@ -61,7 +61,8 @@ std::vector<tk::MenuItem> menu_bar_9001() {
               {item(769, "&Find Selection\tCtrl+F"), item(770, "Se&arch Open Books"), separator(),
                item(772, "Return to &Last"), item(773, "View &History"), separator(),
                item(775, "&Next Word\tCtrl+N"), item(776, "Prev&ious Word\tCtrl+I"), separator(),
-               check_item(778, "Word F&orms"), check_item(779, "Match &Case in Patterns")}),
+               item(777, "Similar &Words\tCtrl+L"), check_item(778, "Word F&orms"),
+               check_item(779, "Match &Case in Patterns")}),
         popup(kMenuWindow, "&Window", {item(1025, "Close &All"), item(1026, "&Save Settings")}),
         popup(kMenuBook, "&Book", {item(1281, "&Modify this Menu..."), separator()}),
         popup(kMenuFont, "Fon&t", font),
@@ -81,7 +82,7 @@ std::vector<tk::Accelerator> accelerators_9001() {
         {'O', false, true, false, 257},      {'W', false, false, true, 259},
         {'Q', false, true, false, 264},      {'F', false, true, false, 769},
         {'N', false, true, false, 775},      {'I', false, true, false, 776},
-        {'T', false, true, false, 800},
+        {'T', false, true, false, 800},      {'L', false, true, false, 777},
     };
     for (int d = 1; d <= 9; ++d) {
         t.push_back({'0' + d, false, true, false, 1027 + d});

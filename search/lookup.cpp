@@ -4,6 +4,7 @@
 
 #include "bookdata/codepage.h"
 #include "search/book_view.h"
+#include "search/core/similar_words.h"
 #include "search/core/typed_text.h"
 #include "search/core/word_lookup.h"
 #include "search/headword_list.h"
@@ -168,6 +169,28 @@ void button_search(BookView& view, std::string_view text) {
     set_count_and_select(view.headwordList, headword_count(view), m.entry, true);
     show_entry(view, m.entry);
     set_revert(view, false);
+}
+
+void similar_search(BookView& view, std::string_view text) {
+    if (!view.index) {
+        return;
+    }
+    std::vector<SimilarHit> hits =
+        similar_words(*view.index, typed_to_book(text), lookup_word_forms());
+    auto list = std::make_unique<tk::StringList>();
+    for (const SimilarHit& hit : hits) {
+        if (std::optional<std::string_view> headword = view.index->index_headword_at(hit.entry)) {
+            list->add(std::string(*headword), hit.entry);
+        }
+    }
+    if (list->count() == 0) {
+        show_message(kMessageBase, kNothingFound);
+        return;
+    }
+    drop_results(view);
+    view.results = std::move(list);
+    show_results(view);
+    set_revert(view, true);
 }
 
 void look_up_selection(BookView& view, std::string_view text) {

@@ -21,5 +21,9 @@ void button_search(BookView& view, std::string_view text);
 // Find Selection from the book's entry window: "*" and "?" are ordinary
 // characters here.
 void look_up_selection(BookView& view, std::string_view text);
+// Similar Words: the headwords close to `text` become the list's result
+// list, closest first, as a wildcard search's hits do; message 129 when
+// none is close.
+void similar_search(BookView& view, std::string_view text);
 
 }  // namespace quillon

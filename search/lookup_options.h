@@ -26,7 +26,9 @@ const WordForms* lookup_word_forms();
 void save_lookup_options(ProfileDocument& doc);
 void restore_lookup_options(const ProfileDocument& doc);
 
-// Registers the two commands.
+// Registers the two commands and Similar Words (777): the search field's
+// text, or from an entry window its selection, looked up as
+// similar_search does.
 void install_lookup_option_commands();
 
 }  // namespace quillon

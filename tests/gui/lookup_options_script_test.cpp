@@ -88,5 +88,40 @@ TEST(LookupOptionsScript, WordFormsAndPatternCaseFollowTheirCheckItems) {
         << again;
 }
 
+TEST(LookupOptionsScript, SimilarWordsListsCloseHeadwordsAsAResultList) {
+    auto dir = test_dir("script-similar-words");
+    ASSERT_TRUE(
+        write_book_file(dir / "w.vlx", "Words", {"house", "Housing", "mouse", "receive", "zebra"}));
+    std::ofstream(dir / "script.txt") << "wait 50\n"
+                                         "dump\n"
+                                         "type hosue\n"
+                                         "key l ctrl\n"
+                                         "wait 50\n"
+                                         "dump\n"
+                                         "button index:0 Revert\n"
+                                         "click field:0 5 5\n"
+                                         "key Escape\n"
+                                         "type qqqqqq\n"
+                                         "menu 777\n"
+                                         "wait 50\n"
+                                         "dump\n";
+    std::string cmd = "cd " + dir.string() + " && QUILLON_CONFIG_DIR=" + dir.string() +
+                      " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
+                      "/quillon --script script.txt w.vlx 2>/dev/null";
+    std::string out = run_command(cmd).out;
+    std::vector<std::string> dumps;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+        dumps.push_back(out.substr(start, nl - start));
+    ASSERT_EQ(dumps.size(), 3u) << out;
+    EXPECT_TRUE(has(dumps[0], "\"777\":{\"text\":\"Similar &Words\\tCtrl+L\",\"enabled\":true,"))
+        << dumps[0];
+    // "house" is one swap away, "mouse" a swap and a change.
+    EXPECT_TRUE(has(dumps[1], "\"revert\":true,\"flags\":2,\"results\":2,")) << dumps[1];
+    EXPECT_TRUE(has(dumps[1], "\"rows\":[\"house\",\"mouse\"]")) << dumps[1];
+    EXPECT_TRUE(has(dumps[2], "\"messages\":[{\"box\":\"notice\",\"text\":\"Nothing found\"}]"))
+        << dumps[2];
+}
+
 }  // namespace
 }  // namespace quillon::testing
