@@ -11,6 +11,7 @@
 #include "tools/vlx/import_dictd.h"
 #include "tools/vlx/import_jsonl.h"
 #include "tools/vlx/import_stardict.h"
+#include "tools/vlx/library.h"
 #include "tools/vlx/output_file.h"
 
 namespace quillon {
@@ -26,7 +27,7 @@ const char* const kImportUsage =
     "  jsonl      one JSON object per line: {\"headword\": \"...\", \"text\": \"...\"};\n"
     "             the file may be a pipe, or - for standard input\n\n"
     "  -o, --output BOOK   the book to write (default: the input's name with .vlx,\n"
-    "                      in the current folder)\n"
+    "                      in the books folder, see 'vlx list')\n"
     "  --title TITLE       the book's title, at most 19 characters (default: the\n"
     "                      dictionary's own short name when it fits, else the file name)\n\n"
     "Entries with the same headword are merged in source order. Characters that\n"
@@ -92,7 +93,14 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
             kind == "dictd" ? "dictd expects INDEX and DICT" : kind + " expects one file");
 
     ImportOptions options;
-    options.output = cl.value("output").value_or(stem_of(pos[1]) + ".vlx");
+    if (std::optional<std::string> output = cl.value("output")) {
+        options.output = *output;
+    } else if (std::optional<std::string> inLibrary =
+                   library_output("import", stem_of(pos[1]) + ".vlx", err)) {
+        options.output = *inLibrary;
+    } else {
+        return kExitNotFound;
+    }
     options.title = cl.value("title").value_or("");
     ImportCollector collector;
     std::string dictionaryName;

@@ -17,6 +17,7 @@ constexpr const char* kVersion = QUILLON_VERSION;
 const Command kCommands[] = {
     {"build", "compile a book source into a book", kBuildUsage, cmd_build},
     {"info", "what a book says about itself", kInfoUsage, cmd_info},
+    {"list", "list the books of the books folder", kListUsage, cmd_list},
     {"headwords", "list the headwords in index order", kHeadwordsUsage, cmd_headwords},
     {"entry", "print an entry's lines, labels and colours", kEntryUsage, cmd_entry},
     {"find", "look a word up as Enter does", kFindUsage, cmd_find},
