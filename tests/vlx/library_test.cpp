@@ -59,6 +59,27 @@ TEST_F(Library, BuildAndImportWriteIntoTheBooksFolderAndListListsIt) {
     EXPECT_EQ(vlx({"list", "extra"}).code, 2);
 }
 
+TEST_F(Library, ReadingCommandsTakeABookByTitleOrEveryBook) {
+    ASSERT_EQ(vlx({"build", dir_.write("glossary.src", "title: Glossary\n@ apex\n@ base\n")}).code,
+              0);
+    ASSERT_EQ(vlx({"build", dir_.write("more.src", "title: More\n@ apex\n@ zenith\n")}).code, 0);
+
+    EXPECT_EQ(vlx({"find", "-b", "glossary", "base"}).out, "exact\t1\tbase\n");
+    EXPECT_EQ(vlx({"search", "-b", "More", "z*"}).out, "1\tzenith\n");
+    VlxRun unknown = vlx({"find", "-b", "Nope", "apex"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_EQ(unknown.err, "vlx find: no book titled 'Nope' in " + folder_ + "\n");
+    EXPECT_EQ(vlx({"find", "-b"}).code, 2);
+
+    VlxRun all = vlx({"find", "--all-books", "zenith"});
+    EXPECT_EQ(all.out, "[Glossary]\nnone\n[More]\nexact\t1\tzenith\n");
+    EXPECT_EQ(all.code, 0);
+    VlxRun none = vlx({"entry", "--all-books", "--word", "qqq"});
+    EXPECT_EQ(none.out, "[Glossary]\n[More]\n");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(vlx({"similar", "--all-books", "-b", "More", "apex"}).code, 2);
+}
+
 TEST_F(Library, AFolderThatCannotBeMadeIsNamed) {
     dir_.write("data", "a file where the folder should be");
     VlxRun built = vlx({"build", dir_.write("g.src", "title: G\n@ apex\n")});

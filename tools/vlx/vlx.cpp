@@ -7,6 +7,7 @@
 
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
+#include "tools/vlx/library.h"
 
 namespace quillon {
 
@@ -72,6 +73,9 @@ void print_help(std::ostream& out) {
         out << "\nThe " << c.name << " command:\n";
         print_indented(out, c.usage);
     }
+    out << "\nfind, entry, similar and search take -b TITLE (the book of the books folder\n"
+           "with that title) or --all-books (every book there, each answer headed by\n"
+           "'[TITLE]') in place of BOOK.\n";
     out << "\nExit status:\n"
            "  0 found or done, 1 not found, 2 usage error, 3 not a book or damaged.\n\n"
            "Examples:\n"
@@ -111,6 +115,11 @@ int run_vlx(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 out << c.usage;
                 return kExitOk;
             }
+        }
+        // The reading commands of a word may name a book of the books folder.
+        for (const char* name : {"find", "entry", "similar", "search"}) {
+            if (args[0] == name)
+                return run_on_library_books(c.name, rest, out, err, c.run);
         }
         return c.run(rest, out, err);
     }
