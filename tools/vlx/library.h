@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace quillon {
+#include "shell/core/books_folder.h"
 
-std::string books_folder();
+namespace quillon {
 
 // FILE_NAME in the books folder, which is made when missing; none (with
 // "vlx COMMAND: cannot make FOLDER: why" on `err`) when it cannot be made.
