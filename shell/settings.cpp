@@ -37,6 +37,9 @@ constexpr int kLastShelfBook = 1290;
 constexpr int kMainMinWidth = 320;
 constexpr int kMainMinHeight = 200;
 
+// Whether this run has read the Search menu's options.
+bool lookupOptionsRead = false;
+
 std::string open_book_section(int slot) {
     return "Open Book " + std::to_string(slot);
 }
@@ -118,6 +121,8 @@ void restore_session() {
     ShellState& s = shell();
     s.flags.restoringSession = true;
     const ProfileDocument doc = load_profile(settings_file_path());
+    restore_lookup_options(doc);
+    lookupOptionsRead = true;
     // The main window is placed first, so that the saved places of the book
     // windows are fitted to the workspace they will be shown in.
     place_main_window(doc);
@@ -154,10 +159,13 @@ void restore_session() {
 void install_session_parts() {
     ShellParts& parts = shell_parts();
     parts.restoreSession = restore_session;
-    // Every start, with or without books named: the Book menu's shelf and
-    // the Search menu's options.
+    // Every start reads the Search menu's options: with the session when it
+    // is restored, else before the Book menu is built.
     parts.buildBookMenu = [] {
-        restore_lookup_options(load_profile(settings_file_path()));
+        if (!lookupOptionsRead) {
+            restore_lookup_options(load_profile(settings_file_path()));
+            lookupOptionsRead = true;
+        }
         build_book_menu();
     };
     parts.readBookTitle = book_read_title;
