@@ -15,39 +15,41 @@ using test::ScratchDir;
 using test::vlx;
 using test::VlxRun;
 
+// Each test runs in a process of its own, so each imports only the book it
+// reads, once.
 class RealBooks : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        dir_ = new ScratchDir;
-        for (auto [name, book] : {std::pair{"wn", &wn_}, std::pair{"gcide", &gcide_}}) {
-            std::string index = std::string("/usr/share/dictd/") + name + ".index";
-            if (!std::filesystem::exists(index))
-                continue;
-            std::string out = dir_->file(std::string(name) + ".vlx");
-            VlxRun r = vlx({"import", "dictd", index,
-                            std::string("/usr/share/dictd/") + name + ".dict.dz", "-o", out});
-            if (r.code == 0)
-                *book = out;
-        }
-    }
     static void TearDownTestSuite() {
         delete dir_;
         dir_ = nullptr;
     }
+    // The imported book, or "" when the dictionary is not installed.
+    static std::string imported(const std::string& name) {
+        if (!dir_)
+            dir_ = new ScratchDir;
+        std::string out = dir_->file(name + ".vlx");
+        if (std::filesystem::exists(out))
+            return out;
+        std::string index = "/usr/share/dictd/" + name + ".index";
+        if (!std::filesystem::exists(index))
+            return "";
+        VlxRun r =
+            vlx({"import", "dictd", index, "/usr/share/dictd/" + name + ".dict.dz", "-o", out});
+        return r.code == 0 ? out : "";
+    }
     static bool have_wordnet_lists() {
         return std::filesystem::exists("/usr/share/wordnet/verb.exc");
     }
-
+    // Set by the tests that use them.
+    std::string wn_;
+    std::string gcide_;
     static ScratchDir* dir_;
-    static std::string wn_;
-    static std::string gcide_;
 };
 
 ScratchDir* RealBooks::dir_ = nullptr;
-std::string RealBooks::wn_;
-std::string RealBooks::gcide_;
 
 TEST_F(RealBooks, WordNetOpensTheBaseWordOfInflectedForms) {
+    wn_ = imported("wn");
     if (wn_.empty() || !have_wordnet_lists())
         GTEST_SKIP() << "dict-wn or wordnet-base is not installed";
     const std::pair<const char*, const char*> forms[] = {
@@ -128,6 +130,7 @@ TEST_F(RealBooks, WordNetOpensTheBaseWordOfInflectedForms) {
 }
 
 TEST_F(RealBooks, GcideMissesAreMisses) {
+    gcide_ = imported("gcide");
     if (gcide_.empty())
         GTEST_SKIP() << "dict-gcide is not installed";
     VlxRun prefix = vlx({"find", gcide_, "xyzzyq"});
@@ -140,6 +143,7 @@ TEST_F(RealBooks, GcideMissesAreMisses) {
 }
 
 TEST_F(RealBooks, GcideSimilarWordsPutTheIntendedWordFirst) {
+    gcide_ = imported("gcide");
     if (gcide_.empty())
         GTEST_SKIP() << "dict-gcide is not installed";
     for (auto [typo, word] :
@@ -154,6 +158,7 @@ TEST_F(RealBooks, GcideSimilarWordsPutTheIntendedWordFirst) {
 }
 
 TEST_F(RealBooks, GcidePatternsMatchCaseUnlessAskedNotTo) {
+    gcide_ = imported("gcide");
     if (gcide_.empty())
         GTEST_SKIP() << "dict-gcide is not installed";
     auto words = [](const std::string& out) {
