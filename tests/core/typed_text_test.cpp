@@ -33,10 +33,7 @@ TEST(TypedText, CharactersOutsideTheCodePageTakeTheirCloseForm) {
         {"ph\x9Cnix", "ph\xC5\x93nix", "phoenix"},
         {"\x8C", "\xC5\x92", "OE"},
         {"\x9E", "\xC5\xBE", "z"},
-        {"\x8A" "a",
-         "\xC5\xA0"
-         "a",
-         "Sa"},
+        {"\x8A!", "\xC5\xA0!", "S!"},
         {"caf\xE9", "caf\xC3\xA9", "caf\x82"},
         {"c?t*", "c?t*", "c?t*"},
         {"\x81", "\xE2\x98\x83", "\x7F"},  // no close form: not a "?"
