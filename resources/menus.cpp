@@ -12,6 +12,13 @@ tk::MenuItem item(int id, const char* text, bool enabled = true) {
     return m;
 }
 
+// A check item, checked until the program says otherwise.
+tk::MenuItem check_item(int id, const char* text) {
+    tk::MenuItem m = item(id, text);
+    m.checked = true;
+    return m;
+}
+
 tk::MenuItem separator() {
     tk::MenuItem m;
     m.separator = true;
@@ -54,7 +61,9 @@ std::vector<tk::MenuItem> menu_bar_9001() {
               {item(769, "&Find Selection\tCtrl+F"), item(770, "Se&arch Open Books"),
                item(780, "Search Te&xt...\tCtrl+E"), separator(), item(772, "Return to &Last"),
                item(773, "View &History"), separator(), item(775, "&Next Word\tCtrl+N"),
-               item(776, "Prev&ious Word\tCtrl+I")}),
+               item(776, "Prev&ious Word\tCtrl+I"), separator(),
+               item(777, "Similar &Words\tCtrl+L"), check_item(778, "Word F&orms"),
+               check_item(779, "Match &Case in Patterns")}),
         popup(kMenuWindow, "&Window", {item(1025, "Close &All"), item(1026, "&Save Settings")}),
         popup(kMenuBook, "&Book", {item(1281, "&Modify this Menu..."), separator()}),
         popup(kMenuFont, "Fon&t", font),
@@ -75,6 +84,7 @@ std::vector<tk::Accelerator> accelerators_9001() {
         {'Q', false, true, false, 264},      {'F', false, true, false, 769},
         {'N', false, true, false, 775},      {'I', false, true, false, 776},
         {'T', false, true, false, 800},      {'E', false, true, false, 780},
+        {'L', false, true, false, 777},
     };
     for (int d = 1; d <= 9; ++d) {
         t.push_back({'0' + d, false, true, false, 1027 + d});

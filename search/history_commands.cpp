@@ -6,6 +6,7 @@
 #include "entryview/entry_window.h"
 #include "search/book_view.h"
 #include "search/core/open_books_search.h"
+#include "search/core/typed_text.h"
 #include "search/headword_list.h"
 #include "search/index_window.h"
 #include "shell/commands.h"
@@ -180,7 +181,7 @@ std::string printed_json() {
 }  // namespace
 
 void search_open_books(const std::string& text) {
-    std::string word = ansi_to_oem(text);
+    std::string word = typed_to_book(text);
     int j = 0;
     for (const auto& book : shell().books) {
         if (!book) {

@@ -4,9 +4,12 @@
 
 #include "bookdata/codepage.h"
 #include "search/book_view.h"
+#include "search/core/similar_words.h"
+#include "search/core/typed_text.h"
 #include "search/core/word_lookup.h"
 #include "search/headword_list.h"
 #include "search/index_window.h"
+#include "search/lookup_options.h"
 #include "search/pattern_window.h"
 #include "shell/messages.h"
 #include "toolkit/window.h"
@@ -14,6 +17,10 @@
 namespace quillon {
 
 namespace {
+
+PatternCase pattern_case() {
+    return lookup_options().matchCaseInPatterns ? PatternCase::Exact : PatternCase::Blind;
+}
 
 constexpr int kNothingFound = 1;    // 129
 constexpr int kNoPatternMatch = 2;  // 130
@@ -83,7 +90,7 @@ void incremental_lookup(BookView& view, std::string_view text) {
     if (!view.index) {
         return;
     }
-    std::string word = ansi_to_oem(text);
+    std::string word = typed_to_book(text);
     if (is_pattern(word) || view.results) {
         return;
     }
@@ -98,11 +105,11 @@ void enter_search(BookView& view, std::string_view text) {
     if (!view.index) {
         return;
     }
-    std::string word = ansi_to_oem(text);
+    std::string word = typed_to_book(text);
     if (is_pattern(word)) {
         drop_results(view);
         tk::enable_control(view.indexWindow, view.revertButton, true);
-        view.results = pattern_search(view.indexWindow, *view.index, word);
+        view.results = pattern_search(view.indexWindow, *view.index, word, pattern_case());
         if (view.results->count() == 0) {
             show_message(kMessageBase, kNoPatternMatch);
             drop_results(view);
@@ -117,6 +124,9 @@ void enter_search(BookView& view, std::string_view text) {
     std::int32_t n = view.index->index_find_exact(word);
     if (n < 0) {
         n = primary_match(*view.index, word);
+    }
+    if (n < 0 && lookup_word_forms()) {
+        n = form_match(*view.index, word, *lookup_word_forms()).entry;
     }
     if (n >= 0) {
         view.flags &= ~kListActive;
@@ -136,10 +146,10 @@ void button_search(BookView& view, std::string_view text) {
     if (!view.index) {
         return;
     }
-    std::string word = ansi_to_oem(text);
+    std::string word = typed_to_book(text);
     if (is_pattern(word)) {
         drop_results(view);
-        view.results = pattern_search(view.indexWindow, *view.index, word);
+        view.results = pattern_search(view.indexWindow, *view.index, word, pattern_case());
         if (view.results->count() == 0) {
             show_message(kMessageBase, kNoPatternMatch);
             drop_results(view);
@@ -151,7 +161,7 @@ void button_search(BookView& view, std::string_view text) {
         return;
     }
     drop_results(view);
-    WordMatch m = find_word(*view.index, word);
+    WordMatch m = find_word(*view.index, word, lookup_word_forms());
     if (m.entry < 0) {
         show_message(kMessageBase, kNothingFound);
         return;
@@ -161,13 +171,38 @@ void button_search(BookView& view, std::string_view text) {
     set_revert(view, false);
 }
 
+void similar_search(BookView& view, std::string_view text) {
+    if (!view.index) {
+        return;
+    }
+    std::vector<SimilarHit> hits =
+        similar_words(*view.index, typed_to_book(text), lookup_word_forms());
+    auto list = std::make_unique<tk::StringList>();
+    for (const SimilarHit& hit : hits) {
+        if (std::optional<std::string_view> headword = view.index->index_headword_at(hit.entry)) {
+            list->add(std::string(*headword), hit.entry);
+        }
+    }
+    if (list->count() == 0) {
+        show_message(kMessageBase, kNothingFound);
+        return;
+    }
+    drop_results(view);
+    view.results = std::move(list);
+    show_results(view);
+    set_revert(view, true);
+}
+
 void look_up_selection(BookView& view, std::string_view text) {
     if (!view.index) {
         return;
     }
-    std::string word = ansi_to_oem(text);
+    std::string word = typed_to_book(text);
     drop_results(view);
     std::int32_t n = view.index->index_find_exact(word);
+    if (n < 0 && lookup_word_forms()) {
+        n = form_match(*view.index, word, *lookup_word_forms()).entry;
+    }
     if (n >= 0) {
         set_count_and_select(view.headwordList, headword_count(view), n, true);
         show_entry(view, n);

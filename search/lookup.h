@@ -27,5 +27,9 @@ void look_up_selection(BookView& view, std::string_view text);
 // Shows a search's result list (at least one item) in the book's list, as a
 // wildcard search's is shown, with Revert enabled.
 void show_result_list(BookView& view, std::unique_ptr<tk::StringList> results);
+// Similar Words: the headwords close to `text` become the list's result
+// list, closest first, as a wildcard search's hits do; message 129 when
+// none is close.
+void similar_search(BookView& view, std::string_view text);
 
 }  // namespace quillon

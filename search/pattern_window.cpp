@@ -71,7 +71,7 @@ tk::Win open_progress(tk::Win indexWindow) {
 }  // namespace
 
 std::unique_ptr<tk::StringList> pattern_search(tk::Win indexWindow, Index& index,
-                                               std::string_view pattern) {
+                                               std::string_view pattern, PatternCase matchCase) {
     tk::show_wait_cursor();
     auto results = std::make_unique<tk::StringList>();
     gHitsText.clear();
@@ -115,7 +115,7 @@ std::unique_ptr<tk::StringList> pattern_search(tk::Win indexWindow, Index& index
         return !stop;
     };
     callbacks.onHit = [&](std::int32_t hits) { hitsFound = hits; };
-    PatternResult found = quillon::pattern_search(index, pattern, callbacks);
+    PatternResult found = quillon::pattern_search(index, pattern, callbacks, kHitLimit, matchCase);
     // However short the search, the user sees what it found before the
     // window goes or the hit-limit box covers it.
     if (tk::is_window(gProgress)) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bookdata/index.h"
+#include "search/core/pattern_search.h"
 #include "toolkit/string_list.h"
 #include "toolkit/types.h"
 
@@ -18,7 +19,8 @@ namespace quillon {
 // area. Returns the result list in index order (text: headword, value: its
 // entry number), possibly empty.
 std::unique_ptr<tk::StringList> pattern_search(tk::Win indexWindow, Index& index,
-                                               std::string_view pattern);
+                                               std::string_view pattern,
+                                               PatternCase matchCase = PatternCase::Exact);
 
 // The progress window while a search runs, else none; and the hit count it
 // shows ("" before the first hit).

@@ -1,5 +1,6 @@
 #include "shell/books.h"
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "search/index_window.h"
 #include "search/pattern_window.h"
 #include "shell/core/book_table.h"
+#include "shell/core/books_folder.h"
 #include "shell/messages.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
@@ -169,9 +171,19 @@ void book_open_dialog() {
             r->highlight(f, false, r->state);
         }
     }
+    // The dialog starts in the books folder until a book has been opened
+    // from another folder; from then on in the last folder.
+    static bool openedElsewhere = false;
     tk::FileSpec spec;
+    std::error_code ec;
+    if (!openedElsewhere && std::filesystem::is_directory(books_folder(), ec)) {
+        spec.dir = books_folder();
+    }
     if (tk::open_file_dialog(spec, "VLX", "") != tk::FileDialogResult::Ok) {
         return;
+    }
+    if (!std::filesystem::equivalent(spec.dir, books_folder(), ec)) {
+        openedElsewhere = true;
     }
     // The same file already open is only brought forward. The directory
     // counts too: two books of the same name in different folders are

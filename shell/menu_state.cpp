@@ -15,7 +15,7 @@ namespace {
 constexpr int kPrint = 261, kClose = 258, kCut = 515, kCopy = 516, kPaste = 517, kClear = 518;
 constexpr int kSearchMenu = 768, kFindSelection = 769, kSearchOpenBooks = 770;
 constexpr int kReturnToLast = 772, kViewHistory = 773, kNextWord = 775, kPreviousWord = 776;
-constexpr int kFontMenu = 5120, kCloseAll = 1025;
+constexpr int kFontMenu = 5120, kCloseAll = 1025, kSimilarWords = 777;
 constexpr int kSearchText = 780;
 }  // namespace
 
@@ -41,6 +41,7 @@ MenuStateChanges menu_state_changes(const MenuStateInput& in) {
         set(kViewHistory, e.historyCount > 1);
         set(kNextWord, e.canStepNext);
         set(kPreviousWord, e.canStepPrevious);
+        set(kSimilarWords, true);
         set(kFontMenu, true);
         set(kCloseAll, true);
         set(kSearchText, in.openBookCount > 0);
@@ -69,6 +70,7 @@ MenuStateChanges menu_state_changes(const MenuStateInput& in) {
                        kPreviousWord, kFontMenu}) {
             set(id, false);
         }
+        set(kSimilarWords, in.openBookCount > 0);
         set(kCloseAll, document);
         set(kSearchText, in.openBookCount > 0);
     }

@@ -8,6 +8,7 @@
 #include "search/headword_list.h"
 #include "search/history_commands.h"
 #include "search/index_window.h"
+#include "search/lookup_options.h"
 #include "search/pattern_window.h"
 #include "search/text_search.h"
 #include "shell/books.h"
@@ -119,6 +120,7 @@ void install_program_parts() {
     install_session_parts();
     install_history_commands();
     install_text_search();
+    install_lookup_option_commands();
 
     register_script_target("index", [](int slot) -> tk::Win {
         return slot >= 0 && slot < kBookSlots && shell().books[slot]

@@ -9,6 +9,7 @@
 #include "help/help_viewer.h"
 #include "search/book_view.h"
 #include "search/index_window.h"
+#include "search/lookup_options.h"
 #include "shell/book_menu.h"
 #include "shell/books.h"
 #include "shell/commands.h"
@@ -35,6 +36,9 @@ constexpr int kLastShelfBook = 1290;
 // an index window's title bar and a few rows.
 constexpr int kMainMinWidth = 320;
 constexpr int kMainMinHeight = 200;
+
+// Whether this run has read the Search menu's options.
+bool lookupOptionsRead = false;
 
 std::string open_book_section(int slot) {
     return "Open Book " + std::to_string(slot);
@@ -105,6 +109,7 @@ void save_settings() {
         doc.set(section, "FileName", book->fileName);
         doc.set(section, "Story", std::to_string(position));
     }
+    save_lookup_options(doc);
     // The previous file stays as it was; the user hears why the new one
     // could not take its place.
     if (std::string why; !save_profile(ini, doc, &why)) {
@@ -116,6 +121,8 @@ void restore_session() {
     ShellState& s = shell();
     s.flags.restoringSession = true;
     const ProfileDocument doc = load_profile(settings_file_path());
+    restore_lookup_options(doc);
+    lookupOptionsRead = true;
     // The main window is placed first, so that the saved places of the book
     // windows are fitted to the workspace they will be shown in.
     place_main_window(doc);
@@ -152,7 +159,15 @@ void restore_session() {
 void install_session_parts() {
     ShellParts& parts = shell_parts();
     parts.restoreSession = restore_session;
-    parts.buildBookMenu = build_book_menu;
+    // Every start reads the Search menu's options: with the session when it
+    // is restored, else before the Book menu is built.
+    parts.buildBookMenu = [] {
+        if (!lookupOptionsRead) {
+            restore_lookup_options(load_profile(settings_file_path()));
+            lookupOptionsRead = true;
+        }
+        build_book_menu();
+    };
     parts.readBookTitle = book_read_title;
     install_help_viewer();
     set_command_handler(kSaveSettings, [](tk::Win, WindowRecord*) { save_settings(); });

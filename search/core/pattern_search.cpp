@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "bookdata/key_encoding.h"
+
 namespace quillon {
 namespace {
 
@@ -103,10 +105,29 @@ bool match_tokens(std::string_view text, const std::vector<PatternToken>& tokens
     return Matcher(text, tokens).match(0, t);
 }
 
+std::string fold_case_and_accents(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        int folded = fold_v1(static_cast<std::uint8_t>(c));
+        if (folded > 0)
+            c = static_cast<char>(folded);
+    }
+    return out;
+}
+
 PatternResult pattern_search(Index& index, std::string_view pattern,
-                             const PatternSearchCallbacks& callbacks, std::int32_t hitLimit) {
+                             const PatternSearchCallbacks& callbacks, std::int32_t hitLimit,
+                             PatternCase matchCase) {
     PatternResult result;
+    const bool blind = matchCase == PatternCase::Blind;
     const std::vector<PatternToken> tokens = cut_pattern(pattern);
+    // The candidates below are found case- and accent-blind either way.
+    std::vector<PatternToken> folded;
+    if (blind) {
+        folded = tokens;
+        for (PatternToken& t : folded)
+            t.text = fold_case_and_accents(t.text);
+    }
     std::optional<std::string_view> candidate =
         !tokens.empty() && tokens[0].kind == PatternToken::Literal
             ? index.index_find_prefix(tokens[0].text)
@@ -128,7 +149,8 @@ PatternResult pattern_search(Index& index, std::string_view pattern,
             stop = true;
         }
         ++result.candidates;
-        if (mayMatch && match_tokens(*candidate, tokens)) {
+        if (mayMatch && (blind ? match_tokens(fold_case_and_accents(*candidate), folded)
+                               : match_tokens(*candidate, tokens))) {
             try {
                 result.hits.push_back({std::string(*candidate), index.index_position()});
             } catch (const std::bad_alloc&) {

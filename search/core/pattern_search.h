@@ -1,7 +1,8 @@
 #pragma once
 // The wildcard search over a book's headwords, without windows: "?" stands
 // for one character, "*" for any number (none included); every other byte
-// for itself, compared exactly. A pattern matches the whole headword. The
+// for itself, compared exactly (or, when asked, with case and accents
+// folded away). A pattern matches the whole headword. The
 // progress window and the polling for Escape belong to the caller, which
 // gets a callback once per candidate.
 
@@ -35,6 +36,16 @@ bool gap_fits(std::size_t g, const std::vector<PatternToken>& tokens, std::size_
 bool match_tokens(std::string_view text, const std::vector<PatternToken>& tokens,
                   std::size_t t = 0);
 
+// How the pattern's characters compare with the headword's.
+enum class PatternCase {
+    Exact,  // byte for byte
+    Blind,  // case and accents ignored: "c?t" finds Cat, cot and Cut
+};
+
+// A text with each letter as its lower-case unaccented letter; other bytes
+// stay as they are, so the text keeps its length.
+std::string fold_case_and_accents(std::string_view text);
+
 struct PatternHit {
     std::string headword;  // display form, book code page
     std::int32_t entry = -1;
@@ -66,7 +77,8 @@ struct PatternSearchCallbacks {
 // negative one sets no limit.
 PatternResult pattern_search(Index& index, std::string_view pattern,
                              const PatternSearchCallbacks& callbacks = {},
-                             std::int32_t hitLimit = kHitLimit);
+                             std::int32_t hitLimit = kHitLimit,
+                             PatternCase matchCase = PatternCase::Exact);
 
 // The moving bar of the progress window: the source x (0, 4, 8 or 12) of
 // the strip to draw before testing candidate number `candidate` (from 0),

@@ -31,19 +31,37 @@ std::int32_t shortening_prefix_search(Index& index, std::string_view text) {
     }
 }
 
-WordMatch find_word(Index& index, std::string_view text) {
+WordMatch form_match(Index& index, std::string_view text, const WordForms& forms) {
+    for (const std::string& base : forms.base_forms(text)) {
+        if (std::int32_t n = index.index_find_exact(base); n >= 0)
+            return {MatchKind::Form, n};
+        if (std::int32_t n = primary_match(index, base); n >= 0)
+            return {MatchKind::Form, n};
+    }
+    return {};
+}
+
+WordMatch find_word(Index& index, std::string_view text, const WordForms* forms) {
     if (std::int32_t n = index.index_find_exact(text); n >= 0)
         return {MatchKind::Exact, n};
     if (std::int32_t n = primary_match(index, text); n >= 0)
         return {MatchKind::Primary, n};
+    if (forms) {
+        if (WordMatch m = form_match(index, text, *forms); m.entry >= 0)
+            return m;
+    }
     if (std::int32_t n = shortening_prefix_search(index, text); n >= 0)
         return {MatchKind::Prefix, n};
     return {};
 }
 
-WordMatch find_selection(Index& index, std::string_view text) {
+WordMatch find_selection(Index& index, std::string_view text, const WordForms* forms) {
     if (std::int32_t n = index.index_find_exact(text); n >= 0)
         return {MatchKind::Exact, n};
+    if (forms) {
+        if (WordMatch m = form_match(index, text, *forms); m.entry >= 0)
+            return m;
+    }
     if (std::int32_t n = shortening_prefix_search(index, text); n >= 0)
         return {MatchKind::Prefix, n};
     return {};

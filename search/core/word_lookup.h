@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "bookdata/index.h"
+#include "search/core/word_forms.h"
 
 namespace quillon {
 
@@ -26,19 +27,31 @@ std::int32_t primary_match(Index& index, std::string_view text);
 // character does ("Nothing found").
 std::int32_t shortening_prefix_search(Index& index, std::string_view text);
 
-enum class MatchKind { None, Exact, Primary, Prefix };
+// Form: a base form of the word (see word_forms.h) is a headword, exactly
+// or by its primary part.
+enum class MatchKind { None, Exact, Primary, Prefix, Form };
+
+// A match that is the word itself or one of its forms (not a prefix).
+inline bool is_hit(MatchKind kind) {
+    return kind == MatchKind::Exact || kind == MatchKind::Primary || kind == MatchKind::Form;
+}
 
 struct WordMatch {
     MatchKind kind = MatchKind::None;
     std::int32_t entry = -1;
 };
 
+// The first base form of `text` that is a headword, exactly or by its
+// primary part; kind None when there is none.
+WordMatch form_match(Index& index, std::string_view text, const WordForms& forms);
+
 // Enter and the Search button on a plain word: exact, then primary, then
-// the shortening prefix search.
-WordMatch find_word(Index& index, std::string_view text);
-// Find Selection: exact, then the shortening prefix search (no primary
-// match; "*" and "?" are ordinary characters).
-WordMatch find_selection(Index& index, std::string_view text);
+// (with `forms`) a base form, then the shortening prefix search.
+WordMatch find_word(Index& index, std::string_view text, const WordForms* forms = nullptr);
+// Find Selection: exact, then (with `forms`) a base form, then the
+// shortening prefix search (no primary match; "*" and "?" are ordinary
+// characters).
+WordMatch find_selection(Index& index, std::string_view text, const WordForms* forms = nullptr);
 
 // Type-ahead after an edit of the search field: the entry number to show
 // at the top of the list. An exact match wins; otherwise a prefix match,

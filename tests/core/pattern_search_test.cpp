@@ -123,6 +123,39 @@ TEST(PatternSearch, WholeIndexSearchFindsWhatTheMatcherMatches) {
     }
 }
 
+TEST(PatternSearch, CaseBlindPatternsFoldCaseAndAccentsOnBothSides) {
+    std::vector<std::string> order;
+    auto ix = index_of({"Cat", "cat", "Cot", "cut", "Cut", "c-t", "coat", "Caf\x82", "caff",
+                        "r\x82sum\x82", "Resume", "sing", "SING"},
+                       &order, 32);
+    ASSERT_TRUE(ix);
+    auto sorted = [](std::vector<std::string> w) {
+        std::sort(w.begin(), w.end());
+        return w;
+    };
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> exact;
+        std::vector<std::string> blind;
+    };
+    const Case cases[] = {
+        {"c?t", {"c-t", "cat", "cut"}, {"Cat", "Cot", "Cut", "c-t", "cat", "cut"}},
+        {"C*T", {}, {"Cat", "Cot", "Cut", "c-t", "cat", "coat", "cut"}},
+        {"caf?", {"caff"}, {"Caf\x82", "caff"}},
+        {"caf\x82", {}, {"Caf\x82"}},  // an accented literal folds too
+        {"*SUM?", {}, {"Resume", "r\x82sum\x82"}},
+        {"*ing", {"sing"}, {"SING", "sing"}},
+        {"??", {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sorted(words(pattern_search(*ix, c.pattern))), sorted(c.exact)) << c.pattern;
+        PatternResult blind = pattern_search(*ix, c.pattern, {}, kHitLimit, PatternCase::Blind);
+        EXPECT_EQ(sorted(words(blind)), sorted(c.blind)) << c.pattern;
+        for (const auto& h : blind.hits)
+            EXPECT_EQ(order[static_cast<std::size_t>(h.entry)], h.headword) << c.pattern;
+    }
+}
+
 TEST(PatternSearch, StopsAfterTheHitPastTheLimitOrWhenAsked) {
     std::vector<std::string> many;
     for (int i = 0; i < 6000; ++i)

@@ -226,7 +226,10 @@ def check_book(ck, cfg, folder):
     sample = [book.headword(i) for i in rng.sample(range(book.T), min(book.T, 120))]
     qs = queries_for(book, rng, sample)
     batch = "".join(q + "\n" for q, _ in qs).encode("utf-8")
-    rc, out, err = ck.run("find", path, "--batch", "-", stdin=batch)
+    # The model knows no word forms; blank lines are skipped by vlx.
+    qs = [(q, t) for q, t in qs if q.strip(" \t")]
+    batch = "".join(q + "\n" for q, _ in qs).encode("utf-8")
+    rc, out, err = ck.run("find", path, "--batch", "-", "--no-forms", stdin=batch)
     got = out.splitlines()
     ck.diff(name, "find batch line count", len(qs), len(got))
     for (q, t), line in zip(qs, got):
@@ -278,7 +281,7 @@ def check_book(ck, cfg, folder):
         if q is None:
             rc, out, err = ck.run("entry", path, str(n), "--json")
         else:
-            rc, out, err = ck.run("entry", path, "--word", q, "--json")
+            rc, out, err = ck.run("entry", path, "--word", q, "--json", "--nearest", "--no-forms")
             if n < 0:
                 ck.diff(name, "entry --word %r exit code" % q, 1, rc)
                 continue

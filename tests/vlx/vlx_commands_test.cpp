@@ -49,35 +49,69 @@ class VlxCommands : public testing::Test {
     std::string book_ = dir_.file("small.vlx");
 };
 
-TEST_F(VlxCommands, FindTriesExactThenPrimaryThenShorterPrefixes) {
+TEST_F(VlxCommands, FindTriesExactPrimaryFormsThenShorterPrefixes) {
     struct Case {
-        const char* word;
+        std::vector<std::string> args;  // after BOOK
         const char* out;
         int code;
     };
     const Case cases[] = {
-        {"lake", "exact\t3\tlake\n", 0},
-        {"Lake", "primary\t3\tlake\n", 0},
-        {"LAKE", "primary\t3\tlake\n", 0},
-        {"Hous\xC3\xA9", "exact\t1\tHous\xC3\xA9\n", 0},
-        {"houze", "prefix\t0\thouse\n", 0},  // 'houz' begins nothing, 'hou' does
-        {"zebras", "prefix\t4\tzebra\n", 0},
-        {"qqq", "none\n", 1},
+        {{"lake"}, "exact\t3\tlake\n", 0},
+        {{"Lake"}, "primary\t3\tlake\n", 0},
+        {{"LAKE"}, "primary\t3\tlake\n", 0},
+        {{"Hous\xC3\xA9"}, "exact\t1\tHous\xC3\xA9\n", 0},
+        {{"lakes"}, "form\t3\tlake\n", 0},
+        {{"Zebras"}, "form\t4\tzebra\n", 0},
+        {{"houseboats"}, "form\t2\thouseboat\n", 0},
+        // A prefix match is printed but is a miss; --exact does not print it.
+        {{"houze"}, "prefix\t0\thouse\n", 1},  // 'houz' begins nothing, 'hou' does
+        {{"houze", "--exact"}, "none\n", 1},
+        {{"-e", "houze"}, "none\n", 1},
+        {{"lakes", "--no-forms"}, "prefix\t3\tlake\n", 1},
+        {{"qqq"}, "none\n", 1},
         // A word with a leading hyphen is a word, not an option.
-        {"-house", "primary\t0\thouse\n", 0},
+        {{"-house"}, "primary\t0\thouse\n", 0},
+        {{"--", "-e"}, "prefix\t0\thouse\n", 1},
     };
     for (const Case& c : cases) {
-        VlxRun r = vlx({"find", book_, c.word});
-        EXPECT_EQ(r.out, c.out) << c.word;
-        EXPECT_EQ(r.code, c.code) << c.word;
-        if (c.code == 1) {
-            EXPECT_EQ(r.err, "Nothing found\n");
-        }
+        std::vector<std::string> args = {"find", book_};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        VlxRun r = vlx(args);
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.code, c.code) << c.args[0];
+        EXPECT_EQ(r.err, c.out == std::string("none\n") ? "Nothing found\n" : "") << c.args[0];
     }
-    // An empty line is looked up like an empty search field: the first headword.
-    VlxRun batch = vlx({"find", book_, "--batch", dir_.write("w", "Lake\r\nqqq\n\nzebra\n")});
-    EXPECT_EQ(batch.out, "primary\t3\tlake\nnone\nprefix\t0\thouse\nexact\t4\tzebra\n");
+    // Blank lines are skipped; a prefix match makes the batch a miss.
+    VlxRun batch = vlx({"find", book_, "--batch", dir_.write("w", "Lake\r\nqqq\n\n  \nzebra\n")});
+    EXPECT_EQ(batch.out, "primary\t3\tlake\nnone\nexact\t4\tzebra\n");
     EXPECT_EQ(batch.code, 1);
+    VlxRun hits = vlx({"find", book_, "--batch", dir_.write("h", "\nlakes\nzebra\n\n")});
+    EXPECT_EQ(hits.out, "form\t3\tlake\nexact\t4\tzebra\n");
+    EXPECT_EQ(hits.code, 0);
+    VlxRun near = vlx({"find", book_, "--batch", dir_.write("n", "houze\n")});
+    EXPECT_EQ(near.out, "prefix\t0\thouse\n");
+    EXPECT_EQ(near.code, 1);
+}
+
+TEST_F(VlxCommands, EntryOfAWordPrintsOnlyAHitUnlessAskedForTheNearest) {
+    VlxRun form = vlx({"entry", book_, "--word", "zebras"});
+    EXPECT_EQ(form.code, 0) << form.err;
+    EXPECT_EQ(form.out, "Def.\tAn animal.\n");
+
+    VlxRun miss = vlx({"entry", book_, "--word", "zebroid"});
+    EXPECT_EQ(miss.code, 1);
+    EXPECT_EQ(miss.out, "");
+    EXPECT_EQ(miss.err, "no entry for zebroid (nearest: zebra)\n");
+
+    VlxRun nearest = vlx({"entry", book_, "--word", "zebroid", "--nearest"});
+    EXPECT_EQ(nearest.code, 1);
+    EXPECT_EQ(nearest.out, "Def.\tAn animal.\n");
+    EXPECT_EQ(nearest.err, "");
+
+    VlxRun none = vlx({"entry", book_, "--word", "qqq", "--nearest"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "Nothing found\n");
 }
 
 TEST_F(VlxCommands, EntryPrintsLabelsTextAndColours) {
@@ -154,9 +188,44 @@ TEST_F(VlxCommands, PrefixAndSearchLists) {
 
     EXPECT_EQ(vlx({"search", book_, "hous*"}).out, "0\thouse\n2\thouseboat\n");
     EXPECT_EQ(vlx({"search", book_, "?ous?"}).out, "0\thouse\n1\tHous\xC3\xA9\n");
+    EXPECT_EQ(vlx({"search", book_, "HOUS?"}).code, 1);
+    EXPECT_EQ(vlx({"search", book_, "HOUS?", "-i"}).out, "0\thouse\n1\tHous\xC3\xA9\n");
+    EXPECT_EQ(vlx({"search", book_, "--ignore-case", "?OUS*"}).out,
+              "0\thouse\n1\tHous\xC3\xA9\n2\thouseboat\n");
     VlxRun nothing = vlx({"search", book_, "q*z"});
     EXPECT_EQ(nothing.code, 1);
     EXPECT_EQ(nothing.err, "No words matched the pattern\n");
+}
+
+TEST_F(VlxCommands, SimilarListsCloseHeadwordsClosestFirst) {
+    VlxRun r = vlx({"similar", book_, "hosue"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "0\thouse\n1\tHous\xC3\xA9\n");
+    EXPECT_EQ(vlx({"similar", book_, "zebras"}).out, "4\tzebra\n");
+    EXPECT_EQ(vlx({"similar", book_, "lkae", "--json"}).out,
+              "[{\"entry\":3,\"headword\":\"lake\",\"edits\":1}]\n");
+    VlxRun none = vlx({"similar", book_, "qqqqqq", "--json"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.out, "[]\n");
+    EXPECT_EQ(none.err, "Nothing found\n");
+    EXPECT_EQ(vlx({"similar", book_}).code, 2);
+}
+
+TEST(VlxTypedText, CharactersOutsideTheCodePageTakeTheirCloseForm) {
+    ScratchDir dir;
+    std::string book = dir.file("fr.vlx");
+    ASSERT_EQ(
+        vlx({"build", dir.write("fr.src", "title: Fr\n@ coeur\n@ oeuf\n@ phoenix\n"), "-o", book})
+            .code,
+        0);
+    // As an importer writes "phœnix".
+    EXPECT_EQ(vlx({"find", book, "\xC5\x93uf"}).out, "exact\t1\toeuf\n");
+    EXPECT_EQ(vlx({"find", book, "C\xC5\x92UR"}).out, "primary\t0\tcoeur\n");
+    EXPECT_EQ(vlx({"find", book, "ph\xC5\x93nix"}).out, "exact\t2\tphoenix\n");
+    // A character without a close form is no wildcard.
+    VlxRun snow = vlx({"search", book, "\xE2\x98\x83*"});
+    EXPECT_EQ(snow.code, 1);
+    EXPECT_EQ(snow.out, "");
 }
 
 TEST(VlxSearch, HitLimitIsReportedAfterTheList) {
@@ -182,7 +251,7 @@ TEST(VlxUsage, HelpAndUsageErrors) {
     VlxRun help = vlx({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* command :
-         {"build", "info", "headwords", "find", "prefix", "search", "entry"}) {
+         {"build", "info", "headwords", "find", "prefix", "search", "similar", "entry"}) {
         EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
         VlxRun own = vlx({command, "--help"});
         EXPECT_EQ(own.code, 0) << command;

@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev
   libasio-dev libre2-dev
   libxapian-dev
+  wordnet-base
   fonts-dejavu-core
   poppler-utils
   groff-base dpkg-dev shared-mime-info libxml2-utils desktop-file-utils

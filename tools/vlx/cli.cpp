@@ -7,11 +7,13 @@
 #include <iostream>
 
 #include "bookdata/codepage.h"
+#include "search/core/typed_text.h"
 
 namespace quillon {
 
 CommandLine::CommandLine(const std::vector<std::string>& args, std::vector<std::string> valued,
-                         std::vector<std::string> flags) {
+                         std::vector<std::string> flags,
+                         const std::vector<std::pair<char, std::string>>& shortFlags) {
     auto has = [](const std::vector<std::string>& list, const std::string& name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
@@ -20,6 +22,14 @@ CommandLine::CommandLine(const std::vector<std::string>& args, std::vector<std::
         const std::string& arg = args[i];
         // Only "--name" and "-o" are options, so that a word such as "-ism"
         // can be looked up as it is.
+        if (!onlyPositional && arg.size() == 2 && arg[0] == '-') {
+            auto it = std::find_if(shortFlags.begin(), shortFlags.end(),
+                                   [&](const auto& f) { return f.first == arg[1]; });
+            if (it != shortFlags.end()) {
+                flags_.push_back(it->second);
+                continue;
+            }
+        }
         if (onlyPositional || (!arg.starts_with("--") && arg != "-o")) {
             positional_.push_back(arg);
             continue;
@@ -81,7 +91,7 @@ std::string book_to_utf8(std::string_view bookText) {
 }
 
 std::string argument_to_book(std::string_view utf8) {
-    return ansi_to_oem(utf8_to_cp1252(utf8));
+    return utf8_typed_to_book(utf8);
 }
 
 bool is_terminal(const std::ostream& stream) {

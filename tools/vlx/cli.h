@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -18,13 +19,17 @@ inline constexpr int kExitUsage = 2;     // a wrong command line
 inline constexpr int kExitDamaged = 3;   // not a book, or a damaged one
 
 // Parses a command's arguments: options are "--name VALUE", "--name=VALUE"
-// or flags "--name"; "-o" is "--output". Everything else is positional, as
+// or flags "--name"; "-o" is "--output", and a command may give flags a
+// one-letter form. Everything else is positional, as
 // is everything after "--".
 class CommandLine {
   public:
     // `valued` and `flags` list the option names without their dashes.
+    // `shortFlags` names the flags that also have a one-letter form
+    // ("e" for "-e"); they are its only other options.
     CommandLine(const std::vector<std::string>& args, std::vector<std::string> valued,
-                std::vector<std::string> flags);
+                std::vector<std::string> flags,
+                const std::vector<std::pair<char, std::string>>& shortFlags = {});
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
@@ -45,7 +50,8 @@ class CommandLine {
 // Book text (code page 850) as UTF-8 for the terminal: the display
 // conversion, then Windows-1252 to Unicode with 0x80 shown as U+FFFD.
 std::string book_to_utf8(std::string_view bookText);
-// A UTF-8 argument as typed text: to Windows-1252, then ANSI to OEM.
+// A UTF-8 argument as typed text (search/core/typed_text.h): a character
+// code page 850 lacks becomes its close form ("œuf" "oeuf").
 std::string argument_to_book(std::string_view utf8);
 
 // Whether `stream` is standard output or standard error on a terminal.

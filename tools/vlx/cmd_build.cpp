@@ -1,5 +1,6 @@
 // vlx build: compiles a book source (docs/book-source.md) into a book.
 
+#include <filesystem>
 #include <ostream>
 
 #include "bookdata/book_writer.h"
@@ -8,14 +9,16 @@
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
 #include "tools/vlx/layout_options.h"
+#include "tools/vlx/library.h"
 #include "tools/vlx/output_file.h"
 
 namespace quillon {
 
 const char* const kBuildUsage =
-    "usage: vlx build SOURCE -o BOOK [options]\n"
+    "usage: vlx build SOURCE [-o BOOK] [options]\n"
     "Compiles a book source (docs/book-source.md) into a book.\n\n"
-    "  -o, --output BOOK        the book to write (required)\n"
+    "  -o, --output BOOK        the book to write (default: SOURCE's name with\n"
+    "                           .vlx in the books folder, see 'vlx list')\n"
     "  --collation fold|latin   index version 1 (fold, the default) or 2 (latin)\n"
     "  --byte-order native|swapped  byte order of the index section\n"
     "  --page-size N            bytes per index page (default 1024)\n"
@@ -40,8 +43,12 @@ int cmd_build(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     if (cl.positional().size() != 1)
         return usage_error(err, "build", "expected one SOURCE");
     std::optional<std::string> output = cl.value("output");
-    if (!output)
-        return usage_error(err, "build", "expected -o BOOK");
+    if (!output) {
+        std::string stem = std::filesystem::path(cl.positional()[0]).stem().string();
+        output = library_output("build", (stem.empty() ? "book" : stem) + ".vlx", err);
+        if (!output)
+            return kExitNotFound;
+    }
 
     BookWriterOptions options;
     if (std::string error; !read_layout_options(cl, options.index.pageSize, options, error))

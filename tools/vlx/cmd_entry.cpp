@@ -13,9 +13,12 @@ namespace quillon {
 
 const char* const kEntryUsage =
     "usage: vlx entry BOOK N [--json] [--no-color]\n"
-    "       vlx entry BOOK --word WORD [--json] [--no-color]\n"
+    "       vlx entry BOOK --word WORD [--nearest] [--no-forms] [--json] [--no-color]\n"
     "Prints entry N, or the entry of WORD as 'vlx find' finds it: each line as\n"
-    "its label, a tab and its text. On a terminal the colour runs are coloured\n"
+    "its label, a tab and its text. When 'vlx find' would exit 1 for WORD,\n"
+    "nothing is printed and standard error names the nearest headword, exit\n"
+    "code 1; --nearest prints the nearest entry instead (still exit code 1). On a terminal the "
+    "colour runs are coloured\n"
     "unless --no-color is given or NO_COLOR is set; --color colours them always.\n"
     "--json prints one object: {\"entry\":N,\"headword\":\"...\",\"lines\":[{\"style\":S,\n"
     "\"label\":\"...\",\"runs\":[{\"text\":\"...\",\"colour\":C}]}]}.\n";
@@ -31,7 +34,7 @@ bool no_color_env() {
 }  // namespace
 
 int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err) {
-    CommandLine cl(args, {"word"}, {"json", "no-color", "color"});
+    CommandLine cl(args, {"word"}, {"json", "no-color", "color", "nearest", "no-forms"});
     std::optional<std::string> word = cl.value("word");
     if (!cl.ok())
         return usage_error(err, "entry", cl.error());
@@ -52,11 +55,24 @@ int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     Index& index = book.index();
 
     std::int32_t n = static_cast<std::int32_t>(requested);
+    int found = kExitOk;
     if (word) {
-        n = find_word(index, argument_to_book(*word)).entry;
+        WordMatch match = find_word(index, argument_to_book(*word),
+                                    cl.flag("no-forms") ? nullptr : &english_word_forms());
+        n = match.entry;
         if (n < 0) {
             err << "Nothing found\n";
             return book.finish(kExitNotFound);
+        }
+        if (!is_hit(match.kind)) {
+            found = kExitNotFound;
+            if (!cl.flag("nearest")) {
+                std::optional<std::string_view> nearest = index.index_headword_at(n);
+                if (!nearest)
+                    return book.finish(kExitDamaged);
+                err << "no entry for " << *word << " (nearest: " << book_to_utf8(*nearest) << ")\n";
+                return book.finish(kExitNotFound);
+            }
         }
     }
     std::optional<std::string_view> headword = index.index_headword_at(n);
@@ -89,7 +105,7 @@ int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err) {
             cl.flag("color") || (is_terminal(out) && !cl.flag("no-color") && !no_color_env());
         print_entry_text(out, printed, colour);
     }
-    return book.finish(kExitOk);
+    return book.finish(found);
 }
 
 }  // namespace quillon

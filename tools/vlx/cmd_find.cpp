@@ -12,38 +12,62 @@
 namespace quillon {
 
 const char* const kFindUsage =
-    "usage: vlx find BOOK WORD\n"
-    "       vlx find BOOK --batch FILE\n"
+    "usage: vlx find BOOK WORD [-e|--exact] [--no-forms]\n"
+    "       vlx find BOOK --batch FILE [-e|--exact] [--no-forms]\n"
     "Looks WORD up as Enter does: exactly, then with case, accents and\n"
-    "punctuation ignored, then by ever shorter prefixes. Prints\n"
-    "'exact|primary|prefix<TAB>N<TAB>HEADWORD', or 'none' with exit code 1.\n"
-    "--batch looks up every line of FILE ('-': standard input) and prints one\n"
-    "result line per word; the exit code is 1 when any was not found.\n";
+    "punctuation ignored, then by its base forms ('mice' finds mouse; not with\n"
+    "--no-forms), then by ever shorter prefixes. Prints\n"
+    "'exact|primary|form|prefix<TAB>N<TAB>HEADWORD', or 'none'. The exit code is\n"
+    "0 for an exact, primary or form match and 1 otherwise, so a prefix match\n"
+    "prints its line and exits 1; --exact prints 'none' in place of a prefix match.\n"
+    "--batch looks up every line of FILE ('-': standard input) but blank ones and\n"
+    "prints one result line per word; the exit code is 1 when any was missed.\n";
 
 namespace {
 
-// One result line; false when nothing was found.
-bool find_one(Index& index, std::string_view word, std::ostream& out) {
-    WordMatch match = find_word(index, argument_to_book(word));
-    const char* kind = match.kind == MatchKind::Exact     ? "exact"
-                       : match.kind == MatchKind::Primary ? "primary"
-                       : match.kind == MatchKind::Prefix  ? "prefix"
-                                                          : nullptr;
+const char* kind_name(MatchKind kind) {
+    switch (kind) {
+        case MatchKind::Exact:
+            return "exact";
+        case MatchKind::Primary:
+            return "primary";
+        case MatchKind::Form:
+            return "form";
+        case MatchKind::Prefix:
+            return "prefix";
+        case MatchKind::None:
+            break;
+    }
+    return nullptr;
+}
+
+struct FindOptions {
+    bool exact = false;  // no prefix matches
+    const WordForms* forms = nullptr;
+};
+
+// Prints one result line and gives the kind it printed.
+MatchKind find_one(Index& index, std::string_view word, const FindOptions& options,
+                   std::ostream& out) {
+    WordMatch match = find_word(index, argument_to_book(word), options.forms);
+    if (options.exact && match.kind == MatchKind::Prefix)
+        match = {};
+    const char* kind = kind_name(match.kind);
     std::optional<std::string_view> headword;
     if (kind)
         headword = index.index_headword_at(match.entry);
     if (!headword) {
         out << "none\n";
-        return false;
+        return MatchKind::None;
     }
     out << kind << '\t' << match.entry << '\t' << book_to_utf8(*headword) << '\n';
-    return true;
+    return match.kind;
 }
 
 }  // namespace
 
 int cmd_find(const CommandArgs& args, std::ostream& out, std::ostream& err) {
-    CommandLine cl(args, {"batch"}, {});
+    CommandLine cl(args, {"batch"}, {"exact", "no-forms"}, {{'e', "exact"}});
     if (!cl.ok())
         return usage_error(err, "find", cl.error());
     std::optional<std::string> batch = cl.value("batch");
@@ -69,19 +93,24 @@ int cmd_find(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     if (!book.ok())
         return book.finish(kExitDamaged);
 
+    FindOptions options;
+    options.exact = cl.flag("exact");
+    if (!cl.flag("no-forms"))
+        options.forms = &english_word_forms();
     if (!batch) {
-        if (!find_one(book.index(), cl.positional()[1], out)) {
+        MatchKind kind = find_one(book.index(), cl.positional()[1], options, out);
+        if (kind == MatchKind::None)
             err << "Nothing found\n";
-            return book.finish(kExitNotFound);
-        }
-        return book.finish(kExitOk);
+        return book.finish(is_hit(kind) ? kExitOk : kExitNotFound);
     }
     bool all = true;
     std::string line;
     while (std::getline(*words, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        all = find_one(book.index(), line, out) && all;
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        all = is_hit(find_one(book.index(), line, options, out)) && all;
     }
     return book.finish(all ? kExitOk : kExitNotFound);
 }

@@ -12,6 +12,7 @@
 #include "tools/vlx/import_jsonl.h"
 #include "tools/vlx/import_stardict.h"
 #include "tools/vlx/layout_options.h"
+#include "tools/vlx/library.h"
 #include "tools/vlx/output_file.h"
 
 namespace quillon {
@@ -27,7 +28,7 @@ const char* const kImportUsage =
     "  jsonl      one JSON object per line: {\"headword\": \"...\", \"text\": \"...\"};\n"
     "             the file may be a pipe, or - for standard input\n\n"
     "  -o, --output BOOK   the book to write (default: the input's name with .vlx,\n"
-    "                      in the current folder)\n"
+    "                      in the books folder, see 'vlx list')\n"
     "  --title TITLE       the book's title, at most 19 characters (default: made\n"
     "                      from the dictionary's own name, else the file name)\n\n"
     "The book's layout, as vlx build takes it:\n"
@@ -108,7 +109,14 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     ImportOptions options;
     if (std::string error; !read_layout_options(cl, 0, options.writer, error))
         return usage_error(err, "import", error);
-    options.output = cl.value("output").value_or(stem_of(pos[1]) + ".vlx");
+    if (std::optional<std::string> output = cl.value("output")) {
+        options.output = *output;
+    } else if (std::optional<std::string> inLibrary =
+                   library_output("import", stem_of(pos[1]) + ".vlx", err)) {
+        options.output = *inLibrary;
+    } else {
+        return kExitNotFound;
+    }
     options.title = cl.value("title").value_or("");
     ImportCollector collector;
     std::string dictionaryName;

@@ -12,14 +12,15 @@
 namespace quillon {
 
 const char* const kSearchUsage =
-    "usage: vlx search BOOK PATTERN [--all]\n"
+    "usage: vlx search BOOK PATTERN [--all] [-i|--ignore-case]\n"
     "Prints 'N<TAB>HEADWORD' for every headword that the whole PATTERN matches,\n"
     "in index order: '?' stands for one character, '*' for any number; other\n"
-    "characters match exactly. The search stops after 5000 hits and says so on\n"
+    "characters match exactly, or with case and accents ignored with -i\n"
+    "('c?t' finds Cat, cot and Cut). The search stops after 5000 hits and says so on\n"
     "standard error; --all lists every hit. Exit code 1 when nothing matches.\n";
 
 int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err) {
-    CommandLine cl(args, {}, {"all"});
+    CommandLine cl(args, {}, {"all", "ignore-case"}, {{'i', "ignore-case"}});
     if (!cl.ok())
         return usage_error(err, "search", cl.error());
     if (cl.positional().size() != 2)
@@ -30,8 +31,9 @@ int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     // One scan and the process ends: decoded pages are of no use once
     // passed, and holding only the current one keeps the heap from growing.
     book.index().set_page_cache_limit(0);
-    PatternResult result = pattern_search(book.index(), argument_to_book(cl.positional()[1]), {},
-                                          cl.flag("all") ? -1 : kHitLimit);
+    PatternResult result = pattern_search(
+        book.index(), argument_to_book(cl.positional()[1]), {}, cl.flag("all") ? -1 : kHitLimit,
+        cl.flag("ignore-case") ? PatternCase::Blind : PatternCase::Exact);
     // One write for the whole list; printable ASCII needs no conversion.
     std::string list;
     for (const PatternHit& hit : result.hits) {

@@ -32,6 +32,10 @@ extern const char* const kEntryUsage;
 int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err);
 extern const char* const kSearchUsage;
 int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kListUsage;
+int cmd_list(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kSimilarUsage;
+int cmd_similar(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 extern const char* const kServeUsage;
 int cmd_serve(const CommandArgs& args, std::ostream& out, std::ostream& err);

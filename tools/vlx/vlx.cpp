@@ -7,6 +7,7 @@
 
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
+#include "tools/vlx/library.h"
 
 namespace quillon {
 
@@ -17,6 +18,7 @@ constexpr const char* kVersion = QUILLON_VERSION;
 const Command kCommands[] = {
     {"build", "compile a book source into a book", kBuildUsage, cmd_build},
     {"info", "what a book says about itself", kInfoUsage, cmd_info},
+    {"list", "list the books of the books folder", kListUsage, cmd_list},
     {"headwords", "list the headwords in index order", kHeadwordsUsage, cmd_headwords},
     {"entry", "print an entry's lines, labels and colours", kEntryUsage, cmd_entry},
     {"find", "look a word up as Enter does", kFindUsage, cmd_find},
@@ -24,6 +26,7 @@ const Command kCommands[] = {
     {"search", "search the headwords for a wildcard pattern", kSearchUsage, cmd_search},
     {"index", "build the full-text index of a book", kIndexUsage, cmd_index},
     {"text", "search the text of the entries", kTextUsage, cmd_text},
+    {"similar", "list the headwords close to a misspelt word", kSimilarUsage, cmd_similar},
     {"import", "turn a dictd, StarDict or JSON-lines dictionary into a book", kImportUsage,
      cmd_import},
     {"serve", "serve books to DICT clients (RFC 2229)", kServeUsage, cmd_serve},
@@ -73,6 +76,9 @@ void print_help(std::ostream& out) {
         out << "\nThe " << c.name << " command:\n";
         print_indented(out, c.usage);
     }
+    out << "\nfind, entry, similar and search take -b TITLE (the book of the books folder\n"
+           "with that title) or --all-books (every book there, each answer headed by\n"
+           "'[TITLE]') in place of BOOK.\n";
     out << "\nExit status:\n"
            "  0 found or done, 1 not found, 2 usage error, 3 not a book or damaged.\n\n"
            "Examples:\n"
@@ -114,6 +120,11 @@ int run_vlx(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 out << c.usage;
                 return kExitOk;
             }
+        }
+        // The reading commands of a word may name a book of the books folder.
+        for (const char* name : {"find", "entry", "similar", "search"}) {
+            if (args[0] == name)
+                return run_on_library_books(c.name, rest, out, err, c.run);
         }
         return c.run(rest, out, err);
     }

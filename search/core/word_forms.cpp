@@ -1,0 +1,133 @@
+#include "search/core/word_forms.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace quillon {
+namespace {
+
+// The largest list WordNet ships is about 40 KB; anything far larger is
+// not an exception list.
+constexpr std::streamoff kMaxListBytes = 4 << 20;
+constexpr std::size_t kMaxLine = 256;
+
+struct Rule {
+    std::string_view ending;
+    std::string_view replacement;
+};
+
+// WordNet's detachment rules, nouns, then verbs, then adjectives.
+constexpr Rule kRules[] = {
+    {"s", ""},      {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"},
+    {"men", "man"}, {"ies", "y"}, {"es", "e"},  {"es", ""},   {"ed", "e"},    {"ed", ""},
+    {"ing", "e"},   {"ing", ""},  {"er", ""},   {"est", ""},  {"er", "e"},    {"est", "e"},
+};
+
+bool is_ascii_consonant(char c) {
+    return c >= 'a' && c <= 'z' && std::string_view("aeiou").find(c) == std::string_view::npos;
+}
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+void add_unique(std::vector<std::string>& forms, std::string form, std::string_view word) {
+    if (form.empty() || form == word || std::find(forms.begin(), forms.end(), form) != forms.end())
+        return;
+    forms.push_back(std::move(form));
+}
+
+}  // namespace
+
+void WordForms::add_exceptions(std::string_view text) {
+    while (!text.empty()) {
+        std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (line.size() > kMaxLine)
+            continue;
+        std::vector<std::string> words;
+        std::size_t pos = 0;
+        while (pos < line.size()) {
+            std::size_t start = line.find_first_not_of(" \t\r", pos);
+            if (start == std::string_view::npos)
+                break;
+            std::size_t stop = std::min(line.find_first_of(" \t\r", start), line.size());
+            std::string w(line.substr(start, stop - start));
+            std::replace(w.begin(), w.end(), '_', ' ');
+            words.push_back(lower_ascii(w));
+            pos = stop;
+        }
+        if (words.size() < 2 || words[0].size() > kMaxWord)
+            continue;
+        std::vector<std::string>& bases = exceptions_[words[0]];
+        for (std::size_t i = 1; i < words.size(); ++i)
+            add_unique(bases, std::move(words[i]), words[0]);
+    }
+}
+
+void WordForms::load_wordnet(const std::string& dir) {
+    for (const char* name : {"noun.exc", "verb.exc", "adj.exc", "adv.exc"}) {
+        std::ifstream file(dir + "/" + name, std::ios::binary | std::ios::ate);
+        if (!file)
+            continue;
+        std::streamoff size = file.tellg();
+        if (size <= 0 || size > kMaxListBytes)
+            continue;
+        file.seekg(0);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        if (!file.read(text.data(), size))
+            continue;
+        add_exceptions(text);
+    }
+}
+
+std::vector<std::string> WordForms::base_forms(std::string_view word) const {
+    std::vector<std::string> forms;
+    if (word.empty() || word.size() > kMaxWord)
+        return forms;
+    const std::string lower = lower_ascii(word);
+    if (auto it = exceptions_.find(lower); it != exceptions_.end()) {
+        for (const std::string& base : it->second)
+            add_unique(forms, base, lower);
+    }
+    if (lower.size() < 3)
+        return forms;
+    for (const Rule& rule : kRules) {
+        if (!lower.ends_with(rule.ending))
+            continue;
+        // "glass" and "business" are not plurals of "glas" and "businesse".
+        if (rule.ending == "s" && lower.ends_with("ss"))
+            continue;
+        std::string stem = lower.substr(0, lower.size() - rule.ending.size());
+        if (stem.size() < 2)
+            continue;
+        add_unique(forms, stem + std::string(rule.replacement), lower);
+        // "stopped", "running", "bigger": the consonant doubled before
+        // the ending.
+        bool doubling = rule.replacement.empty() && (rule.ending == "ed" || rule.ending == "ing" ||
+                                                     rule.ending == "er" || rule.ending == "est");
+        if (doubling && stem.size() >= 3 && stem.back() == stem[stem.size() - 2] &&
+            is_ascii_consonant(stem.back()))
+            add_unique(forms, stem.substr(0, stem.size() - 1), lower);
+    }
+    return forms;
+}
+
+const WordForms& english_word_forms() {
+    static const WordForms forms = [] {
+        WordForms f;
+        const char* dir = std::getenv("QUILLON_WORDNET_DIR");
+        f.load_wordnet(dir && *dir ? dir : "/usr/share/wordnet");
+        return f;
+    }();
+    return forms;
+}
+
+}  // namespace quillon
