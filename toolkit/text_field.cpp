@@ -306,3 +306,13 @@ void text_edit_handle_event(Win w, const Event& e) {
 }
 
 }  // namespace quillon::tk
+
+namespace quillon::tk {
+
+void set_accessible_name(TextField* f, const std::string& name) {
+    if (f != nullptr && f->edit != nullptr) {
+        f->edit->setAccessibleName(to_qt(name));
+    }
+}
+
+}  // namespace quillon::tk

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -318,6 +321,113 @@ TEST_F(ToolkitTest, TheMenuBarTakingTheKeyboardKeepsTheFocusWindow) {
     pump();
     EXPECT_EQ(tk::focus_window(), entry.win);
     EXPECT_TRUE(sequence().empty());
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+// Ctrl+F6 and Ctrl+Tab visit every shown document window in turn, hidden
+// ones left out; Shift turns the direction.
+TEST_F(ToolkitTest, ControlF6AndControlTabCycleTheShownDocumentWindows) {
+    Probe& a = make_document(kIndexWindow, "a");
+    Probe& hidden = make_document(kEntryWindow, "hidden");
+    Probe& b = make_document(kEntryWindow, "b");
+    Probe& c = make_document(kIndexWindow, "c");
+    tk::show_window(hidden.win, false);
+    tk::bring_to_front(a.win);
+    pump();
+    ASSERT_EQ(tk::focus_window(), a.win);
+    struct Step {
+        int vk;
+        bool shift;
+        tk::Win then;
+    };
+    const Step steps[] = {
+        {tk::kVkF1 + 5, false, b.win}, {tk::kVkF1 + 5, false, c.win},
+        {tk::kVkF1 + 5, false, a.win},                              // Ctrl+F6
+        {tk::kVkF1 + 5, true, c.win},  {tk::kVkTab, true, b.win},   // with Shift
+        {tk::kVkTab, false, c.win},    {tk::kVkTab, false, a.win},  // Ctrl+Tab
+    };
+    for (const Step& s : steps) {
+        tk::send_key(s.vk, s.shift, true, false);
+        pump();
+        EXPECT_EQ(tk::focus_window(), s.then) << "key " << s.vk << (s.shift ? " shift" : "");
+    }
+    // The keys reach no handler as characters.
+    for (Probe* p : {&a, &b, &c}) {
+        for (const std::string& entry : p->log) {
+            EXPECT_EQ(entry.rfind("char", 0), std::string::npos) << p->name << ": " << entry;
+        }
+    }
+}
+
+// Alt with a push button's mnemonic presses the button of the window the user
+// is in, never one of another window; a caption without '&' takes its first
+// letter, and a disabled button stays unpressed.
+TEST_F(ToolkitTest, AltWithAMnemonicPressesAButtonOfTheFocusWindowOnly) {
+    Probe& first = make_document(kIndexWindow, "first");
+    Probe& second = make_document(kIndexWindow, "second");
+    for (Probe* p : {&first, &second}) {
+        tk::create_button(p->win, 1, tk::Rect{10, 10, 30, 80}, "Search");
+        tk::create_button(p->win, 2, tk::Rect{10, 90, 30, 160}, "Revert");
+    }
+    tk::enable_control(second.win, 1, false);
+    tk::bring_to_front(first.win);
+    pump();
+    first.log.clear();
+    second.log.clear();
+    tk::send_key('R', false, false, true);
+    pump();
+    EXPECT_EQ(first.log, (std::vector<std::string>{"control 2"}));
+    EXPECT_TRUE(second.log.empty());
+    tk::bring_to_front(second.win);
+    pump();
+    first.log.clear();
+    second.log.clear();
+    tk::send_key('S', false, false, true);
+    pump();
+    EXPECT_TRUE(first.log.empty());
+    for (const std::string& entry : second.log) {
+        EXPECT_NE(entry, "control 1");
+    }
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+// F10 opens the menu bar's first menu; Alt+- the focus window's system menu
+// (move, size, minimize, maximize, close); neither reaches a handler.
+TEST_F(ToolkitTest, F10OpensTheMenuBarAndAltMinusTheSystemMenu) {
+    Probe& doc = make_document(kEntryWindow, "doc");
+    tk::bring_to_front(doc.win);
+    pump();
+    doc.log.clear();
+    QMenuBar* bar = tk::state().mainWindow->menuBar();
+    tk::send_key(tk::kVkF1 + 9, false, false, false);
+    pump();
+    ASSERT_NE(bar->activeAction(), nullptr);
+    EXPECT_EQ(bar->activeAction(), bar->actions().value(0));
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
+    pump();
+    QMenu* system = doc.win->sub->systemMenu();
+    ASSERT_NE(system, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Minus, Qt::AltModifier, QStringLiteral("-"));
+    QCoreApplication::sendEvent(doc.win->surface, &press);
+    pump();
+    EXPECT_TRUE(system->isVisible());
+    system->close();
+    pump();
+    for (const std::string& entry : doc.log) {
+        EXPECT_EQ(entry.rfind("char", 0), std::string::npos) << entry;
+    }
 }
 
 }  // namespace
