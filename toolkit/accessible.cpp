@@ -293,21 +293,23 @@ class TextAccess : public QAccessibleWidget, public QAccessibleTextInterface {
     }
 };
 
-QAccessibleInterface* factory(const QString&, QObject* o) {
-    Attached* a = attached_of(o);
-    if (a == nullptr) {
-        return nullptr;
+// Qt's widgets answer for every plain QWidget before any factory installed
+// later, so the toolkit's object goes straight into Qt's cache, where a query
+// for the surface finds it; it is deleted with the surface.
+void register_object(Attached& a) {
+    QWidget* w = a.surface;
+    QAccessibleInterface* made = nullptr;
+    if (a.model->role() == AccessRole::List) {
+        made = new ListAccess(w);
+    } else {
+        made = new TextAccess(w);
     }
-    auto* w = static_cast<QWidget*>(o);
-    if (a->model->role() == AccessRole::List) {
-        return new ListAccess(w);
-    }
-    return new TextAccess(w);
+    QAccessible::registerAccessibleInterface(made);
 }
 
 // Drops Qt's cached object for `o`, so that the next query asks the factory.
 void forget_object(QObject* o) {
-    if (!QAccessible::isActive() || o == nullptr) {
+    if (o == nullptr) {
         return;
     }
     if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(o)) {
@@ -394,14 +396,7 @@ void set_accessible_model(Win w, std::shared_ptr<AccessibleModel> model) {
     a.surface = surface;
     a.fresh = true;
     forget_object(surface);
-}
-
-void install_accessibility() {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(factory);
-        installed = true;
-    }
+    register_object(a);
 }
 
 void announce_accessible_changes() {

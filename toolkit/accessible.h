@@ -54,9 +54,6 @@ void set_accessible_model(Win w, std::shared_ptr<AccessibleModel> model);
 // Names a text field for assistive technology.
 void set_accessible_name(TextField* f, const std::string& name);
 
-// Installs the toolkit's accessibility objects; done by the application's
-// start-up.
-void install_accessibility();
 // Compares each model with what the listener was last told and tells it the
 // changes; the toolkit runs this after every routed event.
 void announce_accessible_changes();

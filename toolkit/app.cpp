@@ -643,7 +643,6 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
     s.mainWin->setParent(s.workspace);
     s.live.insert(s.mainWin);
     qApp->installEventFilter(app_filter());
-    install_accessibility();
     QObject::connect(qApp, &QApplication::focusChanged, s.mainWindow,
                      [](QWidget*, QWidget*) { focus_signal(); });
     s.mainWindow->show();

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-private-dev libgl-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   fonts-dejavu-core

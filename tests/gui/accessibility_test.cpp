@@ -1,0 +1,133 @@
+// What a screen reader meets: the headword list as a list of headwords with
+// its selection and focus, the search field's name, and the events that tell
+// a listener what changed, recorded in process.
+#include <gtest/gtest.h>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+#include <QAccessible>
+#include <QApplication>
+#include <QWidget>
+
+#include "books_fixture.h"
+#include "search/headword_list.h"
+#include "toolkit/internal.h"
+
+namespace quillon::testing {
+namespace {
+
+struct Heard {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    std::string name;
+};
+
+std::vector<Heard>& heard() {
+    static std::vector<Heard> h;
+    return h;
+}
+
+void record(QAccessibleEvent* e) {
+    QAccessibleInterface* i = e->accessibleInterface();
+    heard().push_back(Heard{e->type(), i != nullptr ? i->role() : QAccessible::NoRole,
+                            i != nullptr ? i->text(QAccessible::Name).toStdString() : ""});
+}
+
+class AccessibilityTest : public BooksTest {
+  protected:
+    void SetUp() override {
+        BooksTest::SetUp();
+        // As the screen reader's bridge does when one listens.
+        platform_ = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        if (platform_ == nullptr) {
+            GTEST_SKIP() << "the platform has no accessibility";
+        }
+        QAccessible::installUpdateHandler(record);
+        platform_->setActive(true);
+        QAccessible::setActive(true);
+        heard().clear();
+    }
+    void TearDown() override {
+        BooksTest::TearDown();
+        if (platform_ != nullptr) {
+            platform_->setActive(false);
+        }
+        QAccessible::installUpdateHandler(nullptr);
+    }
+    QPlatformAccessibility* platform_ = nullptr;
+    static QAccessibleInterface* of(tk::Win w) {
+        return QAccessible::queryAccessibleInterface(w->surface);
+    }
+    static std::vector<Heard> heard_of(QAccessible::Event type) {
+        std::vector<Heard> out;
+        for (const Heard& h : heard()) {
+            if (h.type == type) {
+                out.push_back(h);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(AccessibilityTest, TheHeadwordListIsAListOfTheBooksHeadwords) {
+    ASSERT_EQ(open(shelf().small), 1);
+    BookView& v = view(0);
+    QAccessibleInterface* list = of(v.headwordList);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Small Words");
+    ASSERT_EQ(list->childCount(), 18);
+    QAccessibleInterface* first = list->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    EXPECT_EQ(first->text(QAccessible::Name).toStdString(), "abacus");
+    EXPECT_EQ(list->indexOfChild(first), 0);
+    EXPECT_EQ(first->parent(), list);
+    QAccessibleInterface* last = list->child(17);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(QAccessible::Name).toStdString(), "zebra");
+    EXPECT_EQ(list->child(18), nullptr);
+    // The last row lies below the view of a fresh window.
+    EXPECT_TRUE(last->state().offscreen);
+    EXPECT_FALSE(first->state().offscreen);
+    EXPECT_TRUE(first->state().selected);
+}
+
+TEST_F(AccessibilityTest, DownMovesTheFocusAndTheSelectionToTheNextRow) {
+    ASSERT_EQ(open(shelf().small), 1);
+    BookView& v = view(0);
+    tk::set_focus(v.headwordList);
+    pump();
+    heard().clear();
+    tk::send_key(tk::kVkDown, false, false, false);
+    pump();
+    auto focus = heard_of(QAccessible::Focus);
+    ASSERT_EQ(focus.size(), 1u);
+    EXPECT_EQ(focus[0].role, QAccessible::ListItem);
+    EXPECT_EQ(focus[0].name, "abbey");
+    auto selection = heard_of(QAccessible::Selection);
+    ASSERT_EQ(selection.size(), 1u);
+    EXPECT_EQ(selection[0].name, "abbey");
+    QAccessibleInterface* row = of(v.headwordList)->child(1);
+    EXPECT_TRUE(row->state().selected);
+    EXPECT_TRUE(row->state().focused);
+    EXPECT_EQ(of(v.headwordList)->focusChild(), row);
+}
+
+TEST_F(AccessibilityTest, AfterControl1TheLastFocusEventNamesTheSearchField) {
+    ASSERT_EQ(open(shelf().small), 1);
+    BookView& v = view(0);
+    tk::set_focus(v.headwordList);
+    pump();
+    heard().clear();
+    tk::send_key('1', false, true, false);
+    pump();
+    auto focus = heard_of(QAccessible::Focus);
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(focus.back().name, "Search for");
+    EXPECT_EQ(focus.back().role, QAccessible::EditableText);
+}
+
+}  // namespace
+}  // namespace quillon::testing
