@@ -129,5 +129,57 @@ TEST_F(AccessibilityTest, AfterControl1TheLastFocusEventNamesTheSearchField) {
     EXPECT_EQ(focus.back().role, QAccessible::EditableText);
 }
 
+// The demo book: the list holds every headword; the entry window reads as
+// its lines, the first word selected, and Ctrl+Right moves the selection in
+// one change.
+TEST_F(AccessibilityTest, TheEntryWindowReadsAsItsLinesWithTheSelection) {
+    ASSERT_EQ(open(QUILLON_BINARY_DIR "/demo.vlx"), 1);
+    BookView& v = view(0);
+    QAccessibleInterface* list = of(v.headwordList);
+    ASSERT_EQ(list->childCount(), 304);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name).toStdString(), "abridgement");
+
+    tk::type_text("abridgement");
+    tk::send_key(tk::kVkReturn, false, false, false);
+    pump();
+    ASSERT_NE(v.entryWindow, nullptr);
+    QAccessibleInterface* entry = of(v.entryWindow);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->role(), QAccessible::EditableText);
+    EXPECT_EQ(entry->text(QAccessible::Name).toStdString(), "Quillon Glossary: abridgement");
+    EXPECT_TRUE(entry->state().readOnly);
+    EXPECT_TRUE(entry->state().multiLine);
+    QAccessibleTextInterface* text = entry->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString all = text->text(0, text->characterCount());
+    EXPECT_TRUE(all.startsWith(QStringLiteral("\tabridgement\n"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("\nn.\tA shortened edition of a dictionary")))
+        << all.toStdString();
+    int start = 0;
+    int end = 0;
+    ASSERT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(text->text(start, end).toStdString(), "abridgement");
+    EXPECT_EQ(text->cursorPosition(), end);
+    // The colour reaches the listener as an attribute of the text.
+    int from = 0;
+    int to = 0;
+    EXPECT_TRUE(text->attributes(start, &from, &to).startsWith(QStringLiteral("fg-color:")));
+    // Hit-testing: the middle of the first selected character's rectangle
+    // is that character.
+    QRect r = text->characterRect(start);
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(text->offsetAtPoint(r.center()), start);
+
+    heard().clear();
+    tk::send_key(tk::kVkRight, false, true, false);
+    pump();
+    EXPECT_EQ(heard_of(QAccessible::TextSelectionChanged).size(), 1u);
+    int start2 = 0;
+    int end2 = 0;
+    text->selection(0, &start2, &end2);
+    EXPECT_NE(std::make_pair(start2, end2), std::make_pair(start, end));
+}
+
 }  // namespace
 }  // namespace quillon::testing
