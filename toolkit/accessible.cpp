@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QPointer>
+#include <QVariant>
 
 #include <functional>
 #include <map>
@@ -293,16 +294,53 @@ class TextAccess : public QAccessibleWidget, public QAccessibleTextInterface {
     }
 };
 
+class ProgressAccess : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit ProgressAccess(QWidget* w) : QAccessibleWidget(w, QAccessible::ProgressBar) {}
+
+    AccessibleModel* model() const { return model_of(object()); }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        AccessibleModel* m = model();
+        if (m != nullptr && t == QAccessible::Name) {
+            return to_qt(m->name());
+        }
+        if (m != nullptr && t == QAccessible::Value) {
+            return QString::number(m->value());
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override {
+        AccessibleModel* m = model();
+        return m != nullptr ? m->value() : 0;
+    }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return QVariant(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+};
+
 // Qt's widgets answer for every plain QWidget before any factory installed
 // later, so the toolkit's object goes straight into Qt's cache, where a query
 // for the surface finds it; it is deleted with the surface.
 void register_object(Attached& a) {
     QWidget* w = a.surface;
     QAccessibleInterface* made = nullptr;
-    if (a.model->role() == AccessRole::List) {
-        made = new ListAccess(w);
-    } else {
-        made = new TextAccess(w);
+    switch (a.model->role()) {
+        case AccessRole::List:
+            made = new ListAccess(w);
+            break;
+        case AccessRole::Text:
+            made = new TextAccess(w);
+            break;
+        case AccessRole::Progress:
+            made = new ProgressAccess(w);
+            break;
     }
     QAccessible::registerAccessibleInterface(made);
 }
@@ -354,6 +392,12 @@ void announce(Win w, Attached& a) {
                 QAccessibleEvent e(row, QAccessible::Focus);
                 QAccessible::updateAccessibility(&e);
             }
+        }
+    } else if (m->role() == AccessRole::Progress) {
+        now.count = m->value();
+        if (now.count != was.count) {
+            QAccessibleValueChangeEvent e(self, now.count);
+            QAccessible::updateAccessibility(&e);
         }
     } else {
         const std::string text = m->text();

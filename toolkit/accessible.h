@@ -14,7 +14,7 @@ namespace quillon::tk {
 
 class TextField;
 
-enum class AccessRole { List, Text };
+enum class AccessRole { List, Text, Progress };
 
 // Texts are in display bytes (Windows-1252); text offsets count bytes.
 class AccessibleModel {
@@ -30,6 +30,9 @@ class AccessibleModel {
     // Whether the row is in view, and where, in client pixels.
     virtual bool row_shown(int /*row*/) const { return false; }
     virtual Rect row_rect(int /*row*/) const { return {}; }
+
+    // A progress bar: its value.
+    virtual int value() const { return 0; }
 
     // A read-only text.
     virtual std::string text() const { return {}; }

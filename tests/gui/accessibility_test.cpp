@@ -8,6 +8,7 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QListWidget>
 #include <QWidget>
 
 #include "books_fixture.h"
@@ -179,6 +180,54 @@ TEST_F(AccessibilityTest, TheEntryWindowReadsAsItsLinesWithTheSelection) {
     int end2 = 0;
     text->selection(0, &start2, &end2);
     EXPECT_NE(std::make_pair(start2, end2), std::make_pair(start, end));
+}
+
+// A list box in a dialog is named with the label above it, or when it has
+// none with the dialog's title.
+TEST_F(AccessibilityTest, DialogListBoxesAreNamedWithTheirLabel) {
+    const std::pair<int, std::string> cases[] = {
+        {9057, "Select help topic..."}, {9058, "Help Text"}, {1967, "History List"}};
+    for (const auto& [id, name] : cases) {
+        tk::Dialog* d =
+            tk::run_modeless_dialog(id, [](tk::Dialog*, const tk::DialogEvent&) { return true; });
+        ASSERT_NE(d, nullptr) << id;
+        pump();
+        std::vector<std::string> names;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* l = qobject_cast<QListWidget*>(w); l != nullptr && l->isVisible()) {
+                names.push_back(l->accessibleName().toStdString());
+            }
+        }
+        EXPECT_EQ(names, std::vector<std::string>{name}) << id;
+        tk::close_dialog(d);
+        pump();
+    }
+}
+
+// A wildcard search: the progress window is a progress bar named with how to
+// stop it, whose value is the hit count; the result list replacing the index
+// is told as a reset, with the selected result's row after it.
+TEST_F(AccessibilityTest, AWildcardSearchTellsItsProgressAndTheNewList) {
+    ASSERT_EQ(open(shelf().small), 1);
+    BookView& v = view(0);
+    tk::type_text("ho*");
+    heard().clear();
+    tk::send_key(tk::kVkReturn, false, false, false);
+    pump();
+    std::vector<Heard> values;
+    for (const Heard& h : heard_of(QAccessible::ValueChanged)) {
+        if (h.role == QAccessible::ProgressBar) {
+            values.push_back(h);
+        }
+    }
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back().name, "Escape to Stop");
+    auto resets = heard_of(QAccessible::TableModelChanged);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].role, QAccessible::List);
+    QAccessibleInterface* list = of(v.headwordList);
+    ASSERT_EQ(list->childCount(), 4);  // hound house household hover
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name).toStdString(), "house");
 }
 
 }  // namespace
