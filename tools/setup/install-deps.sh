@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   python3
   xvfb openbox xdotool x11-utils
+  dbus at-spi2-core python3-pyatspi
 )
 
 missing=()
