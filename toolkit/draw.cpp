@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/colours.h"
 #include "toolkit/internal.h"
 #include "toolkit/print_internal.h"
 
@@ -62,7 +63,13 @@ struct PainterScope {
     explicit operator bool() const { return painter != nullptr; }
 };
 
+// The colour drawn for `rgb`: on a window, under the desktop's palette
+// (toolkit/colours.h); exclusive-or and the printed page take it as given.
 QColor color_of(unsigned rgb) {
+    const DrawState& d = target_state();
+    if (!state().printing && d.mode != DrawMode::Xor) {
+        rgb = screen_colour(rgb);
+    }
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -16,6 +17,7 @@
 
 #include "gui_fixture.h"
 #include "shell/shell_state.h"
+#include "toolkit/colours.h"
 #include "toolkit/internal.h"
 #include "toolkit/toolkit.h"
 
@@ -428,6 +430,71 @@ TEST_F(ToolkitTest, F10OpensTheMenuBarAndAltMinusTheSystemMenu) {
     for (const std::string& entry : doc.log) {
         EXPECT_EQ(entry.rfind("char", 0), std::string::npos) << entry;
     }
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST(Colours, ShadesOfTheMeaningColoursReachTheRatio) {
+    EXPECT_NEAR(tk::contrast_ratio(0xFF0000, 0xFFFFFF), 4.0, 0.01);
+    EXPECT_NEAR(tk::contrast_ratio(0xFF00FF, 0xFFFFFF), 3.14, 0.01);
+    EXPECT_NEAR(tk::contrast_ratio(0x000000, 0xFFFFFF), 21.0, 0.01);
+    struct Case {
+        unsigned colour;
+        unsigned background;
+    };
+    for (Case c : {Case{0xFF0000, 0xFFFFFF}, Case{0xFF00FF, 0xFFFFFF}, Case{0x0000FF, 0x000000},
+                   Case{0xFF0000, 0x000000}, Case{0xFF00FF, 0x202020}}) {
+        const unsigned s = tk::shade_for_contrast(c.colour, c.background, 4.5);
+        EXPECT_GE(tk::contrast_ratio(s, c.background), 4.5) << std::hex << c.colour;
+        // Still the same hue: red stays without green, magenta keeps red
+        // and blue equal.
+        const unsigned r = s >> 16;
+        const unsigned g = (s >> 8) & 0xFF;
+        const unsigned b = s & 0xFF;
+        if (c.colour == 0xFF0000) {
+            EXPECT_GT(r, std::max(g, b)) << std::hex << s;
+            EXPECT_EQ(g, b);
+        } else if (c.colour == 0xFF00FF) {
+            EXPECT_EQ(r, b);
+            EXPECT_GT(r, g);
+        }
+    }
+    // A colour that already reaches the ratio stays.
+    EXPECT_EQ(tk::shade_for_contrast(0x0000FF, 0xFFFFFF, 4.5), 0x0000FFu);
+}
+
+// A dark desktop palette: the drawn areas follow it and red keeps 4.5:1 on
+// its base; the light palette leaves every colour as drawn.
+TEST_F(ToolkitTest, DrawnAreasFollowADarkPalette) {
+    Probe& w = make_document(kEntryWindow);
+    const QPalette saved = QApplication::palette();
+    auto draw = [&] {
+        tk::set_draw_target(w.win);
+        tk::set_draw_mode(tk::DrawMode::Copy);
+        tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Hollow});
+        tk::set_brush(tk::Brush{0xFFFFFF, tk::BrushStyle::Solid});
+        tk::draw_rect(tk::Rect{0, 0, 20, 20});
+        tk::set_brush(tk::Brush{0xFF0000, tk::BrushStyle::Solid});
+        tk::draw_rect(tk::Rect{0, 20, 20, 40});
+    };
+    draw();
+    EXPECT_EQ(tk::pixel(w.win, 5, 5), 0xFFFFFFu);
+    EXPECT_EQ(tk::pixel(w.win, 25, 5), 0xFF0000u);
+    QPalette dark = saved;
+    dark.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
+    dark.setColor(QPalette::Text, QColor(0xFF, 0xFF, 0xFF));
+    QApplication::setPalette(dark);
+    draw();
+    const unsigned base = tk::pixel(w.win, 5, 5);
+    const unsigned red = tk::pixel(w.win, 25, 5);
+    QApplication::setPalette(saved);
+    EXPECT_EQ(base, 0x101010u);
+    EXPECT_GE(tk::contrast_ratio(red, base), 4.5);
+    EXPECT_EQ(tk::screen_colour(0x000000), 0x000000u);
 }
 
 }  // namespace
