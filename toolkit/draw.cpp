@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,6 @@ namespace quillon::tk {
 
 namespace {
 
-constexpr int kScreenDpi = 96;
-
 DrawState gNoTarget;
 
 struct PainterScope {
@@ -27,7 +26,7 @@ struct PainterScope {
     QPainter* painter = nullptr;
     std::optional<QPainter> own;
     Win win = nullptr;
-    int dpi = kScreenDpi;
+    int dpi = screen_dpi();
 
     PainterScope() {
         ToolkitState& s = state();
@@ -80,10 +79,19 @@ void apply_mode(QPainter& p, const DrawState& d) {
 
 int current_dpi() {
     ToolkitState& s = state();
-    return s.printing ? print_dpi() : kScreenDpi;
+    return s.printing ? print_dpi() : screen_dpi();
 }
 
 }  // namespace
+
+int screen_dpi() {
+    // Qt scales by the device pixel ratio itself; what remains is the
+    // desktop's logical resolution (96 unless the desktop sets another).
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi =
+        screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+    return dpi >= 48 && dpi <= 480 ? dpi : 96;
+}
 
 QFont qt_font(const FontDesc& f, int dpi) {
     QFont font;

@@ -219,6 +219,8 @@ inline QRect to_qrect(const Rect& r) {
 QString to_qt(std::string_view bytes);
 std::string from_qt(const QString& s);
 QFont qt_font(const FontDesc& f, int dpi);
+// The screen's logical resolution that point sizes are measured in.
+int screen_dpi();
 // The drawing target's state and device.
 DrawState& target_state();
 
