@@ -403,7 +403,9 @@ void hold_key(const QKeyEvent* e) {
     const QString text = e->text();
     hold(HeldInput{code < 0 ? -2 : code, [qtKey, mods, text] {
                        QKeyEvent replay(QEvent::KeyPress, qtKey, mods, text);
-                       handle_key_press(&replay);
+                       if (!take_keyboard_path(&replay)) {
+                           handle_key_press(&replay);
+                       }
                    }});
 }
 
