@@ -41,6 +41,9 @@ std::map<Win, Attached>& attached() {
 }
 
 Attached* attached_of(QObject* o) {
+    if (o == nullptr) {
+        return nullptr;
+    }
     for (auto& [w, a] : attached()) {
         if (alive(w) && a.surface == o && a.model) {
             return &a;
