@@ -138,8 +138,15 @@ def main():
         os.makedirs(config, exist_ok=True)
         qenv = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                     QUILLON_CONFIG_DIR=config)
+        # libxkbcommon reads keymap names past their end, which AddressSanitizer's
+        # strict string checks report; the program's own strings stay checked
+        # in the other tests.
+        if "ASAN_OPTIONS" in qenv:
+            qenv["ASAN_OPTIONS"] = qenv["ASAN_OPTIONS"].replace("strict_string_checks=1",
+                                                                "strict_string_checks=0")
+        errors = open(os.path.join(config, "stderr.txt"), "w+")
         quillon = subprocess.Popen([args.quillon, args.book], env=qenv,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=subprocess.DEVNULL, stderr=errors)
         procs.append(quillon)
 
         def the_app():
@@ -198,10 +205,18 @@ def main():
             raise Failure("Alt+F, C in the entry window closed the book")
         if quillon.poll() is not None:
             raise Failure("the program ended with %s" % quillon.returncode)
+        errors.flush()
+        errors.seek(0)
+        report = errors.read()
+        if "Sanitizer" in report or "runtime error:" in report:
+            raise Failure("the program reported an error")
         print("atspi: all checks passed")
         return 0
     except Failure as f:
         print("FAILED:", f)
+        if config is not None and os.path.exists(os.path.join(config, "stderr.txt")):
+            with open(os.path.join(config, "stderr.txt")) as e:
+                print(e.read()[:6000])
         return 1
     finally:
         for p in reversed(procs):
