@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "entryview/core/text_model.h"
+#include "entryview/entry_access.h"
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window_internal.h"
 #include "search/book_view.h"
@@ -364,6 +365,7 @@ tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
 
     EntryWindow& ew = *e;
     tk::set_app_value(w, &e.release()->record);
+    attach_entry_access(w);
     tk::bring_to_front(w);
     show_first_word(ew);
     focus_changed(w, true, &ew);

@@ -6,6 +6,7 @@
 #include "entryview/entry_window.h"
 #include "resources/resources.h"
 #include "search/headword_list.h"
+#include "search/headword_list_access.h"
 #include "search/lookup.h"
 #include "shell/book_record.h"
 #include "shell/messages.h"
@@ -13,6 +14,7 @@
 #include "shell/shell_state.h"
 #include "shell/window_place.h"
 #include "shell/window_record.h"
+#include "toolkit/accessible.h"
 #include "toolkit/app.h"
 #include "toolkit/draw.h"
 #include "toolkit/menu.h"
@@ -428,6 +430,8 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
     }
     v.headwordList = list;
     headword_list_state(list)->peekText = peek_row_text;
+    attach_headword_list_access(list);
+    tk::set_accessible_name(field, "Search for");
 
     tk::create_button(w, kSearchButton, search_button_rect(c),
                       std::string(resource_string(4096 + kSearchButton)));

@@ -6,6 +6,7 @@
 #include "search/core/pattern_search.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "toolkit/accessible.h"
 #include "toolkit/app.h"
 #include "toolkit/automation.h"
 #include "toolkit/draw.h"
@@ -27,6 +28,16 @@ constexpr std::int32_t kClockStride = 64;
 
 tk::Win gProgress = nullptr;
 std::string gHitsText;
+std::int32_t gHitsShown = 0;
+
+// The progress window for assistive technology: a progress bar whose value
+// is the hit count shown.
+class ProgressAccess : public tk::AccessibleModel {
+  public:
+    tk::AccessRole role() const override { return tk::AccessRole::Progress; }
+    std::string name() const override { return "Escape to Stop"; }
+    int value() const override { return gHitsShown; }
+};
 
 tk::FontDesc progress_font() {
     tk::FontDesc f = tk::default_font();
@@ -45,6 +56,10 @@ void draw_hits(std::int32_t hits) {
     gHitsText = hit_count_text(hits);
     tk::set_font(progress_font());
     tk::draw_text(105 - tk::text_width(gHitsText) / 2, 35, gHitsText);
+    gHitsShown = hits;
+    // No event is routed while the search runs: the listener hears the new
+    // count now.
+    tk::announce_accessible_changes();
 }
 
 // Opens the progress window over the top-left corner of the index window's
@@ -75,7 +90,11 @@ std::unique_ptr<tk::StringList> pattern_search(tk::Win indexWindow, Index& index
     tk::show_wait_cursor();
     auto results = std::make_unique<tk::StringList>();
     gHitsText.clear();
+    gHitsShown = 0;
     gProgress = open_progress(indexWindow);
+    if (gProgress != nullptr) {
+        tk::set_accessible_model(gProgress, std::make_shared<ProgressAccess>());
+    }
     std::unique_ptr<tk::Bitmap> bar = load_bitmap("progress1");
     if (gProgress != nullptr) {
         tk::set_draw_target(gProgress);

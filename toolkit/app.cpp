@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "bookdata/codepage.h"
+#include "toolkit/accessible.h"
 #include "toolkit/files.h"
 #include "toolkit/internal.h"
 #include "toolkit/keys.h"
@@ -112,6 +113,9 @@ void route(Win w, Event& e) {
     ++s.routeDepth;
     s.hooks.router(w, e);
     --s.routeDepth;
+    if (s.routeDepth == 0) {
+        announce_accessible_changes();
+    }
     release_held();
 }
 
@@ -399,7 +403,9 @@ void hold_key(const QKeyEvent* e) {
     const QString text = e->text();
     hold(HeldInput{code < 0 ? -2 : code, [qtKey, mods, text] {
                        QKeyEvent replay(QEvent::KeyPress, qtKey, mods, text);
-                       handle_key_press(&replay);
+                       if (!take_keyboard_path(&replay)) {
+                           handle_key_press(&replay);
+                       }
                    }});
 }
 
@@ -423,7 +429,8 @@ class AppFilter : public QObject {
                     return true;
                 }
                 if (auto* w = qobject_cast<QWidget*>(obj); w != nullptr && in_main_tree(w)) {
-                    return handle_key_press(static_cast<QKeyEvent*>(ev));
+                    auto* ke = static_cast<QKeyEvent*>(ev);
+                    return take_keyboard_path(ke) || handle_key_press(ke);
                 }
                 return false;
             case QEvent::ShortcutOverride:
@@ -432,8 +439,9 @@ class AppFilter : public QObject {
                     KeyInfo k = key_info(ke);
                     bool accel = k.vk != 0 &&
                                  find_accelerator(s.accelerators, k.vk, k.shift, k.control, k.alt);
-                    // Alt with a letter opens a menu unless it is an accelerator.
-                    if (accel || !k.alt) {
+                    // Alt with a letter opens a menu unless it is an accelerator
+                    // or a push button's mnemonic in the window the user is in.
+                    if (accel || !k.alt || is_keyboard_path(ke)) {
                         ke->accept();
                         return true;
                     }

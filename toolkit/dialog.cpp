@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 
 #include <cstdio>
@@ -105,6 +106,45 @@ std::optional<std::string> announce_box(BoxKind kind, const std::string& text) {
 
 namespace {
 
+// A list box is named, for assistive technology, with the text that labels
+// it: the nearest label above it that overlaps it sideways, else the
+// dialog's title. A label with a mnemonic moves the focus to it.
+void name_list_boxes(Dialog* d) {
+    for (auto& [id, w] : d->controls) {
+        auto* list = qobject_cast<QListWidget*>(w);
+        if (list == nullptr) {
+            continue;
+        }
+        const QRect lr = list->geometry();
+        QLabel* best = nullptr;
+        for (auto& [otherId, other] : d->controls) {
+            auto* label = qobject_cast<QLabel*>(other);
+            if (label == nullptr || label->text().trimmed().isEmpty()) {
+                continue;
+            }
+            const QRect r = label->geometry();
+            const bool above = r.bottom() <= lr.top() + 2;
+            const bool overlaps = r.left() < lr.right() && r.right() > lr.left();
+            if (above && overlaps && (best == nullptr || r.bottom() > best->geometry().bottom())) {
+                best = label;
+            }
+        }
+        if (best == nullptr) {
+            // A list box alone in its dialog is what the dialog is about.
+            list->setAccessibleName(d->windowTitle());
+        } else {
+            QString name = best->text();
+            name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            name = name.trimmed();
+            if (name.endsWith(QLatin1Char(':'))) {
+                name.chop(1);
+            }
+            list->setAccessibleName(name);
+            best->setBuddy(list);
+        }
+    }
+}
+
 Dialog* build_dialog(int id, DialogHandler handler, long appValue) {
     const DialogResource* res = find_dialog_resource(id);
     if (res == nullptr || state().mainWindow == nullptr) {
@@ -179,6 +219,7 @@ Dialog* build_dialog(int id, DialogHandler handler, long appValue) {
         w->setProperty("quillonKind", c.kind);
         d->controls[c.id] = w;
     }
+    name_list_boxes(d);
     gDialogs.insert(d);
     return d;
 }

@@ -7,18 +7,18 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRawFont>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/colours.h"
 #include "toolkit/internal.h"
 #include "toolkit/print_internal.h"
 
 namespace quillon::tk {
 
 namespace {
-
-constexpr int kScreenDpi = 96;
 
 DrawState gNoTarget;
 
@@ -28,7 +28,7 @@ struct PainterScope {
     QPainter* painter = nullptr;
     std::optional<QPainter> own;
     Win win = nullptr;
-    int dpi = kScreenDpi;
+    int dpi = screen_dpi();
 
     PainterScope() {
         ToolkitState& s = state();
@@ -64,7 +64,13 @@ struct PainterScope {
     explicit operator bool() const { return painter != nullptr; }
 };
 
+// The colour drawn for `rgb`: on a window, under the desktop's palette
+// (toolkit/colours.h); exclusive-or and the printed page take it as given.
 QColor color_of(unsigned rgb) {
+    const DrawState& d = target_state();
+    if (!state().printing && d.mode != DrawMode::Xor) {
+        rgb = screen_colour(rgb);
+    }
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
@@ -75,10 +81,19 @@ void apply_mode(QPainter& p, const DrawState& d) {
 
 int current_dpi() {
     ToolkitState& s = state();
-    return s.printing ? print_dpi() : kScreenDpi;
+    return s.printing ? print_dpi() : screen_dpi();
 }
 
 }  // namespace
+
+int screen_dpi() {
+    // Qt scales by the device pixel ratio itself; what remains is the
+    // desktop's logical resolution (96 unless the desktop sets another).
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi =
+        screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+    return dpi >= 48 && dpi <= 480 ? dpi : 96;
+}
 
 QFont qt_font(const FontDesc& f, int dpi) {
     QFont font;

@@ -182,6 +182,10 @@ bool alive(Win w);
 void route(Win w, Event& e);
 // The toolkit window a widget belongs to (walking up its parents), or none.
 Win window_of_widget(QWidget* w);
+// Keys that move between windows or press a push button by its mnemonic
+// (toolkit/keyboard_paths.cpp): whether `e` is one, and carrying it out.
+bool is_keyboard_path(const QKeyEvent* e);
+bool take_keyboard_path(const QKeyEvent* e);
 // Handles a key press for the main window's tree; true when consumed.
 bool handle_key_press(QKeyEvent* e);
 void deliver_mouse(Win w, int type, QMouseEvent* e);
@@ -215,6 +219,8 @@ inline QRect to_qrect(const Rect& r) {
 QString to_qt(std::string_view bytes);
 std::string from_qt(const QString& s);
 QFont qt_font(const FontDesc& f, int dpi);
+// The screen's logical resolution that point sizes are measured in.
+int screen_dpi();
 // The drawing target's state and device.
 DrawState& target_state();
 

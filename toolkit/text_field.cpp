@@ -109,7 +109,7 @@ TextField* create_text_field(Win host, const Rect& rect, int maxLength, const Fo
     f->edit->setTextMargins(0, 0, 0, 0);
     f->edit->setContentsMargins(0, 0, 0, 0);
     f->edit->setMaxLength(maxLength);
-    f->edit->setFont(qt_font(font, 96));
+    f->edit->setFont(qt_font(font, screen_dpi()));
     f->edit->setFocusPolicy(Qt::ClickFocus);
     f->edit->setGeometry(rect.left, rect.top, rect.width(), rect.height());
     f->edit->show();
@@ -302,6 +302,16 @@ void text_edit_handle_event(Win w, const Event& e) {
             break;
         default:
             break;
+    }
+}
+
+}  // namespace quillon::tk
+
+namespace quillon::tk {
+
+void set_accessible_name(TextField* f, const std::string& name) {
+    if (f != nullptr && f->edit != nullptr) {
+        f->edit->setAccessibleName(to_qt(name));
     }
 }
 

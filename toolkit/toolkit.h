@@ -1,6 +1,7 @@
 #pragma once
 // The toolkit's whole interface.
 
+#include "toolkit/accessible.h"
 #include "toolkit/app.h"
 #include "toolkit/automation.h"
 #include "toolkit/clipboard.h"

@@ -17,7 +17,15 @@ bool create_button(Win w, int id, const Rect& rect, const std::string& caption) 
     if (!alive(w) || w->buttons.count(id) != 0) {
         return false;
     }
-    auto* b = new QPushButton(to_qt(caption), w->surface);
+    // A caption without a mnemonic takes its first letter; the toolkit's key
+    // handling presses the button (toolkit/keyboard_paths.cpp), only from the
+    // window it belongs to, so Qt's own window-wide shortcut is dropped.
+    QString text = to_qt(caption);
+    if (!text.contains(QLatin1Char('&')) && !text.isEmpty()) {
+        text.prepend(QLatin1Char('&'));
+    }
+    auto* b = new QPushButton(text, w->surface);
+    b->setShortcut(QKeySequence());
     b->setFocusPolicy(Qt::NoFocus);
     b->setGeometry(to_qrect(rect));
     b->show();

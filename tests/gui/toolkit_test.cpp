@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -13,6 +17,7 @@
 
 #include "gui_fixture.h"
 #include "shell/shell_state.h"
+#include "toolkit/colours.h"
 #include "toolkit/internal.h"
 #include "toolkit/toolkit.h"
 
@@ -318,6 +323,178 @@ TEST_F(ToolkitTest, TheMenuBarTakingTheKeyboardKeepsTheFocusWindow) {
     pump();
     EXPECT_EQ(tk::focus_window(), entry.win);
     EXPECT_TRUE(sequence().empty());
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+// Ctrl+F6 and Ctrl+Tab visit every shown document window in turn, hidden
+// ones left out; Shift turns the direction.
+TEST_F(ToolkitTest, ControlF6AndControlTabCycleTheShownDocumentWindows) {
+    Probe& a = make_document(kIndexWindow, "a");
+    Probe& hidden = make_document(kEntryWindow, "hidden");
+    Probe& b = make_document(kEntryWindow, "b");
+    Probe& c = make_document(kIndexWindow, "c");
+    tk::show_window(hidden.win, false);
+    tk::bring_to_front(a.win);
+    pump();
+    ASSERT_EQ(tk::focus_window(), a.win);
+    struct Step {
+        int vk;
+        bool shift;
+        tk::Win then;
+    };
+    const Step steps[] = {
+        {tk::kVkF1 + 5, false, b.win}, {tk::kVkF1 + 5, false, c.win},
+        {tk::kVkF1 + 5, false, a.win},                              // Ctrl+F6
+        {tk::kVkF1 + 5, true, c.win},  {tk::kVkTab, true, b.win},   // with Shift
+        {tk::kVkTab, false, c.win},    {tk::kVkTab, false, a.win},  // Ctrl+Tab
+    };
+    for (const Step& s : steps) {
+        tk::send_key(s.vk, s.shift, true, false);
+        pump();
+        EXPECT_EQ(tk::focus_window(), s.then) << "key " << s.vk << (s.shift ? " shift" : "");
+    }
+    // The keys reach no handler as characters.
+    for (Probe* p : {&a, &b, &c}) {
+        for (const std::string& entry : p->log) {
+            EXPECT_EQ(entry.rfind("char", 0), std::string::npos) << p->name << ": " << entry;
+        }
+    }
+}
+
+// Alt with a push button's mnemonic presses the button of the window the user
+// is in, never one of another window; a caption without '&' takes its first
+// letter, and a disabled button stays unpressed.
+TEST_F(ToolkitTest, AltWithAMnemonicPressesAButtonOfTheFocusWindowOnly) {
+    Probe& first = make_document(kIndexWindow, "first");
+    Probe& second = make_document(kIndexWindow, "second");
+    for (Probe* p : {&first, &second}) {
+        tk::create_button(p->win, 1, tk::Rect{10, 10, 30, 80}, "Search");
+        tk::create_button(p->win, 2, tk::Rect{10, 90, 30, 160}, "Revert");
+    }
+    tk::enable_control(second.win, 1, false);
+    tk::bring_to_front(first.win);
+    pump();
+    first.log.clear();
+    second.log.clear();
+    tk::send_key('R', false, false, true);
+    pump();
+    EXPECT_EQ(first.log, (std::vector<std::string>{"control 2"}));
+    EXPECT_TRUE(second.log.empty());
+    tk::bring_to_front(second.win);
+    pump();
+    first.log.clear();
+    second.log.clear();
+    tk::send_key('S', false, false, true);
+    pump();
+    EXPECT_TRUE(first.log.empty());
+    for (const std::string& entry : second.log) {
+        EXPECT_NE(entry, "control 1");
+    }
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+// F10 opens the menu bar's first menu; Alt+- the focus window's system menu
+// (move, size, minimize, maximize, close); neither reaches a handler.
+TEST_F(ToolkitTest, F10OpensTheMenuBarAndAltMinusTheSystemMenu) {
+    Probe& doc = make_document(kEntryWindow, "doc");
+    tk::bring_to_front(doc.win);
+    pump();
+    doc.log.clear();
+    QMenuBar* bar = tk::state().mainWindow->menuBar();
+    tk::send_key(tk::kVkF1 + 9, false, false, false);
+    pump();
+    ASSERT_NE(bar->activeAction(), nullptr);
+    EXPECT_EQ(bar->activeAction(), bar->actions().value(0));
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
+    pump();
+    QMenu* system = doc.win->sub->systemMenu();
+    ASSERT_NE(system, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Minus, Qt::AltModifier, QStringLiteral("-"));
+    QCoreApplication::sendEvent(doc.win->surface, &press);
+    pump();
+    EXPECT_TRUE(system->isVisible());
+    system->close();
+    pump();
+    for (const std::string& entry : doc.log) {
+        EXPECT_EQ(entry.rfind("char", 0), std::string::npos) << entry;
+    }
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+TEST(Colours, ShadesOfTheMeaningColoursReachTheRatio) {
+    EXPECT_NEAR(tk::contrast_ratio(0xFF0000, 0xFFFFFF), 4.0, 0.01);
+    EXPECT_NEAR(tk::contrast_ratio(0xFF00FF, 0xFFFFFF), 3.14, 0.01);
+    EXPECT_NEAR(tk::contrast_ratio(0x000000, 0xFFFFFF), 21.0, 0.01);
+    struct Case {
+        unsigned colour;
+        unsigned background;
+    };
+    for (Case c : {Case{0xFF0000, 0xFFFFFF}, Case{0xFF00FF, 0xFFFFFF}, Case{0x0000FF, 0x000000},
+                   Case{0xFF0000, 0x000000}, Case{0xFF00FF, 0x202020}}) {
+        const unsigned s = tk::shade_for_contrast(c.colour, c.background, 4.5);
+        EXPECT_GE(tk::contrast_ratio(s, c.background), 4.5) << std::hex << c.colour;
+        // Still the same hue: red stays without green, magenta keeps red
+        // and blue equal.
+        const unsigned r = s >> 16;
+        const unsigned g = (s >> 8) & 0xFF;
+        const unsigned b = s & 0xFF;
+        if (c.colour == 0xFF0000) {
+            EXPECT_GT(r, std::max(g, b)) << std::hex << s;
+            EXPECT_EQ(g, b);
+        } else if (c.colour == 0xFF00FF) {
+            EXPECT_EQ(r, b);
+            EXPECT_GT(r, g);
+        }
+    }
+    // A colour that already reaches the ratio stays.
+    EXPECT_EQ(tk::shade_for_contrast(0x0000FF, 0xFFFFFF, 4.5), 0x0000FFu);
+}
+
+// A dark desktop palette: the drawn areas follow it and red keeps 4.5:1 on
+// its base; the light palette leaves every colour as drawn.
+TEST_F(ToolkitTest, DrawnAreasFollowADarkPalette) {
+    Probe& w = make_document(kEntryWindow);
+    const QPalette saved = QApplication::palette();
+    auto draw = [&] {
+        tk::set_draw_target(w.win);
+        tk::set_draw_mode(tk::DrawMode::Copy);
+        tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Hollow});
+        tk::set_brush(tk::Brush{0xFFFFFF, tk::BrushStyle::Solid});
+        tk::draw_rect(tk::Rect{0, 0, 20, 20});
+        tk::set_brush(tk::Brush{0xFF0000, tk::BrushStyle::Solid});
+        tk::draw_rect(tk::Rect{0, 20, 20, 40});
+    };
+    draw();
+    EXPECT_EQ(tk::pixel(w.win, 5, 5), 0xFFFFFFu);
+    EXPECT_EQ(tk::pixel(w.win, 25, 5), 0xFF0000u);
+    QPalette dark = saved;
+    dark.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
+    dark.setColor(QPalette::Text, QColor(0xFF, 0xFF, 0xFF));
+    QApplication::setPalette(dark);
+    draw();
+    const unsigned base = tk::pixel(w.win, 5, 5);
+    const unsigned red = tk::pixel(w.win, 25, 5);
+    QApplication::setPalette(saved);
+    EXPECT_EQ(base, 0x101010u);
+    EXPECT_GE(tk::contrast_ratio(red, base), 4.5);
+    EXPECT_EQ(tk::screen_colour(0x000000), 0x000000u);
 }
 
 }  // namespace

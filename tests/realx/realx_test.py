@@ -462,6 +462,14 @@ def session_keyboard(args, d, work, s):
     d.key("Escape", "Escape")
     dump = p.until("closing the menu", lambda dump: dump["focus"] == "entry:0",
                    "the focus left the entry window")
+    # Ctrl+F6 and Ctrl+Tab go round the document windows, Shift back.
+    d.key("ctrl+F6")
+    dump = p.until("Ctrl+F6 in the entry window",
+                   lambda dump: dump["focus"] not in ("entry:0", None, ""),
+                   "Ctrl+F6 left the focus in the entry window")
+    d.key("ctrl+shift+Tab")
+    dump = p.until("Ctrl+Shift+Tab back", lambda dump: dump["focus"] == "entry:0",
+                   "Ctrl+Shift+Tab did not return to the entry window")
     d.key("alt+f")
     time.sleep(0.7)  # the menu opens before its item's letter is typed
     d.key("c")

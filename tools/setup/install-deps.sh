@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-private-dev libgl-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   libasio-dev libre2-dev
@@ -19,6 +19,7 @@ packages=(
   xvfb openbox xdotool x11-utils
   # Real dictionaries for the importers' tests (tests/vlx/real_dictionaries_test.cpp)
   dict-gcide dict-wn dict-freedict-fra-eng dict-freedict-deu-eng
+  dbus at-spi2-core python3-pyatspi
 )
 
 missing=()
