@@ -4,40 +4,10 @@
 #include <cstdint>
 
 #include "bookdata/codepage.h"
+#include "bookdata/transliteration.h"
 
 namespace quillon {
 namespace {
-
-struct CloseForm {
-    std::uint32_t codePoint;
-    const char* form;
-};
-
-constexpr CloseForm kCloseForms[] = {
-#define CLOSE_FORM(cp, form) {cp, form},
-#define COMPOSED(base, mark, byte)
-#include "tools/vlx/transliteration_table.inc"
-#undef CLOSE_FORM
-#undef COMPOSED
-};
-
-struct Composed {
-    char base;
-    std::uint32_t mark;
-    std::uint8_t byte;
-};
-
-constexpr Composed kComposed[] = {
-#define CLOSE_FORM(cp, form)
-#define COMPOSED(base, mark, byte) {base, mark, byte},
-#include "tools/vlx/transliteration_table.inc"
-#undef CLOSE_FORM
-#undef COMPOSED
-};
-
-bool is_combining(char32_t c) {
-    return c >= 0x0300 && c < 0x0370;
-}
 
 void append_character(char32_t c, std::string& out) {
     if (c < 0x80) {
@@ -48,10 +18,8 @@ void append_character(char32_t c, std::string& out) {
         out.push_back(static_cast<char>(oem));
         return;
     }
-    auto it = std::lower_bound(std::begin(kCloseForms), std::end(kCloseForms), c,
-                               [](const CloseForm& f, char32_t v) { return f.codePoint < v; });
-    if (it != std::end(kCloseForms) && it->codePoint == c) {
-        out += it->form;
+    if (const char* form = cp850_close_form(c)) {
+        out += form;
         return;
     }
     out.push_back(kUnknownCharacter);
@@ -62,11 +30,8 @@ void append_character(char32_t c, std::string& out) {
 void append_mark(char32_t mark, std::string& out) {
     if (out.empty())
         return;
-    for (const Composed& c : kComposed) {
-        if (c.base == out.back() && c.mark == mark) {
-            out.back() = static_cast<char>(c.byte);
-            return;
-        }
+    if (int byte = cp850_composed(out.back(), mark); byte >= 0) {
+        out.back() = static_cast<char>(byte);
     }
 }
 
@@ -112,7 +77,7 @@ std::string utf8_typed_to_book(std::string_view utf8) {
         char32_t c = 0;
         if (!decode_utf8(utf8, pos, c))
             c = cp1252_to_unicode(static_cast<std::uint8_t>(utf8[pos++]));
-        if (is_combining(c))
+        if (is_combining_mark(c))
             append_mark(c, out);
         else
             append_character(c, out);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates tools/vlx/transliteration_table.inc: close forms in code page 850
+"""Generates bookdata/transliteration_table.inc: close forms in code page 850
 for Unicode characters the importers meet that code page 850 cannot show.
 
 A character is shown when it is ASCII or a code page 850 byte whose display
@@ -11,7 +11,7 @@ its first diacritic when code page 850 has it (Vietnamese, pinyin); the
 compatibility decomposition without its combining marks (ligatures, full-width
 forms, letters with other diacritics). Run it from the repository root:
 
-    python3 tools/dev/gen_transliteration.py > tools/vlx/transliteration_table.inc
+    python3 tools/dev/gen_transliteration.py > bookdata/transliteration_table.inc
 """
 import re
 import unicodedata

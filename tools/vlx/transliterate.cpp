@@ -6,41 +6,11 @@
 #include <vector>
 
 #include "bookdata/codepage.h"
+#include "bookdata/transliteration.h"
 
 namespace quillon {
 
 namespace {
-
-struct CloseForm {
-    std::uint32_t codePoint;
-    const char* form;
-};
-
-constexpr CloseForm kCloseForms[] = {
-#define CLOSE_FORM(cp, form) {cp, form},
-#define COMPOSED(base, mark, byte)
-#include "tools/vlx/transliteration_table.inc"
-#undef CLOSE_FORM
-#undef COMPOSED
-};
-
-struct Composed {
-    char base;
-    std::uint32_t mark;
-    std::uint8_t byte;
-};
-
-constexpr Composed kComposed[] = {
-#define CLOSE_FORM(cp, form)
-#define COMPOSED(base, mark, byte) {base, mark, byte},
-#include "tools/vlx/transliteration_table.inc"
-#undef CLOSE_FORM
-#undef COMPOSED
-};
-
-bool is_combining(char32_t c) {
-    return c >= 0x0300 && c < 0x0370;
-}
 
 // Code page 850 bytes of the characters it shows, for the Latin-1 and
 // general punctuation range; 0 where the character needs a close form.
@@ -139,25 +109,18 @@ void append_char(char32_t c, std::string& out, TextChanges& changes) {
     }
     if (c < 0xA0 || c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF)
         return;  // controls and invisible joiners
-    if (is_combining(c)) {
+    if (is_combining_mark(c)) {
         // A letter followed by a combining mark: the precomposed letter when
         // code page 850 has it, otherwise the bare letter.
         ++changes.transliterated;
         if (!out.empty()) {
-            char base = out.back();
-            for (const Composed& k : kComposed) {
-                if (k.base == base && k.mark == c) {
-                    out.back() = static_cast<char>(k.byte);
-                    break;
-                }
-            }
+            if (int byte = cp850_composed(out.back(), c); byte >= 0)
+                out.back() = static_cast<char>(byte);
         }
         return;
     }
-    auto it = std::lower_bound(std::begin(kCloseForms), std::end(kCloseForms), c,
-                               [](const CloseForm& f, char32_t v) { return f.codePoint < v; });
-    if (it != std::end(kCloseForms) && it->codePoint == c) {
-        out.append(it->form);
+    if (const char* form = cp850_close_form(c)) {
+        out.append(form);
         ++changes.transliterated;
         return;
     }
