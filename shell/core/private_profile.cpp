@@ -94,11 +94,18 @@ ProfileDocument ProfileDocument::parse(std::string_view text) {
     ProfileDocument doc;
     doc.sections_.push_back(Section{});
     // Editors on other systems may start the file with a UTF-8 byte-order mark.
-    // Every mark is skipped, so that no first line can begin with one: the
-    // file written back is then read back the same.
+    // Every mark at the start is skipped, blanks around them too, so that no
+    // first line can begin with one: the file written back is then read back
+    // the same.
     std::size_t pos = 0;
-    while (text.substr(pos).starts_with("\xEF\xBB\xBF")) {
-        pos += 3;
+    for (;;) {
+        if (text.substr(pos).starts_with("\xEF\xBB\xBF")) {
+            pos += 3;
+        } else if (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
+            ++pos;
+        } else {
+            break;
+        }
     }
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
