@@ -129,8 +129,13 @@ def main():
         display = ":" + number.decode().strip()
         os.environ["DISPLAY"] = display
         env = dict(os.environ, DISPLAY=display)
-        procs.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL))
+        # The window manager keeps its state in a home of its own: other
+        # sessions run openbox in parallel.
+        wm_home = os.path.join(os.environ.get("TMPDIR", "/tmp"), "quillon-atspi-wm-%d" % os.getpid())
+        os.makedirs(wm_home, exist_ok=True)
+        procs.append(subprocess.Popen(["openbox"], env=dict(env, HOME=wm_home, XDG_CONFIG_HOME=wm_home,
+                                                            XDG_CACHE_HOME=wm_home),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         procs.append(subprocess.Popen([launcher, "--launch-immediately"], env=env,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         time.sleep(1.0)
@@ -228,6 +233,8 @@ def main():
                     p.kill()
         if config is not None:
             shutil.rmtree(config, ignore_errors=True)
+        shutil.rmtree(os.path.join(os.environ.get("TMPDIR", "/tmp"), "quillon-atspi-wm-%d" % os.getpid()),
+                      ignore_errors=True)
 
 
 if __name__ == "__main__":

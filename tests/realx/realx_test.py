@@ -42,7 +42,7 @@ def run(*cmd, **kw):
 class Display:
     """An Xvfb server on a free display number, with openbox managing it."""
 
-    def __init__(self, scale):
+    def __init__(self, scale, home):
         self.scale = scale
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
@@ -57,23 +57,32 @@ class Display:
                     raise Failure("Xvfb did not start")
                 number += chunk
         self.name = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.name)
+        # Each session's window manager has a home of its own: sessions run
+        # in parallel, and openbox keeps its state there.
+        self.env = dict(os.environ, DISPLAY=self.name, HOME=home, XDG_CONFIG_HOME=home,
+                        XDG_CACHE_HOME=home, XDG_RUNTIME_DIR=home)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.wm = subprocess.Popen(["openbox"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
+        self.wm = None
+        # A loaded machine can be slow to start it; one that fails is
+        # started again.
+        deadline = time.time() + 60
         while time.time() < deadline:
+            if self.wm is None or self.wm.poll() is not None:
+                self.wm = subprocess.Popen(["openbox"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", env=self.env).stdout:
                 # Let the window manager finish starting (it sets the focus
                 # as its last step) before a program maps its windows.
                 time.sleep(1.0)
                 return
-            time.sleep(0.05)
+            time.sleep(0.1)
         raise Failure("openbox did not start")
 
     def close(self):
         for p in (self.wm, self.xvfb):
+            if p is None:
+                continue
             p.terminate()
             try:
                 p.wait(5)
@@ -506,7 +515,14 @@ def main():
     args.quillon = os.path.abspath(args.quillon)
     args.vlx = os.path.abspath(args.vlx)
     work = tempfile.mkdtemp(prefix="quillon-realx-")
-    d = Display(args.scale)
+    wm_home = os.path.join(work, "wm")
+    os.makedirs(wm_home)
+    try:
+        d = Display(args.scale, wm_home)
+    except Failure as e:
+        print("FAILED: %s" % e)
+        shutil.rmtree(work, ignore_errors=True)
+        return 1
     p = None
     try:
         p = SESSIONS[args.session](args, d, work, args.scale)
