@@ -155,32 +155,40 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-char32_t next_utf8(std::string_view s, std::size_t& pos) {
+bool decode_utf8(std::string_view s, std::size_t& pos, char32_t& out) {
     auto b0 = static_cast<std::uint8_t>(s[pos]);
     if (b0 < 0x80) {
+        out = b0;
         ++pos;
-        return b0;
+        return true;
     }
-    int extra = (b0 >> 5) == 6 ? 1 : (b0 >> 4) == 14 ? 2 : (b0 >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || s.size() - pos <= static_cast<std::size_t>(extra)) {
-        ++pos;
-        return 0xFFFD;
-    }
+    int extra = b0 >= 0xF0 && b0 <= 0xF4  ? 3
+                : b0 >= 0xE0 && b0 < 0xF0 ? 2
+                : b0 >= 0xC2 && b0 < 0xE0 ? 1
+                                          : -1;
+    if (extra < 0 || s.size() - pos <= static_cast<std::size_t>(extra))
+        return false;
     char32_t c = b0 & (0x3F >> extra);
     for (int i = 1; i <= extra; ++i) {
-        auto b = static_cast<std::uint8_t>(s[pos + i]);
-        if ((b & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
-        }
+        auto b = static_cast<std::uint8_t>(s[pos + static_cast<std::size_t>(i)]);
+        if ((b & 0xC0) != 0x80)
+            return false;
         c = (c << 6) | (b & 0x3F);
     }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c < 0xE000))) ||
+        (extra == 3 && (c < 0x10000 || c > 0x10FFFF)))
+        return false;
+    pos += static_cast<std::size_t>(extra) + 1;
+    out = c;
+    return true;
+}
+
+char32_t next_utf8(std::string_view s, std::size_t& pos) {
+    char32_t c = 0;
+    if (!decode_utf8(s, pos, c)) {
         ++pos;
         return 0xFFFD;
     }
-    pos += static_cast<std::size_t>(extra) + 1;
     return c;
 }
 

@@ -48,6 +48,10 @@ std::string utf8_to_cp1252(std::string_view utf8);
 
 // Appends the UTF-8 form of `c` to `out`.
 void append_utf8(std::string& out, char32_t c);
+// Decodes the UTF-8 sequence at `pos` into `out` and advances `pos` past it;
+// false, and `pos` unchanged, for a malformed sequence (overlong forms,
+// surrogates and code points past U+10FFFF included).
+bool decode_utf8(std::string_view s, std::size_t& pos, char32_t& out);
 // Decodes the UTF-8 sequence at `pos`, advancing it; malformed bytes give
 // U+FFFD and advance by one.
 char32_t next_utf8(std::string_view s, std::size_t& pos);

@@ -35,31 +35,6 @@ void append_mark(char32_t mark, std::string& out) {
     }
 }
 
-// Decodes one UTF-8 sequence at `pos`; false (and `pos` unchanged) for a
-// malformed one.
-bool decode_utf8(std::string_view s, std::size_t& pos, char32_t& out) {
-    auto b0 = static_cast<std::uint8_t>(s[pos]);
-    int extra = b0 >= 0xF0 && b0 <= 0xF4  ? 3
-                : b0 >= 0xE0 && b0 < 0xF0 ? 2
-                : b0 >= 0xC2 && b0 < 0xE0 ? 1
-                                          : -1;
-    if (extra < 0 || s.size() - pos <= static_cast<std::size_t>(extra))
-        return false;
-    char32_t c = b0 & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        auto b = static_cast<std::uint8_t>(s[pos + static_cast<std::size_t>(i)]);
-        if ((b & 0xC0) != 0x80)
-            return false;
-        c = (c << 6) | (b & 0x3F);
-    }
-    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c < 0xE000))) ||
-        (extra == 3 && (c < 0x10000 || c > 0x10FFFF)))
-        return false;
-    pos += static_cast<std::size_t>(extra) + 1;
-    out = c;
-    return true;
-}
-
 }  // namespace
 
 std::string typed_to_book(std::string_view display) {

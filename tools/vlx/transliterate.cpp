@@ -38,43 +38,6 @@ const ShownTable& shown() {
     return table;
 }
 
-// Decodes one UTF-8 sequence; false for a malformed one.
-bool decode_utf8(std::string_view s, std::size_t& pos, char32_t& out) {
-    auto b0 = static_cast<std::uint8_t>(s[pos]);
-    int extra;
-    char32_t c;
-    if (b0 < 0x80) {
-        out = b0;
-        ++pos;
-        return true;
-    } else if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2) {
-        extra = 1;
-        c = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        c = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0 && b0 <= 0xF4) {
-        extra = 3;
-        c = b0 & 0x07;
-    } else {
-        return false;
-    }
-    if (s.size() - pos <= static_cast<std::size_t>(extra))
-        return false;
-    for (int i = 1; i <= extra; ++i) {
-        auto b = static_cast<std::uint8_t>(s[pos + i]);
-        if ((b & 0xC0) != 0x80)
-            return false;
-        c = (c << 6) | (b & 0x3F);
-    }
-    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c < 0xE000))) ||
-        (extra == 3 && (c < 0x10000 || c > 0x10FFFF)))
-        return false;
-    pos += static_cast<std::size_t>(extra) + 1;
-    out = c;
-    return true;
-}
-
 bool valid_utf8(std::string_view s) {
     std::size_t pos = 0;
     char32_t c;
