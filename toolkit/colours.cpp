@@ -91,4 +91,15 @@ unsigned screen_colour(unsigned rgb) {
     }
 }
 
+unsigned text_colour(unsigned rgb, bool printing) {
+    switch (rgb) {
+        case 0xFF0000:
+        case 0x0000FF:
+        case 0xFF00FF:
+            return shade_for_contrast(rgb, printing ? 0xFFFFFF : screen_colour(0xFFFFFF), 4.5);
+        default:
+            return printing ? rgb : screen_colour(rgb);
+    }
+}
+
 }  // namespace quillon::tk

@@ -6,6 +6,9 @@
 // the palette's base, the face grey its window colour, black its text, and
 // the meaning colours (red, blue, magenta) become shades of their hue that
 // keep at least 4.5:1 against the base. Printing never follows the palette.
+// Text in a meaning colour keeps 4.5:1 against what it is drawn on under
+// every palette and on paper: pure red (4.0:1 on white) and magenta (3.1:1)
+// are drawn as darker shades of their hue.
 
 namespace quillon::tk {
 
@@ -16,5 +19,7 @@ double contrast_ratio(unsigned a, unsigned b);
 unsigned shade_for_contrast(unsigned rgb, unsigned background, double ratio);
 // What `rgb` is drawn as on the screen under the application's palette.
 unsigned screen_colour(unsigned rgb);
+// What text in `rgb` is drawn as: on the screen, or on white paper.
+unsigned text_colour(unsigned rgb, bool printing);
 
 }  // namespace quillon::tk

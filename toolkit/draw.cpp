@@ -74,6 +74,14 @@ QColor color_of(unsigned rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+QColor text_color_of(unsigned rgb) {
+    if (target_state().mode == DrawMode::Xor) {
+        return color_of(rgb);
+    }
+    rgb = text_colour(rgb, state().printing);
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
 void apply_mode(QPainter& p, const DrawState& d) {
     p.setCompositionMode(d.mode == DrawMode::Xor ? QPainter::RasterOp_SourceXorDestination
                                                  : QPainter::CompositionMode_SourceOver);
@@ -182,7 +190,7 @@ void draw_text(int x, int y, std::string_view bytes) {
     QPainter& p = *ps.painter;
     apply_mode(p, d);
     p.setFont(qt_font(d.font, ps.dpi));
-    p.setPen(color_of(d.textColor));
+    p.setPen(text_color_of(d.textColor));
     p.drawText(QPoint(x, y), to_qt(bytes));
 }
 
@@ -200,7 +208,7 @@ void draw_text_placed(int y, std::string_view bytes, const std::vector<int>& lef
     apply_mode(p, d);
     const QFont font = qt_font(d.font, ps.dpi);
     p.setFont(font);
-    p.setPen(color_of(d.textColor));
+    p.setPen(text_color_of(d.textColor));
     // Every display byte is one UTF-16 unit.
     const QString text = to_qt(bytes.substr(0, n));
     if (text.size() != static_cast<qsizetype>(n)) {

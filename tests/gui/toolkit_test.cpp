@@ -467,6 +467,21 @@ TEST(Colours, ShadesOfTheMeaningColoursReachTheRatio) {
     EXPECT_EQ(tk::shade_for_contrast(0x0000FF, 0xFFFFFF, 4.5), 0x0000FFu);
 }
 
+// Text in red or magenta reaches 4.5:1 on the ordinary white window and on
+// paper; blue, black and fills are drawn as given.
+TEST(Colours, MeaningColouredTextReachesTheRatioOnScreenAndPaper) {
+    for (bool printing : {false, true}) {
+        for (unsigned c : {0xFF0000u, 0xFF00FFu}) {
+            const unsigned t = tk::text_colour(c, printing);
+            EXPECT_NE(t, c);
+            EXPECT_GE(tk::contrast_ratio(t, 0xFFFFFF), 4.5) << std::hex << c << printing;
+        }
+        EXPECT_EQ(tk::text_colour(0x0000FF, printing), 0x0000FFu);
+        EXPECT_EQ(tk::text_colour(0x000000, printing), 0x000000u);
+    }
+    EXPECT_EQ(tk::screen_colour(0xFF0000), 0xFF0000u);
+}
+
 // A dark desktop palette: the drawn areas follow it and red keeps 4.5:1 on
 // its base; the light palette leaves every colour as drawn.
 TEST_F(ToolkitTest, DrawnAreasFollowADarkPalette) {
