@@ -158,7 +158,7 @@ Status import_wiktionary(InputStream& input, ImportCollector& collector) {
     std::size_t number = 0;
     bool skipping = false;  // the rest of a line too long to hold
     bool first = true;
-    std::vector<char> chunk(1u << 20);
+    std::vector<char> chunk(1u << 16);
     auto line_done = [&](std::string_view line) {
         ++number;
         if (first) {

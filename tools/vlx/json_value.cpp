@@ -5,9 +5,9 @@
 namespace quillon {
 
 const JsonValue* JsonValue::member(std::string_view name) const {
-    for (const auto& [key, value] : members)
-        if (key == name)
-            return &value;
+    for (const JsonValue& m : members)
+        if (m.name == name)
+            return &m;
     return nullptr;
 }
 
@@ -67,12 +67,14 @@ class Parser {
                 auto& member = out.members.emplace_back();
                 if (pos_ >= s_.size() || s_[pos_] != '"')
                     return error("expected a string");
-                if (Status st = string(member.first); !st)
+                std::string name;
+                if (Status st = string(name); !st)
                     return st;
                 if (!eat(':'))
                     return error("expected ':'");
-                if (Status st = value(member.second, depth + 1); !st)
+                if (Status st = value(member, depth + 1); !st)
                     return st;
+                member.name = std::move(name);
                 if (eat('}'))
                     return Status::ok();
                 if (!eat(','))

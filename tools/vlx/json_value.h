@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "bookdata/status.h"
@@ -20,7 +19,8 @@ struct JsonValue {
     bool boolean = false;
     std::string text;  // a string's characters (UTF-8), a number as written
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonValue> members;  // an object's, each with its name in `name`
+    std::string name;
 
     bool is_string() const { return kind == Kind::String; }
     // The member of that name (the first), or null.
