@@ -63,6 +63,8 @@ TEST(ImportStructured, FixturesReadAsTheSourceMeansThem) {
         {"tei", "fruit.tei", "Birnen", "\tBirnen\n\tSee Birne.\n"},
         {"tei", "fruit.tei", "essen", "\tessen\nv\tto eat\n\ta) to dine\n"},
         {"tei", "fruit.tei", "Obst", "\tObst\n\tfruit\n"},
+        // Homographs, each with its grammar.
+        {"tei", "fruit.tei", "Kiefer", "\tKiefer\nn\tfem pine\nn 1.\tmasc jaw\n2.\tjawbone\n"},
         // Wiktionary: one word's parts of speech merged, IPA on the
         // headword line, etymology, forms, tags, examples; a redirect.
         {"wiktionary", "fruit-wiktionary.jsonl", "apple",
@@ -112,7 +114,7 @@ TEST(ImportStructured, SummaryAndWarningsNameTheFileAndLine) {
     const EntryCase cases[] = {
         {"xdxf", "fruit-visual.xdxf", "fruit-visual.xdxf:16: an article without a key; left out",
          ""},
-        {"tei", "fruit.tei", "fruit.tei:41: an entry without a headword", ""},
+        {"tei", "fruit.tei", "fruit.tei:44: an entry without a headword", ""},
         {"wiktionary", "fruit-wiktionary.jsonl",
          "fruit-wiktionary.jsonl:4: column 27: expected a value; left out", ""},
     };

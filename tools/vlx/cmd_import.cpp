@@ -65,7 +65,10 @@ std::string stem_of(const std::string& path) {
     if (path == "-")
         return "stdin";
     std::string name = fs::path(path).filename().string();
-    for (const char* ext : {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt"}) {
+    if (name.size() > 3 && name.ends_with(".gz"))
+        name.resize(name.size() - 3);
+    for (const char* ext :
+         {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt", ".xdxf", ".tei"}) {
         std::string e = ext;
         if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
             return name.substr(0, name.size() - e.size());

@@ -118,6 +118,19 @@ void EntryLines::end_line() {
     marker_.clear();
 }
 
+void EntryLines::relation_line(std::string_view type, const std::vector<std::string>& targets) {
+    if (targets.empty())
+        return;
+    begin_line(kTextStyle);
+    text(type == "syn" ? "Synonym: " : type == "ant" ? "Antonym: " : "See also: ");
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (i > 0)
+            text(",");
+        reference(targets[i]);
+    }
+    end_line();
+}
+
 std::string EntryLines::take() {
     end_line();
     trim_end(headwordRest_);
@@ -130,6 +143,18 @@ std::string EntryLines::take() {
     headwordRest_.clear();
     lines_.clear();
     return out;
+}
+
+void add_keyed_entry(ImportCollector& collector, ImportCollector::Entry& entry,
+                     std::string_view text, const std::vector<std::string>& keys,
+                     const std::string& where) {
+    collector.add_built(entry, text);
+    const std::string headword = entry.book.headword;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        ImportCollector::Entry* other = collector.entry(keys[i], where);
+        if (other && other->book.headword != headword)
+            collector.add_see(*other, headword);
+    }
 }
 
 }  // namespace quillon

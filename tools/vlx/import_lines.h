@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/vlx/import_book.h"
 
@@ -32,6 +33,9 @@ class EntryLines {
     void reference(std::string_view utf8);
     // A blue stretch.
     void blue(std::string_view utf8);
+    // A line of references of one kind ("syn", "ant", other): "Synonym:",
+    // "Antonym:" or "See also:", then each target a magenta stretch.
+    void relation_line(std::string_view type, const std::vector<std::string>& targets);
     // Ends the open line; an empty one is dropped.
     void end_line();
     // Whether the open line (or the headword text, before any line) has
@@ -56,5 +60,11 @@ class EntryLines {
     std::string marker_;
     std::string line_;
 };
+
+// Adds the text an EntryLines built for `entry` (whose headword is keys[0])
+// and gives each other key an entry "See {headword}.".
+void add_keyed_entry(ImportCollector& collector, ImportCollector::Entry& entry,
+                     std::string_view text, const std::vector<std::string>& keys,
+                     const std::string& where);
 
 }  // namespace quillon

@@ -73,20 +73,39 @@ class Entry {
     // The senses of an entry, or the entry itself as its one sense (P4
     // entries and senseless ones put their translations there).
     void senses(const XmlNode& entry) {
+        // Homographs (<hom>) each have their grammar and senses.
+        bool homographs = false;
+        for (const XmlNode& c : entry.children) {
+            if (c.name != "hom")
+                continue;
+            homographs = true;
+            Grammar g;
+            for (const XmlNode& h : c.children)
+                if (h.name == "gramGrp")
+                    read_grammar(h, g);
+            homGrammar_ = joined(g.more, ", ");
+            senses_of(c, g.part.empty() ? part_ : g.part);
+        }
+        homGrammar_.clear();
+        if (!homographs)
+            senses_of(entry, part_);
+    }
+
+  private:
+    void senses_of(const XmlNode& node, const std::string& part) {
         std::vector<const XmlNode*> senses;
-        for (const XmlNode& c : entry.children)
+        for (const XmlNode& c : node.children)
             if (c.name == "sense")
                 senses.push_back(&c);
         if (senses.empty()) {
-            sense(entry, "", part_, 1);
+            sense(node, "", part, 1);
             return;
         }
         for (std::size_t i = 0; i < senses.size(); ++i)
             sense(*senses[i], senses.size() > 1 ? std::to_string(i + 1) + "." : "",
-                  i == 0 ? part_ : std::string(), 1);
+                  i == 0 ? part : std::string(), 1);
     }
 
-  private:
     void sense(const XmlNode& s, const std::string& number, std::string part, int level) {
         Grammar g;
         std::vector<std::string> translations, usages, defs, notes;
@@ -122,6 +141,8 @@ class Entry {
             lines_.text(number + " ");
         if (level == 1 && part.size() > 12)
             lines_.text("(" + part + ") ");
+        if (level == 1 && !homGrammar_.empty() && (number.empty() || number == "1."))
+            lines_.text(homGrammar_ + " ");
         if (!g.more.empty())
             lines_.text(joined(g.more, ", ") + " ");
         if (!usages.empty())
@@ -166,21 +187,12 @@ class Entry {
                 if (c.name == "ref")
                     add_unique(targets, collapse_spaces(c.all_text()));
         }
-        if (targets.empty())
-            return;
-        std::string_view type = xr.attribute("type");
-        lines_.begin_line(kTextStyle);
-        lines_.text(type == "syn" ? "Synonym: " : type == "ant" ? "Antonym: " : "See also: ");
-        for (std::size_t i = 0; i < targets.size(); ++i) {
-            if (i > 0)
-                lines_.text(",");
-            lines_.reference(targets[i]);
-        }
-        lines_.end_line();
+        lines_.relation_line(xr.attribute("type"), targets);
     }
 
     EntryLines& lines_;
     std::string part_;
+    std::string homGrammar_;  // of the homograph whose senses are read
 };
 
 }  // namespace
@@ -227,13 +239,7 @@ Status import_tei(InputStream& input, ImportCollector& collector, std::string& d
         if (!g.more.empty())
             lines.headword_text(joined(g.more, ", "));
         Entry(lines, g.part).senses(record);
-        collector.add_built(*entry, lines.take());
-        const std::string headword = entry->book.headword;
-        for (std::size_t i = 1; i < orths.size(); ++i) {
-            ImportCollector::Entry* other = collector.entry(orths[i], where);
-            if (other && other->book.headword != headword)
-                collector.add_see(*other, headword);
-        }
+        add_keyed_entry(collector, *entry, lines.take(), orths, where);
         return Status::ok();
     };
     if (Status s = read_xml_records(input, handler); !s)

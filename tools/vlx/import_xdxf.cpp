@@ -213,11 +213,7 @@ class LogicalArticle {
         for (const XmlNode& c : sr.children) {
             if (c.name != "kref")
                 continue;
-            std::string_view type = c.attribute("type");
-            lines_.begin_line(kTextStyle);
-            lines_.text(type == "syn" ? "Synonym: " : type == "ant" ? "Antonym: " : "See also: ");
-            lines_.reference(c.all_text());
-            lines_.end_line();
+            lines_.relation_line(c.attribute("type"), {collapse_spaces(c.all_text())});
         }
     }
 
@@ -296,14 +292,7 @@ Status import_xdxf(InputStream& input, ImportCollector& collector, std::string& 
         } else {
             LogicalArticle(lines).article(record);
         }
-        const std::string text = lines.take();
-        collector.add_built(*entry, text);
-        const std::string headword = entry->book.headword;
-        for (std::size_t i = 1; i < keys.size(); ++i) {
-            ImportCollector::Entry* other = collector.entry(keys[i], where);
-            if (other && other->book.headword != headword)
-                collector.add_see(*other, headword);
-        }
+        add_keyed_entry(collector, *entry, lines.take(), keys, where);
         return Status::ok();
     };
     if (Status s = read_xml_records(input, handler); !s)

@@ -24,13 +24,80 @@ const std::vector<JsonValue>& JsonValue::array_member(std::string_view name) con
 
 namespace {
 
+Status error_at(std::size_t pos, const std::string& what) {
+    return Status::error("column " + std::to_string(pos + 1) + ": " + what);
+}
+
+Status hex4(std::string_view s, std::size_t& pos, char32_t& out) {
+    if (pos + 4 > s.size())
+        return error_at(pos, "\\u needs four hexadecimal digits");
+    char32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char h = s[pos + i];
+        const int d = (h >= '0' && h <= '9')   ? h - '0'
+                      : (h >= 'a' && h <= 'f') ? h - 'a' + 10
+                      : (h >= 'A' && h <= 'F') ? h - 'A' + 10
+                                               : -1;
+        if (d < 0)
+            return error_at(pos, "\\u needs four hexadecimal digits");
+        v = v * 16 + static_cast<char32_t>(d);
+    }
+    pos += 4;
+    out = v;
+    return Status::ok();
+}
+
+}  // namespace
+
+Status read_json_string(std::string_view s, std::size_t& pos, std::string& out) {
+    for (;;) {
+        const std::size_t plain = s.find_first_of("\"\\", pos);
+        if (plain == std::string_view::npos)
+            return pos = s.size(), error_at(pos, "string is not closed");
+        for (std::size_t i = pos; i < plain; ++i)
+            if (static_cast<unsigned char>(s[i]) < 0x20)
+                return pos = i + 1, error_at(pos, "control character in a string");
+        out.append(s.substr(pos, plain - pos));
+        pos = plain + 1;
+        if (s[plain] == '"')
+            return Status::ok();
+        if (pos >= s.size())
+            return error_at(pos, "string is not closed");
+        const char e = s[pos++];
+        static constexpr std::string_view kFrom = "\"\\/bfnrt", kTo = "\"\\/\b\f\n\r\t";
+        if (const std::size_t k = kFrom.find(e); k != std::string_view::npos) {
+            out.push_back(kTo[k]);
+            continue;
+        }
+        if (e != 'u')
+            return --pos, error_at(pos, std::string("unknown escape \\") + e);
+        char32_t c1 = 0;
+        if (Status st = hex4(s, pos, c1); !st)
+            return st;
+        if (c1 >= 0xD800 && c1 < 0xDC00) {
+            char32_t c2 = 0;
+            if (s.substr(pos, 2) == "\\u") {
+                pos += 2;
+                if (Status st = hex4(s, pos, c2); !st)
+                    return st;
+            }
+            if (c2 < 0xDC00 || c2 >= 0xE000)
+                return error_at(pos, "unpaired surrogate in \\u escape");
+            c1 = 0x10000 + ((c1 - 0xD800) << 10) + (c2 - 0xDC00);
+        } else if (c1 >= 0xDC00 && c1 < 0xE000) {
+            return error_at(pos, "unpaired surrogate in \\u escape");
+        }
+        append_utf8(out, c1);
+    }
+}
+
+namespace {
+
 class Parser {
   public:
     explicit Parser(std::string_view s) : s_(s) {}
 
-    Status error(const std::string& what) const {
-        return Status::error("column " + std::to_string(pos_ + 1) + ": " + what);
-    }
+    Status error(const std::string& what) const { return error_at(pos_, what); }
 
     Status value(JsonValue& out, int depth) {
         if (depth > kMaxJsonDepth)
@@ -141,67 +208,10 @@ class Parser {
         return Status::ok();
     }
 
-    Status hex4(char32_t& out) {
-        if (pos_ + 4 > s_.size())
-            return error("\\u needs four hexadecimal digits");
-        char32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char h = s_[pos_ + i];
-            const int d = (h >= '0' && h <= '9')   ? h - '0'
-                          : (h >= 'a' && h <= 'f') ? h - 'a' + 10
-                          : (h >= 'A' && h <= 'F') ? h - 'A' + 10
-                                                   : -1;
-            if (d < 0)
-                return error("\\u needs four hexadecimal digits");
-            v = v * 16 + static_cast<char32_t>(d);
-        }
-        pos_ += 4;
-        out = v;
-        return Status::ok();
-    }
-
     // The string at pos_ (its opening quote), unescaped.
     Status string(std::string& out) {
         ++pos_;
-        for (;;) {
-            const std::size_t plain = s_.find_first_of("\"\\", pos_);
-            if (plain == std::string_view::npos)
-                return error("string is not closed");
-            for (std::size_t i = pos_; i < plain; ++i)
-                if (static_cast<unsigned char>(s_[i]) < 0x20)
-                    return pos_ = i, error("control character in a string");
-            out.append(s_.substr(pos_, plain - pos_));
-            pos_ = plain + 1;
-            if (s_[plain] == '"')
-                return Status::ok();
-            if (pos_ >= s_.size())
-                return error("string is not closed");
-            const char e = s_[pos_++];
-            static constexpr std::string_view kFrom = "\"\\/bfnrt", kTo = "\"\\/\b\f\n\r\t";
-            if (const std::size_t k = kFrom.find(e); k != std::string_view::npos) {
-                out.push_back(kTo[k]);
-                continue;
-            }
-            if (e != 'u')
-                return --pos_, error(std::string("unknown escape \\") + e);
-            char32_t c1 = 0;
-            if (Status st = hex4(c1); !st)
-                return st;
-            if (c1 >= 0xD800 && c1 < 0xDC00) {
-                char32_t c2 = 0;
-                if (s_.substr(pos_, 2) == "\\u") {
-                    pos_ += 2;
-                    if (Status st = hex4(c2); !st)
-                        return st;
-                }
-                if (c2 < 0xDC00 || c2 >= 0xE000)
-                    return error("unpaired surrogate in \\u escape");
-                c1 = 0x10000 + ((c1 - 0xD800) << 10) + (c2 - 0xDC00);
-            } else if (c1 >= 0xDC00 && c1 < 0xE000) {
-                return error("unpaired surrogate in \\u escape");
-            }
-            append_utf8(out, c1);
-        }
+        return read_json_string(s_, pos_, out);
     }
 
     std::string_view s_;

@@ -3,6 +3,7 @@
 // size such as one line of JSON lines. Nesting deeper than kMaxJsonDepth
 // is refused rather than recursed into.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ struct JsonValue {
     // The member's items when it is an array, else none.
     const std::vector<JsonValue>& array_member(std::string_view name) const;
 };
+
+// Reads the JSON string that starts at `pos`, just after its opening
+// quote, unescaped, appending it to `out`; `pos` ends after the closing
+// quote, or where an error lies. Errors give that column (from 1).
+Status read_json_string(std::string_view text, std::size_t& pos, std::string& out);
 
 // Parses one JSON value, white space around it allowed. Errors say what was
 // expected and at which column (from 1).
