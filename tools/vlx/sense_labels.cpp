@@ -60,7 +60,7 @@ bool parse_marker(std::string_view line, Marker& m) {
 // A marker an importer wrote explicitly: "noun 1.", "2.", "noun", then a
 // tab. Its part of speech is all before a last word of digits and '.'.
 bool parse_explicit_marker(std::string_view line, Marker& m) {
-    const std::size_t tab = line.find(kMarkerEnd);
+    const std::size_t tab = line.substr(0, kLabelSlot).find(kMarkerEnd);
     if (tab == std::string_view::npos || tab == 0 || tab >= kLabelSlot)
         return false;
     const std::string_view marker = line.substr(0, tab);
@@ -83,7 +83,6 @@ struct LineRef {
     std::size_t entry;
     std::size_t at;  // offset of the line's escape pair
     Marker marker;
-    bool explicitMarker = false;
 };
 
 std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info, bool& anyExplicit);
@@ -117,7 +116,7 @@ std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info, bool&
             Marker m;
             if (parse_explicit_marker(std::string_view(text).substr(at + 2, end - at - 2), m)) {
                 anyExplicit = true;
-                lines.push_back({e, at, std::move(m), true});
+                lines.push_back({e, at, std::move(m)});
                 continue;
             }
             if (!parse_marker(std::string_view(text).substr(at + 2, end - at - 2), m))
