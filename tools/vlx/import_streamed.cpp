@@ -18,6 +18,9 @@ Status import_streamed(std::string_view kind, const std::string& path, ImportCol
     Result<std::unique_ptr<InputStream>> input = open_input_stream(path);
     if (!input)
         return input.status();
+    // An extract names no dictionary; from a pipe there is no file name.
+    if (kind == "wiktionary" && path == "-")
+        dictionaryName = "Wiktionary";
     Status s = kind == "xdxf"  ? import_xdxf(**input, collector, dictionaryName)
                : kind == "tei" ? import_tei(**input, collector, dictionaryName)
                                : import_wiktionary(**input, collector);
