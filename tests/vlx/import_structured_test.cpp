@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bookdata/codepage.h"
+#include "tools/vlx/cli.h"
 #include "tools/vlx/import_book.h"
 #include "tools/vlx/sense_labels.h"
 #include "vlx_test_support.h"
@@ -76,6 +77,11 @@ TEST(ImportStructured, FixturesReadAsTheSourceMeansThem) {
          "\tApfel\nnoun\tapple\n\tEin Apfel am Tag. -- An apple a day.\n"},
         {"wiktionary", "fruit-wiktionary.jsonl", "Apples", "\tApples\n\tSee apple.\n"},
         {"wiktionary", "fruit-wiktionary.jsonl", "prep", "\tprep\nprep phrase\tin (braces)\n"},
+        // References: the word a form is of, synonyms and antonyms.
+        {"wiktionary", "fruit-wiktionary.jsonl", "apples",
+         "\tapples\nnoun\t(plural) plural of apple\n"},
+        {"wiktionary", "fruit-wiktionary.jsonl", "pome",
+         "\tpome\nnoun\tA fruit such as an apple.\n\tSynonym: apple, pear\n\tAntonym: drupe\n"},
     };
     ScratchDir dir;
     std::string imported;
@@ -107,6 +113,13 @@ TEST(ImportStructured, StylesAndColoursOfTheLines) {
               std::string::npos);
     EXPECT_NE(json.out.find(R"("colour":2}]})"), std::string::npos);
     EXPECT_NE(json.out.find(R"({"text":"Kopf","colour":4})"), std::string::npos);
+
+    ASSERT_EQ(vlx({"import", "wiktionary", fixture("fruit-wiktionary.jsonl"), "-o", book}).code, 0);
+    json = vlx({"entry", book, "--word", "apples", "--json"});
+    EXPECT_NE(
+        json.out.find(R"({"text":"(plural) plural of ","colour":0},{"text":"apple","colour":4})"),
+        std::string::npos)
+        << json.out;
 }
 
 TEST(ImportStructured, SummaryAndWarningsNameTheFileAndLine) {
@@ -191,9 +204,8 @@ TEST(ImportStructured, OtherEncodingsGzipAndPipesGiveTheSameBook) {
     test::VlxRun run = vlx({"import", "wiktionary", fifo, "-o", dir.file("w.vlx")});
     writer.join();
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(
-        run.out.find(" 5 entries, 4 headwords, " + std::to_string(extract.size()) + " bytes in"),
-        std::string::npos)
+    EXPECT_NE(run.out.find(" 7 entries, 6 headwords, " + with_commas(extract.size()) + " bytes in"),
+              std::string::npos)
         << run.out;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/vlx/import_wiktionary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ constexpr std::size_t kMaxForms = 12;
 // Tags of wiktextract's own bookkeeping, not of the word.
 bool is_meta_tag(std::string_view tag) {
     return tag == "table-tags" || tag == "inflection-template" || tag == "class" ||
-           tag == "no-gloss" || tag == "canonical";
+           tag == "no-gloss" || tag == "canonical" || tag == "form-of" || tag == "alt-of";
 }
 
 std::string joined_strings(const std::vector<JsonValue>& items, std::string_view separator,
@@ -35,6 +36,47 @@ std::string part_of_speech(std::string_view pos) {
     std::string out(pos);
     std::replace(out.begin(), out.end(), '_', ' ');
     return out;
+}
+
+// The words of a list of {"word": ...} objects, at most kMaxForms.
+std::vector<std::string> words_of(const std::vector<JsonValue>& items) {
+    std::vector<std::string> words;
+    for (const JsonValue& item : items) {
+        std::string_view word = item.string_member("word");
+        if (!word.empty() && words.size() < kMaxForms)
+            words.emplace_back(word);
+    }
+    return words;
+}
+
+// A gloss, the word a form or spelling of which it names ("plural of
+// apple": form_of, alt_of) a reference.
+void gloss(EntryLines& lines, std::string_view text, const JsonValue& sense) {
+    std::vector<std::string> targets = words_of(sense.array_member("form_of"));
+    for (const std::string& w : words_of(sense.array_member("alt_of")))
+        targets.push_back(w);
+    for (const std::string& target : targets) {
+        const std::size_t at = text.rfind(target);
+        const std::size_t end = at + target.size();
+        auto letter = [&](std::size_t i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            return std::isalnum(c) || c >= 0x80;
+        };
+        if (at == std::string_view::npos || (at > 0 && letter(at - 1)) ||
+            (end < text.size() && letter(end)))
+            continue;
+        lines.text(text.substr(0, at));
+        lines.reference(target);
+        lines.text(text.substr(end));
+        return;
+    }
+    lines.text(text);
+}
+
+// The synonyms and antonyms of a sense or a word, as reference lines.
+void relations(EntryLines& lines, const JsonValue& of) {
+    lines.relation_line("syn", words_of(of.array_member("synonyms")));
+    lines.relation_line("ant", words_of(of.array_member("antonyms")));
 }
 
 void add_record(const JsonValue& record, const std::string& where, ImportCollector& collector) {
@@ -115,7 +157,7 @@ void add_record(const JsonValue& record, const std::string& where, ImportCollect
         if (!tags.empty())
             lines.text("(" + tags + ") ");
         // Glosses run from the broader sense to this one; the last is its own.
-        lines.text(sense.array_member("glosses").back().text);
+        gloss(lines, sense.array_member("glosses").back().text, sense);
         for (const JsonValue& example : sense.array_member("examples")) {
             std::string text(example.string_member("text"));
             if (text.empty())
@@ -128,10 +170,12 @@ void add_record(const JsonValue& record, const std::string& where, ImportCollect
             lines.begin_line(kExampleStyle);
             lines.blue(text);
         }
+        relations(lines, sense);
     }
     if (senses.empty() && !part.empty()) {
         lines.begin_line(kSenseStyle, part);
     }
+    relations(lines, record);
     collector.add_built(*entry, lines.take());
 }
 
