@@ -91,3 +91,12 @@ put("import_stardict", "seed-typed", stardict(None, lambda t: b"m" + t.encode() 
                                               + b"h<p>An <b>HTML</b> &amp; &#233; field<br>line</p>\0"
                                               + b"W" + struct.pack(">I", 3) + b"bin"))
 put("import_stardict", "seed-html", stardict("h", lambda t: ("<div>" + t + "<script>x</script></div>").encode()))
+
+# XDXF, TEI and Wiktionary: the importers' test fixtures are the seeds.
+fixtures = os.path.join(here, "..", "tests", "vlx", "fixtures")
+for target, names in [("import_xdxf", ["fruit-visual.xdxf", "fruit-logical.xdxf"]),
+                      ("import_tei", ["fruit.tei"]),
+                      ("import_wiktionary", ["fruit-wiktionary.jsonl"])]:
+    for name in names:
+        with open(os.path.join(fixtures, name), "rb") as f:
+            put(target, name, f.read())

@@ -25,6 +25,9 @@ runs_for() {
     import_dictd) echo 4000 ;;
     import_jsonl) echo 30000 ;;
     import_stardict) echo 10000 ;;
+    import_xdxf) echo 40000 ;;
+    import_tei) echo 60000 ;;
+    import_wiktionary) echo 3500 ;;
     *) echo 20000 ;;
   esac
 }

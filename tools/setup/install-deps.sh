@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   libasio-dev libre2-dev
+  libexpat1-dev
   libxapian-dev
   wordnet-base
   fonts-dejavu-core

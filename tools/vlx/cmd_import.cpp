@@ -11,6 +11,8 @@
 #include "tools/vlx/import_dictd.h"
 #include "tools/vlx/import_jsonl.h"
 #include "tools/vlx/import_stardict.h"
+#include "tools/vlx/import_streamed.h"
+#include "tools/vlx/import_wiktionary.h"
 #include "tools/vlx/layout_options.h"
 #include "tools/vlx/library.h"
 #include "tools/vlx/output_file.h"
@@ -21,12 +23,17 @@ const char* const kImportUsage =
     "usage: vlx import dictd INDEX DICT [-o BOOK] [--title TITLE] [layout options]\n"
     "       vlx import stardict IFO [-o BOOK] [--title TITLE] [layout options]\n"
     "       vlx import jsonl FILE|- [-o BOOK] [--title TITLE] [layout options]\n"
+    "       vlx import xdxf|tei|wiktionary FILE|- [-o BOOK] [--title TITLE] [layout options]\n"
     "Turns a dictionary of another program into a book.\n\n"
     "  dictd      a dictd database: its .index and its .dict or .dict.dz\n"
     "  stardict   a StarDict dictionary: its .ifo, next to the .idx[.gz], .dict[.dz]\n"
     "             and, when there is one, the .syn of synonyms\n"
     "  jsonl      one JSON object per line: {\"headword\": \"...\", \"text\": \"...\"};\n"
-    "             the file may be a pipe, or - for standard input\n\n"
+    "             the file may be a pipe, or - for standard input\n"
+    "  xdxf       an XDXF dictionary (.xdxf), visual or logical\n"
+    "  tei        a FreeDict TEI dictionary (.tei)\n"
+    "  wiktionary a Wiktionary extract of wiktextract, one JSON object per line;\n"
+    "             these three may be pipes, - for standard input, or gzip files\n\n"
     "  -o, --output BOOK   the book to write (default: the input's name with .vlx,\n"
     "                      in the books folder, see 'vlx list')\n"
     "  --title TITLE       the book's title, at most 19 characters (default: made\n"
@@ -58,7 +65,10 @@ std::string stem_of(const std::string& path) {
     if (path == "-")
         return "stdin";
     std::string name = fs::path(path).filename().string();
-    for (const char* ext : {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt"}) {
+    if (name.size() > 3 && name.ends_with(".gz"))
+        name.resize(name.size() - 3);
+    for (const char* ext :
+         {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt", ".xdxf", ".tei"}) {
         std::string e = ext;
         if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
             return name.substr(0, name.size() - e.size());
@@ -96,9 +106,12 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         return usage_error(err, "import", cl.error());
     const std::vector<std::string>& pos = cl.positional();
     if (pos.empty())
-        return usage_error(err, "import", "expected dictd, stardict or jsonl");
+        return usage_error(err, "import",
+                           "expected dictd, stardict, jsonl, xdxf, tei or wiktionary");
     const std::string& kind = pos[0];
-    std::size_t want = kind == "dictd" ? 3 : (kind == "stardict" || kind == "jsonl") ? 2 : 0;
+    std::size_t want = kind == "dictd"                                                       ? 3
+                       : (kind == "stardict" || kind == "jsonl" || is_streamed_import(kind)) ? 2
+                                                                                             : 0;
     if (want == 0)
         return usage_error(err, "import", "unknown kind '" + kind + "'");
     if (pos.size() != want)
@@ -180,10 +193,18 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
                 return fail(err, kind, s);
         }
         dictionaryName = info->bookname;
+    } else if (is_streamed_import(kind)) {
+        if (Status s = import_streamed(kind, pos[1], collector, dictionaryName); !s)
+            return fail(err, kind, s);
     } else {
         Result<std::string> file = read_text_stream(pos[1], kMaxJsonLine);
         if (!file)
             return fail(err, kind, file.status());
+        if (looks_like_wiktionary(*file)) {
+            err << "vlx import jsonl: this looks like a Wiktionary extract: use vlx import "
+                   "wiktionary\n";
+            return kExitUsage;
+        }
         collector.summary().bytesIn = file->size();
         if (Status s = import_jsonl(*file, pos[1], collector); !s)
             return fail(err, kind, s);

@@ -341,6 +341,32 @@ void ImportCollector::add_shaped(Entry& entry, std::string_view text, TextShape 
     const std::size_t before = entry.book.text.size();
     const std::size_t linesBefore = entry.lines;
     add_shaped_whole(entry, text, shape);
+    check_added(entry, before, linesBefore);
+}
+
+void ImportCollector::add_built(Entry& entry, std::string_view entryText) {
+    if (entry.full || entryText.empty())
+        return;
+    if (entryText.size() > kMaxImportedBytes)
+        entryText = entryText.substr(0, entryText.rfind(kEscape, kMaxImportedBytes));
+    entry.ownText = true;
+    const std::size_t before = entry.book.text.size();
+    const std::size_t linesBefore = entry.lines;
+    if (entry.lines > 0) {
+        // One headword line, and an empty line between the definitions.
+        const std::size_t afterHeadword = entryText.find(kEscape, 1);
+        if (afterHeadword == std::string_view::npos)
+            return;
+        entry.lines += append_entry_line(entry.book.text, kTextStyle, "");
+        entryText.remove_prefix(afterHeadword);
+    }
+    entry.book.text.append(entryText);
+    for (char c : entryText)
+        entry.lines += c == kEscape;
+    check_added(entry, before, linesBefore);
+}
+
+void ImportCollector::check_added(Entry& entry, std::size_t before, std::size_t linesBefore) {
     std::size_t cut = entry_cut(entry.book.text, before, linesBefore, entry.runs);
     if (cut == std::string::npos) {
         entry.runs += count_runs(std::string_view(entry.book.text).substr(before));

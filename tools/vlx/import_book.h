@@ -25,6 +25,8 @@ namespace quillon {
 inline constexpr int kHeadwordStyle = 8;
 inline constexpr int kTextStyle = 9;
 inline constexpr int kSenseStyle = 10;
+// Examples (XDXF's, TEI's and Wiktionary's), drawn blue; label 7 stays empty.
+inline constexpr int kExampleStyle = 7;
 // Paragraphs are cut into lines of at most this many bytes, well inside the
 // reader's signed 16-bit line length; the entry window wraps them anyway.
 inline constexpr std::size_t kMaxImportedLine = 4000;
@@ -120,6 +122,12 @@ class ImportCollector {
     // colour stretches; the rest is left out with a warning.
     void add_shaped(Entry& entry, std::string_view text_cp850, TextShape shape);
 
+    // Appends entry text an importer built itself (code page 850, escape
+    // pairs of its own styles), the headword line first. Merged into an
+    // entry that has lines it keeps the one headword line, after an empty
+    // line. The limits of add_shaped hold.
+    void add_built(Entry& entry, std::string_view entryText);
+
     // Appends append_see_line(target) to the entry.
     void add_see(Entry& entry, std::string_view target);
 
@@ -143,9 +151,12 @@ class ImportCollector {
         std::string where;     // the file and place of its first source entry
     };
 
-  private:
+    // Keeps a warning for the end of the import (at most a few).
     void warn(std::string message);
+
+  private:
     void add_shaped_whole(Entry& entry, std::string_view text_cp850, TextShape shape);
+    void check_added(Entry& entry, std::size_t before, std::size_t linesBefore);
     void add_see_line_text(Entry& entry, std::string_view line);
 
     std::deque<Entry> entries_;  // stable addresses for entry()

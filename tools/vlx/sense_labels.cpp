@@ -57,15 +57,51 @@ bool parse_marker(std::string_view line, Marker& m) {
     return true;
 }
 
+// A marker an importer wrote explicitly: "noun 1.", "2.", "noun", then a
+// tab. Its part of speech is all before a last word of digits and '.'.
+bool parse_explicit_marker(std::string_view line, Marker& m) {
+    const std::size_t tab = line.substr(0, kLabelSlot).find(kMarkerEnd);
+    if (tab == std::string_view::npos || tab == 0 || tab >= kLabelSlot)
+        return false;
+    const std::string_view marker = line.substr(0, tab);
+    m.text = std::string(marker);
+    m.length = tab + 1;
+    m.number = 0;
+    m.part = m.text;
+    const std::size_t space = marker.rfind(' ');
+    const std::string_view last =
+        space == std::string_view::npos ? marker : marker.substr(space + 1);
+    if (last.size() >= 2 && last.size() <= 4 && last.back() == '.' &&
+        std::all_of(last.begin(), last.end() - 1, is_digit)) {
+        m.number = std::stoi(std::string(last.substr(0, last.size() - 1)));
+        m.part = space == std::string_view::npos ? "" : std::string(marker.substr(0, space));
+    }
+    return true;
+}
+
 struct LineRef {
     std::size_t entry;
     std::size_t at;  // offset of the line's escape pair
     Marker marker;
 };
 
+std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info, bool& anyExplicit);
+
 }  // namespace
 
 std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info) {
+    bool anyExplicit = false;
+    const std::size_t labels = label_markers(entries, info, anyExplicit);
+    // The explicit markers that did not become labels stay in the text.
+    if (anyExplicit)
+        for (BookEntry& e : entries)
+            std::replace(e.text.begin(), e.text.end(), kMarkerEnd, ' ');
+    return labels;
+}
+
+namespace {
+
+std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info, bool& anyExplicit) {
     const char senseCode = static_cast<char>('9' + kSenseStyle);
     std::vector<LineRef> lines;
     for (std::size_t e = 0; e < entries.size(); ++e) {
@@ -78,6 +114,11 @@ std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info) {
                 continue;
             std::size_t end = std::min(text.find(kEscape, at + 2), text.size());
             Marker m;
+            if (parse_explicit_marker(std::string_view(text).substr(at + 2, end - at - 2), m)) {
+                anyExplicit = true;
+                lines.push_back({e, at, std::move(m)});
+                continue;
+            }
             if (!parse_marker(std::string_view(text).substr(at + 2, end - at - 2), m))
                 continue;
             // In sequence: the next number, or 1 again for a new part of
@@ -129,10 +170,13 @@ std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info) {
         std::string& text = entries[l.entry].text;
         const std::string& label = partsOnly ? l.marker.part : l.marker.text;
         text[l.at + 1] = static_cast<char>('9' + styleOf.at(label));
-        const std::size_t cut = partsOnly ? l.marker.part.size() + 1 : l.marker.length;
+        const std::size_t cut =
+            partsOnly ? std::min(l.marker.part.size() + 1, l.marker.length) : l.marker.length;
         text.erase(l.at + 2, cut);
     }
     return styleOf.size();
 }
+
+}  // namespace
 
 }  // namespace quillon

@@ -17,6 +17,14 @@ namespace quillon {
 inline constexpr int kFirstMarkerStyle = 11;
 inline constexpr int kLastMarkerStyle = 65;
 
+// Importers of sources that say what a sense's marker is write it
+// explicitly: the marker, this byte (which converted text never holds),
+// then the text ("noun 1.\tthe fruit", "2.\t...", "noun\t..."). Such a
+// marker is taken as it is, in or out of sequence; its part of speech is
+// all of it before a last word such as "1.". One that does not become a
+// label stays in the text, followed by a space.
+inline constexpr char kMarkerEnd = '\t';
+
 // Moves the markers of the entries' sense lines into labels of `info`
 // (styles kFirstMarkerStyle and on): every distinct marker ("1.", "n 1:")
 // when they fit, else the part of speech alone where a marker has one

@@ -1,0 +1,16 @@
+// vlx import tei over a FreeDict TEI dictionary.
+
+#include "fuzz/fuzz_target.h"
+#include "fuzz/import_check.h"
+#include "tools/vlx/import_tei.h"
+#include "tools/vlx/input_stream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view file(reinterpret_cast<const char*>(data), size);
+    std::unique_ptr<quillon::InputStream> input = quillon::memory_input_stream(file, "fuzz.tei");
+    quillon::ImportCollector collector;
+    std::string name;
+    if (quillon::import_tei(*input, collector, name))
+        quillon::fuzz::check_imported_book(collector);
+    return 0;
+}
