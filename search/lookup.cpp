@@ -121,25 +121,18 @@ void enter_search(BookView& view, std::string_view text) {
         return;
     }
     drop_results(view);
-    std::int32_t n = view.index->index_find_exact(word);
-    if (n < 0) {
-        n = primary_match(*view.index, word);
-    }
-    if (n < 0 && lookup_word_forms()) {
-        n = form_match(*view.index, word, *lookup_word_forms()).entry;
-    }
-    if (n >= 0) {
+    WordMatch m = find_word(*view.index, word, lookup_word_forms());
+    if (is_hit(m.kind)) {
         view.flags &= ~kListActive;
-        set_count_and_select(view.headwordList, headword_count(view), n, true);
-        show_entry(view, n);
+        set_count_and_select(view.headwordList, headword_count(view), m.entry, true);
+        show_entry(view, m.entry);
         return;
     }
-    n = shortening_prefix_search(*view.index, word);
-    if (n < 0) {
+    if (m.kind == MatchKind::None) {
         show_message(kMessageBase, kNothingFound);
         return;
     }
-    select_nearest(view, n);
+    select_nearest(view, m.entry);
 }
 
 void button_search(BookView& view, std::string_view text) {
@@ -197,19 +190,14 @@ void look_up_selection(BookView& view, std::string_view text) {
     if (!view.index) {
         return;
     }
-    std::string word = typed_to_book(text);
     drop_results(view);
-    std::int32_t n = view.index->index_find_exact(word);
-    if (n < 0 && lookup_word_forms()) {
-        n = form_match(*view.index, word, *lookup_word_forms()).entry;
-    }
-    if (n >= 0) {
-        set_count_and_select(view.headwordList, headword_count(view), n, true);
-        show_entry(view, n);
+    WordMatch m = find_selection(*view.index, typed_to_book(text), lookup_word_forms());
+    if (is_hit(m.kind)) {
+        set_count_and_select(view.headwordList, headword_count(view), m.entry, true);
+        show_entry(view, m.entry);
         return;
     }
-    n = shortening_prefix_search(*view.index, word);
-    if (n < 0) {
+    if (m.kind == MatchKind::None) {
         show_message(kMessageBase, kNothingFound);
         return;
     }
@@ -218,7 +206,7 @@ void look_up_selection(BookView& view, std::string_view text) {
     tk::update_now(view.indexWindow);
     tk::bring_to_front(view.headwordList);
     repaint_now(view.headwordList);
-    set_count_and_select(view.headwordList, headword_count(view), n, true);
+    set_count_and_select(view.headwordList, headword_count(view), m.entry, true);
     view.flags = kListActive;
 }
 
