@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "entryview/core/entry_history.h"
 #include "entryview/core/entry_view.h"
 #include "entryview/core/print_layout.h"
-#include "search/core/entry_history.h"
 #include "toolkit/types.h"
 
 namespace quillon {

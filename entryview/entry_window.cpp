@@ -7,9 +7,8 @@
 #include "entryview/entry_access.h"
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window_internal.h"
-#include "search/book_view.h"
-#include "search/lookup.h"
 #include "shell/book_record.h"
+#include "shell/book_view.h"
 #include "shell/messages.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
@@ -32,12 +31,8 @@ void text_model_fatal(const std::string& message) {
     tk::fatal_box(message);
 }
 
-void look_up_in_book(BookView& view, const std::string& text) {
-    look_up_selection(view, text);
-}
-
 SelectionLookup& selection_lookup() {
-    static SelectionLookup lookup = look_up_in_book;
+    static SelectionLookup lookup;
     return lookup;
 }
 
@@ -439,7 +434,7 @@ tk::Win entry_book_window(tk::Win w) {
 }
 
 void set_selection_lookup(SelectionLookup lookup) {
-    selection_lookup() = lookup ? std::move(lookup) : SelectionLookup(look_up_in_book);
+    selection_lookup() = std::move(lookup);
 }
 
 std::string entry_selected_text(tk::Win w, std::size_t limit) {
@@ -452,7 +447,7 @@ void entry_find_selection(tk::Win w) {
     if (e == nullptr)
         return;
     const std::string text = selected_text(e->state.view, 256);
-    if (text.empty() || e->state.bookView == nullptr) {
+    if (text.empty() || e->state.bookView == nullptr || !selection_lookup()) {
         tk::beep();
         return;
     }

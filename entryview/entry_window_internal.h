@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "entryview/core/entry_history.h"
 #include "entryview/core/entry_input.h"
 #include "entryview/core/entry_view.h"
-#include "search/core/entry_history.h"
 #include "shell/window_record.h"
 #include "toolkit/types.h"
 

@@ -433,27 +433,19 @@ void help_reset() {
     v = Viewer{};
 }
 
-void install_help_viewer() {
-    shell_parts().helpOpen = help_open;
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    registered = true;
-    register_dump_field("help", [] {
-        std::string out = "[";
-        bool first = true;
-        for (const HelpDialogView& d : help_dialogs()) {
-            out += first ? "{" : ",{";
-            first = false;
-            out += "\"title\":" + json_string(cp1252_to_utf8(d.title)) + ",\"lines\":[";
-            for (std::size_t i = 0; i < d.lines.size(); ++i) {
-                out += (i ? "," : "") + json_string(cp1252_to_utf8(d.lines[i]));
-            }
-            out += "]}";
+std::string help_json() {
+    std::string out = "[";
+    bool first = true;
+    for (const HelpDialogView& d : help_dialogs()) {
+        out += first ? "{" : ",{";
+        first = false;
+        out += "\"title\":" + json_string(cp1252_to_utf8(d.title)) + ",\"lines\":[";
+        for (std::size_t i = 0; i < d.lines.size(); ++i) {
+            out += (i ? "," : "") + json_string(cp1252_to_utf8(d.lines[i]));
         }
-        return out + "]";
-    });
+        out += "]}";
+    }
+    return out + "]";
 }
 
 }  // namespace quillon

@@ -4,9 +4,8 @@
 #include <memory>
 
 #include "bookdata/codepage.h"
-#include "search/book_view.h"
-#include "search/history_commands.h"
 #include "search/index_window.h"
+#include "shell/book_view.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
 #include "shell/window_record.h"

@@ -73,4 +73,8 @@ bool echo_selection();
 std::vector<std::string> visible_row_texts(tk::Win list);
 bool selection_highlighted(tk::Win list);
 
+// The list's edit-command handler: Copy copies the selected row's text,
+// Paste searches for the clipboard's text.
+void list_edit_command(tk::Win list, int command, void* state);
+
 }  // namespace quillon

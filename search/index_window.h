@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "search/book_view.h"
+#include "shell/book_view.h"
 #include "toolkit/text_field.h"
 #include "toolkit/types.h"
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "bookdata/codepage.h"
-#include "search/book_view.h"
 #include "search/core/similar_words.h"
 #include "search/core/typed_text.h"
 #include "search/core/word_lookup.h"
@@ -11,6 +10,7 @@
 #include "search/index_window.h"
 #include "search/lookup_options.h"
 #include "search/pattern_window.h"
+#include "shell/book_view.h"
 #include "shell/messages.h"
 #include "toolkit/window.h"
 

@@ -4,11 +4,10 @@
 
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window.h"
-#include "search/book_view.h"
 #include "search/core/word_forms.h"
 #include "search/index_window.h"
 #include "search/lookup.h"
-#include "shell/commands.h"
+#include "shell/book_view.h"
 #include "shell/shell_state.h"
 #include "shell/window_record.h"
 #include "toolkit/app.h"
@@ -18,18 +17,15 @@ namespace quillon {
 
 namespace {
 
-constexpr int kSimilarWords = 777;
-constexpr int kWordForms = 778;
 // As much of a selection as Find Selection looks up.
 constexpr std::size_t kMaxSimilarText = 256;
-constexpr int kMatchCaseInPatterns = 779;
 constexpr const char* kSection = "Quillon Main";
 constexpr const char* kWordFormsKey = "WordForms";
 constexpr const char* kMatchCaseKey = "MatchCaseInPatterns";
 
 void show_checks() {
-    tk::check_menu_item(kWordForms, lookup_options().wordForms);
-    tk::check_menu_item(kMatchCaseInPatterns, lookup_options().matchCaseInPatterns);
+    tk::check_menu_item(cmd::kWordForms, lookup_options().wordForms);
+    tk::check_menu_item(cmd::kMatchCaseInPatterns, lookup_options().matchCaseInPatterns);
 }
 
 bool saved_flag(const ProfileDocument& doc, const char* key) {
@@ -58,33 +54,33 @@ void restore_lookup_options(const ProfileDocument& doc) {
     show_checks();
 }
 
-void install_lookup_option_commands() {
-    set_command_handler(kSimilarWords, [](tk::Win focus, WindowRecord* record) {
-        BookView* view = nullptr;
-        std::string text;
-        if (record != nullptr && record->kind == kEntryWindow) {
-            view = entry_window_book_view(focus);
-            text = entry_selected_text(focus, kMaxSimilarText);
-        } else {
-            view = book_view_of(shell().currentIndexWindow);
-            if (view != nullptr) {
-                text = search_field_text(search_field_of(*view)).value_or("");
-            }
+void similar_words_command(tk::Win focus, WindowRecord* record) {
+    BookView* view = nullptr;
+    std::string text;
+    if (record != nullptr && record->kind == kEntryWindow) {
+        view = entry_window_book_view(focus);
+        text = entry_selected_text(focus, kMaxSimilarText);
+    } else {
+        view = book_view_of(shell().currentIndexWindow);
+        if (view != nullptr) {
+            text = search_field_text(search_field_of(*view)).value_or("");
         }
-        if (view == nullptr || text.empty()) {
-            tk::beep();
-            return;
-        }
-        similar_search(*view, text.substr(0, kMaxSimilarText));
-    });
-    set_command_handler(kWordForms, [](tk::Win, WindowRecord*) {
-        lookup_options().wordForms = !lookup_options().wordForms;
-        show_checks();
-    });
-    set_command_handler(kMatchCaseInPatterns, [](tk::Win, WindowRecord*) {
-        lookup_options().matchCaseInPatterns = !lookup_options().matchCaseInPatterns;
-        show_checks();
-    });
+    }
+    if (view == nullptr || text.empty()) {
+        tk::beep();
+        return;
+    }
+    similar_search(*view, text.substr(0, kMaxSimilarText));
+}
+
+void toggle_word_forms() {
+    lookup_options().wordForms = !lookup_options().wordForms;
+    show_checks();
+}
+
+void toggle_match_case_in_patterns() {
+    lookup_options().matchCaseInPatterns = !lookup_options().matchCaseInPatterns;
+    show_checks();
 }
 
 }  // namespace quillon

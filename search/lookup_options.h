@@ -5,10 +5,12 @@
 // Both are check items, on by default, saved with Save Settings.
 
 #include "shell/core/private_profile.h"
+#include "toolkit/types.h"
 
 namespace quillon {
 
 class WordForms;
+struct WindowRecord;
 
 struct LookupOptions {
     bool wordForms = true;
@@ -26,9 +28,11 @@ const WordForms* lookup_word_forms();
 void save_lookup_options(ProfileDocument& doc);
 void restore_lookup_options(const ProfileDocument& doc);
 
-// Registers the two commands and Similar Words (777): the search field's
-// text, or from an entry window its selection, looked up as
-// similar_search does.
-void install_lookup_option_commands();
+// Similar Words: the current index window's search field text, or from an
+// entry window (`record`) its selection, looked up as similar_search does.
+void similar_words_command(tk::Win focus, WindowRecord* record);
+// The two check items.
+void toggle_word_forms();
+void toggle_match_case_in_patterns();
 
 }  // namespace quillon

@@ -19,11 +19,10 @@
 #include "entryview/entry_window.h"
 #include "fulltext/entry_words.h"
 #include "fulltext/text_index.h"
-#include "search/book_view.h"
 #include "search/index_window.h"
 #include "search/lookup.h"
 #include "shell/book_record.h"
-#include "shell/commands.h"
+#include "shell/book_view.h"
 #include "shell/messages.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
@@ -38,7 +37,6 @@ namespace quillon {
 
 namespace {
 
-constexpr int kSearchText = 780;
 constexpr int kFirstBookItem = 1028;
 constexpr int kSearchDialog = 1980;
 constexpr int kQueryField = 4;
@@ -390,7 +388,7 @@ bool blank(const std::string& s) {
     return s.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-void search_text_command(tk::Win f) {
+void search_text(tk::Win f) {
     if (gJob) {
         if (gJob->window != nullptr) {
             tk::bring_dialog_to_front(gJob->window);
@@ -483,6 +481,16 @@ void entry_shown(BookView& view, std::int32_t n) {
     }
 }
 
+}  // namespace
+
+void search_text_command(tk::Win f) {
+    search_text(f);
+}
+
+void install_text_search_hook() {
+    set_entry_shown_hook(entry_shown);
+}
+
 std::string fulltext_json() {
     if (!gJob) {
         return "{\"building\":false}";
@@ -492,8 +500,6 @@ std::string fulltext_json() {
     return "{\"building\":true,\"book\":" + json_string(cp1252_to_utf8(strdupcnv(title))) +
            ",\"percent\":" + std::to_string(std::max(0, gJob->shownPercent)) + "}";
 }
-
-}  // namespace
 
 void stop_text_search() {
     if (!gJob) {
@@ -518,17 +524,6 @@ void stop_text_search() {
     } else {
         gJob->worker.detach();
         (void)gJob.release();  // the thread still uses it until the process ends
-    }
-}
-
-void install_text_search() {
-    set_command_handler(kSearchText, [](tk::Win f, WindowRecord*) { search_text_command(f); });
-    set_entry_shown_hook(entry_shown);
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        register_dump_field("fulltext", fulltext_json);
-        std::atexit(stop_text_search);
     }
 }
 

@@ -7,11 +7,19 @@
 // result list, best first, and opening a hit selects the first word that
 // matched.
 
+#include <string>
+
+#include "toolkit/types.h"
+
 namespace quillon {
 
-// Registers the command, the entry hook and the dump member "fulltext" (whether
-// an index is being built, for which book, and the percentage shown).
-void install_text_search();
+// Search Text on the focus window `f`.
+void search_text_command(tk::Win f);
+// Hooks show_entry so that opening a hit selects the match.
+void install_text_search_hook();
+// Whether an index is being built, for which book, and the percentage shown
+// (the dump's "fulltext").
+std::string fulltext_json();
 
 // Stops a build that is running and waits for its thread (the program's end).
 void stop_text_search();

@@ -5,17 +5,11 @@
 // the window allocates the record and its state and frees both in the
 // window's destroy handler.
 
+#include "shell/core/program_ids.h"
 #include "toolkit/types.h"
 #include "toolkit/window.h"
 
 namespace quillon {
-
-enum WindowKind : short {
-    kEntryWindow = 2,
-    kIndexWindow = 3,
-    kSearchField = 4,
-    kHeadwordList = 5,
-};
 
 struct WindowRecord {
     short kind = 0;

@@ -15,9 +15,9 @@
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window.h"
 #include "entryview/entry_window_internal.h"
+#include "program/commands.h"
+#include "program/history_commands.h"
 #include "search/headword_list.h"
-#include "search/history_commands.h"
-#include "shell/commands.h"
 #include "shell/menu_state.h"
 #include "toolkit/keys.h"
 
@@ -57,7 +57,7 @@ class HistoryTest : public BooksTest {
   protected:
     void SetUp() override {
         BooksTest::SetUp();
-        install_entry_view();
+        install_program_parts();
     }
     void TearDown() override {
         unsetenv("PRINTER");

@@ -1,7 +1,6 @@
 #pragma once
 // The Search menu's commands on an entry window: Search Open Books, Return
-// to Last, View History (dialog 1967), Next Word and Previous Word; and the
-// headword list's Copy and Paste.
+// to Last, View History (dialog 1967), Next Word and Previous Word.
 
 #include <cstdint>
 #include <string>
@@ -24,11 +23,15 @@ std::int32_t previous_word_entry(tk::Win w);
 bool can_step_next(tk::Win w);
 bool can_step_previous(tk::Win w);
 
-// The headword list's edit-command handler: Copy (516) copies the selected
-// row's text, Paste (517) searches for the clipboard's text.
-void list_edit_command(tk::Win list, int command, void* state);
+// The commands on the focus window `f`, which does nothing unless it is an
+// entry window: Search Open Books with its selection, Return to Last, View
+// History, and Next Word (`next`) or Previous Word.
+void search_open_books_command(tk::Win f);
+void return_to_last(tk::Win f);
+void view_history(tk::Win f);
+void word_command(tk::Win f, bool next);
 
-// Registers the commands with the dispatcher and "printed" with the dump.
-void install_history_commands();
+// The print jobs run since the last dump ("printed"): printer and pages.
+std::string printed_json();
 
 }  // namespace quillon

@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "shell/menu_state.h"
-#include "shell/window_record.h"
+#include "shell/core/menu_rule.h"
+#include "shell/core/program_ids.h"
 
 namespace quillon {
 namespace {

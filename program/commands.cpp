@@ -1,4 +1,4 @@
-#include "shell/commands.h"
+#include "program/commands.h"
 
 #include <filesystem>
 #include <map>
@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bookdata/codepage.h"
+#include "program/books.h"
 #include "resources/resources.h"
-#include "search/book_view.h"
 #include "search/index_window.h"
-#include "shell/books.h"
+#include "shell/book_view.h"
 #include "shell/core/book_table.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"

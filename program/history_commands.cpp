@@ -1,15 +1,15 @@
-#include "search/history_commands.h"
+#include "program/history_commands.h"
 
 #include "bookdata/codepage.h"
 #include "entryview/clipboard_port.h"
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window.h"
-#include "search/book_view.h"
+#include "program/commands.h"
 #include "search/core/open_books_search.h"
 #include "search/core/typed_text.h"
 #include "search/headword_list.h"
 #include "search/index_window.h"
-#include "shell/commands.h"
+#include "shell/book_view.h"
 #include "shell/menu_state.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
@@ -28,8 +28,6 @@ constexpr int kReturnToLast = 772;
 constexpr int kViewHistory = 773;
 constexpr int kNextWord = 775;
 constexpr int kPreviousWord = 776;
-constexpr int kCopy = 516;
-constexpr int kPaste = 517;
 constexpr int kFirstBookItem = 1028;
 
 constexpr int kHistoryDialog = 1967;
@@ -72,6 +70,8 @@ std::int32_t step_and_select(tk::Win w, bool next) {
     return step.entry;
 }
 
+}  // namespace
+
 void word_command(tk::Win f, bool next) {
     BookView* v = entry_window_book_view(f);
     if (v == nullptr) {
@@ -100,6 +100,8 @@ void return_to_last(tk::Win f) {
         show_entry_quietly(*v, n);
     }
 }
+
+namespace {
 
 void fill_history_list(tk::Dialog* d, tk::Win entry) {
     EntryHistory* h = entry_window_history(entry);
@@ -136,6 +138,8 @@ bool history_goto(tk::Dialog* d, tk::Win entry) {
     }
     return false;
 }
+
+}  // namespace
 
 void view_history(tk::Win f) {
     tk::Win remembered = f;
@@ -178,8 +182,6 @@ std::string printed_json() {
     return out + "]";
 }
 
-}  // namespace
-
 void search_open_books(const std::string& text) {
     std::string word = typed_to_book(text);
     int j = 0;
@@ -221,46 +223,6 @@ bool can_step_next(tk::Win w) {
 
 bool can_step_previous(tk::Win w) {
     return word_step(w, false).entry != -1;
-}
-
-void list_edit_command(tk::Win list, int command, void*) {
-    HeadwordListState* s = headword_list_state(list);
-    if (s == nullptr) {
-        return;
-    }
-    if (command == kCopy) {
-        std::string text;
-        if (s->rowText) {
-            if (auto row = s->rowText(s->rows.selected_row(), s->client)) {
-                text = std::string(*row);
-            }
-        }
-        copy_text_to_clipboard(toolkit_clipboard(), text);
-    } else if (command == kPaste) {
-        SearchTextFn search = s->searchText;
-        BookView* client = s->client;
-        paste_text(toolkit_clipboard(), [search, client](const std::string& text) {
-            if (search) {
-                search(client, text);
-            }
-        });
-    }
-}
-
-void install_history_commands() {
-    // Paste in a headword list follows what the clipboard holds.
-    tk::set_clipboard_change_hook([] { run_menu_state_update(false); });
-    set_command_handler(kSearchOpenBooks,
-                        [](tk::Win f, WindowRecord*) { search_open_books_command(f); });
-    set_command_handler(kReturnToLast, [](tk::Win f, WindowRecord*) { return_to_last(f); });
-    set_command_handler(kViewHistory, [](tk::Win f, WindowRecord*) { view_history(f); });
-    set_command_handler(kNextWord, [](tk::Win f, WindowRecord*) { word_command(f, true); });
-    set_command_handler(kPreviousWord, [](tk::Win f, WindowRecord*) { word_command(f, false); });
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        register_dump_field("printed", printed_json);
-    }
 }
 
 }  // namespace quillon

@@ -1,4 +1,4 @@
-#include "shell/books.h"
+#include "program/books.h"
 
 #include <filesystem>
 #include <memory>
@@ -9,9 +9,9 @@
 #include "bookdata/codepage.h"
 #include "bookdata/index.h"
 #include "bookdata/text_section.h"
-#include "search/book_view.h"
 #include "search/index_window.h"
 #include "search/pattern_window.h"
+#include "shell/book_view.h"
 #include "shell/core/book_table.h"
 #include "shell/core/books_folder.h"
 #include "shell/messages.h"

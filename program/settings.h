@@ -9,6 +9,8 @@
 // title alone (entry window), each with top, left, bottom and right relative
 // to the main window's workspace.
 
+#include <string>
+
 namespace quillon {
 
 // Command 1026. Writes every key in one replacement of the file, so a crash
@@ -18,9 +20,10 @@ void save_settings();
 // Reopens the saved books and places the main window (start-up).
 void restore_session();
 
-// Hooks settings, the session, the book menu and the help viewer into the
-// shell: start-up's seams, commands 1026, 1281 and 1283 to 1290, and the
-// "settings" and "help" members of the script mode's dump.
-void install_session_parts();
+// Start-up's Book menu: reads the Search menu's options unless the session
+// restore did, then builds the menu from the book shelf.
+void build_book_menu_at_start();
+// The settings file's path, for the script mode's dump ("settings").
+std::string settings_json();
 
 }  // namespace quillon

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "program/settings.h"
 
 #include "shell/core/book_shelf.h"
 
@@ -6,13 +6,11 @@
 #include <string>
 
 #include "entryview/entry_window.h"
-#include "help/help_viewer.h"
-#include "search/book_view.h"
+#include "program/books.h"
 #include "search/index_window.h"
 #include "search/lookup_options.h"
 #include "shell/book_menu.h"
-#include "shell/books.h"
-#include "shell/commands.h"
+#include "shell/book_view.h"
 #include "shell/core/private_profile.h"
 #include "shell/core/saved_place.h"
 #include "shell/messages.h"
@@ -28,10 +26,6 @@ namespace quillon {
 namespace {
 
 constexpr const char* kMainSection = "Quillon Main";
-constexpr int kSaveSettings = 1026;
-constexpr int kModifyBookMenu = 1281;
-constexpr int kFirstShelfBook = 1283;
-constexpr int kLastShelfBook = 1290;
 // The smallest main window a saved place gives: the menu bar and room for
 // an index window's title bar and a few rows.
 constexpr int kMainMinWidth = 320;
@@ -156,31 +150,18 @@ void restore_session() {
     s.flags.restoringSession = false;
 }
 
-void install_session_parts() {
-    ShellParts& parts = shell_parts();
-    parts.restoreSession = restore_session;
+void build_book_menu_at_start() {
     // Every start reads the Search menu's options: with the session when it
     // is restored, else before the Book menu is built.
-    parts.buildBookMenu = [] {
-        if (!lookupOptionsRead) {
-            restore_lookup_options(load_profile(settings_file_path()));
-            lookupOptionsRead = true;
-        }
-        build_book_menu();
-    };
-    parts.readBookTitle = book_read_title;
-    install_help_viewer();
-    set_command_handler(kSaveSettings, [](tk::Win, WindowRecord*) { save_settings(); });
-    set_command_handler(kModifyBookMenu, [](tk::Win, WindowRecord*) { edit_book_menu(); });
-    for (int c = kFirstShelfBook; c <= kLastShelfBook; ++c) {
-        set_command_handler(c,
-                            [c](tk::Win, WindowRecord*) { open_shelf_book(c - kFirstShelfBook); });
+    if (!lookupOptionsRead) {
+        restore_lookup_options(load_profile(settings_file_path()));
+        lookupOptionsRead = true;
     }
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        register_dump_field("settings", [] { return json_string(settings_file_path()); });
-    }
+    build_book_menu();
+}
+
+std::string settings_json() {
+    return json_string(settings_file_path());
 }
 
 }  // namespace quillon

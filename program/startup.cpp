@@ -1,13 +1,11 @@
-#include "shell/startup.h"
-
-#include <QApplication>
+#include "program/startup.h"
 
 #include <cstdio>
 #include <string_view>
 
+#include "program/program_parts.h"
 #include "resources/resources.h"
 #include "shell/core/command_line.h"
-#include "shell/program_parts.h"
 #include "shell/router.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
@@ -103,18 +101,19 @@ int run_program(int argc, char** argv) {
             return 2;
         }
     }
-    QApplication app(argc, argv);
-    tk::register_dialogs(dialog_resources());
-    if (!tk::set_application_icon_files(application_icon_files())) {
-        if (auto icon = load_bitmap("appicon")) {
-            tk::set_application_icon(*icon);
+    return tk::with_application(argc, argv, [&] {
+        tk::register_dialogs(dialog_resources());
+        if (!tk::set_application_icon_files(application_icon_files())) {
+            if (auto icon = load_bitmap("appicon")) {
+                tk::set_application_icon(*icon);
+            }
         }
-    }
-    install_program_parts();
-    if (!scriptFile.empty()) {
-        start_script_player(std::move(script));
-    }
-    return tk::run_application(program_config(), program_hooks(), files);
+        install_program_parts();
+        if (!scriptFile.empty()) {
+            start_script_player(std::move(script));
+        }
+        return tk::run_application(program_config(), program_hooks(), files);
+    });
 }
 
 }  // namespace quillon

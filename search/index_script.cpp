@@ -1,22 +1,13 @@
-#include "shell/program_parts.h"
+#include "search/index_script.h"
 
 #include <string>
 
 #include "bookdata/codepage.h"
-#include "entryview/entry_window.h"
-#include "search/book_view.h"
 #include "search/headword_list.h"
-#include "search/history_commands.h"
 #include "search/index_window.h"
-#include "search/lookup_options.h"
 #include "search/pattern_window.h"
-#include "search/text_search.h"
-#include "shell/books.h"
-#include "shell/commands.h"
-#include "shell/menu_state.h"
-#include "shell/router.h"
+#include "shell/book_view.h"
 #include "shell/script.h"
-#include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "toolkit/text_field.h"
 #include "toolkit/window.h"
@@ -32,25 +23,21 @@ BookView* view_in_slot(int slot) {
     return book_view_of(shell().books[slot]->indexWindow);
 }
 
-std::string display_json(const std::string& bookText) {
-    return json_string(cp1252_to_utf8(strdupcnv(bookText)));
+}  // namespace
+
+tk::Win index_script_target(int slot) {
+    return slot >= 0 && slot < kBookSlots && shell().books[slot] ? shell().books[slot]->indexWindow
+                                                                 : nullptr;
 }
 
-std::string books_json() {
-    std::string out = "[";
-    bool first = true;
-    for (const auto& book : shell().books) {
-        if (!book) {
-            continue;
-        }
-        out += first ? "" : ",";
-        first = false;
-        out += "{\"slot\":" + std::to_string(book->slot) +
-               ",\"title\":" + display_json(book->title) +
-               ",\"file\":" + json_string(book->fileName) +
-               ",\"dir\":" + json_string(book->directory) + "}";
-    }
-    return out + "]";
+tk::Win field_script_target(int slot) {
+    BookView* v = view_in_slot(slot);
+    return v != nullptr ? search_field_host_of(*v) : nullptr;
+}
+
+tk::Win list_script_target(int slot) {
+    BookView* v = view_in_slot(slot);
+    return v != nullptr ? v->headwordList : nullptr;
 }
 
 std::string list_json(tk::Win list) {
@@ -103,46 +90,6 @@ std::string progress_json() {
         return "null";
     }
     return "{\"hits\":" + json_string(progress_hits_text()) + "}";
-}
-
-}  // namespace
-
-void install_program_parts() {
-    ShellParts& parts = shell_parts();
-    parts.openBookFile = [](const tk::FileSpec& spec) { book_open_file(spec.name); };
-    parts.dispatchCommand = dispatch_command;
-    parts.rebuildWindowMenu = rebuild_window_menu;
-    parts.updateMenuStates = run_menu_state_update;
-    // Selecting in the search field or a new clipboard text changes what
-    // its Edit items can do.
-    tk::on_field_edit_state_changed([] { update_menu_states(false); });
-    install_entry_view();
-    install_session_parts();
-    install_history_commands();
-    install_text_search();
-    install_lookup_option_commands();
-
-    register_script_target("index", [](int slot) -> tk::Win {
-        return slot >= 0 && slot < kBookSlots && shell().books[slot]
-                   ? shell().books[slot]->indexWindow
-                   : nullptr;
-    });
-    register_script_target("field", [](int slot) -> tk::Win {
-        BookView* v = view_in_slot(slot);
-        return v != nullptr ? search_field_host_of(*v) : nullptr;
-    });
-    register_script_target("list", [](int slot) -> tk::Win {
-        BookView* v = view_in_slot(slot);
-        return v != nullptr ? v->headwordList : nullptr;
-    });
-    register_script_target("progress", [](int) { return progress_window(); });
-    static bool fieldsRegistered = false;
-    if (!fieldsRegistered) {
-        fieldsRegistered = true;
-        register_dump_field("books", books_json);
-        register_dump_field("indexes", indexes_json);
-        register_dump_field("progress", progress_json);
-    }
 }
 
 }  // namespace quillon
