@@ -1,4 +1,5 @@
-// The menu-state rule.
+// The menu-state rule: for each kind of focus window, the whole table of
+// items it sets, so an item that is left alone differs from one disabled.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,106 +10,113 @@
 namespace quillon {
 namespace {
 
-std::map<int, bool> states(const MenuStateInput& in) {
-    std::map<int, bool> m;
+using namespace cmd;
+using Table = std::map<int, bool>;
+
+Table states(const MenuStateInput& in) {
+    Table m;
     for (auto [id, on] : menu_state_changes(in).items) {
-        m[id] = on;
+        EXPECT_TRUE(m.emplace(id, on).second) << "item " << id << " set twice";
     }
     return m;
 }
 
-MenuStateInput entry_focused(bool selection, int history, int books) {
+MenuStateInput focused(int kind, int books) {
     MenuStateInput in;
     in.focusExists = true;
-    in.recordKind = kEntryWindow;
-    in.entry.selectionNotEmpty = selection;
-    in.entry.historyCount = history;
+    in.recordKind = kind;
     in.openBookCount = books;
     return in;
 }
 
-TEST(MenuState, EntryWindowItemsFollowSelectionHistoryAndBooks) {
-    auto one = states(entry_focused(true, 1, 1));
-    EXPECT_TRUE(one[516]);
-    EXPECT_TRUE(one[769]);
-    EXPECT_FALSE(one[770]);  // one book: nothing else to search
-    EXPECT_FALSE(one[772]);
-    EXPECT_FALSE(one[773]);
-    EXPECT_TRUE(one[768]);
-    EXPECT_TRUE(one[5120]);
-    EXPECT_FALSE(one[515]);
-    EXPECT_FALSE(one[261]);  // no printer
+MenuStateInput entry_focused(bool selection, int history, int books) {
+    MenuStateInput in = focused(kEntryWindow, books);
+    in.entry.selectionNotEmpty = selection;
+    in.entry.historyCount = history;
+    return in;
+}
 
-    auto two = states(entry_focused(true, 2, 2));
-    EXPECT_TRUE(two[770]);
-    EXPECT_TRUE(two[772]);
-    EXPECT_TRUE(two[773]);
+// The items every window but an entry window sets alike: the entry
+// commands off, Similar Words and Search Text with a book, Close and Close
+// All for a document window.
+Table not_entry(bool document, int books, Table edit) {
+    Table t = {{kPrint, false},         {kClose, document},
+               {kFindSelection, false}, {kSearchOpenBooks, false},
+               {kReturnToLast, false},  {kViewHistory, false},
+               {kNextWord, false},      {kPreviousWord, false},
+               {kFontMenu, false},      {kSimilarWords, books > 0},
+               {kCloseAll, document},   {kSearchText, books > 0}};
+    t.insert(edit.begin(), edit.end());
+    return t;
+}
 
-    auto caret = states(entry_focused(false, 2, 2));
-    EXPECT_FALSE(caret[516]);
-    EXPECT_FALSE(caret[769]);
-    EXPECT_FALSE(caret[770]);
+TEST(MenuState, EntryWindowTables) {
+    const Table oneBookSelection = {
+        {kPrint, false},        {kClose, true},         {kCut, false},
+        {kPaste, false},        {kClear, false},        {kCopy, true},
+        {kSearchMenu, true},    {kFindSelection, true}, {kSearchOpenBooks, false},
+        {kReturnToLast, false}, {kViewHistory, false},  {kNextWord, false},
+        {kPreviousWord, false}, {kSimilarWords, true},  {kFontMenu, true},
+        {kCloseAll, true},      {kSearchText, true},
+    };
+    EXPECT_EQ(states(entry_focused(true, 1, 1)), oneBookSelection);
+
+    Table twoBooksHistory = oneBookSelection;
+    twoBooksHistory[kSearchOpenBooks] = true;
+    twoBooksHistory[kReturnToLast] = true;
+    twoBooksHistory[kViewHistory] = true;
+    EXPECT_EQ(states(entry_focused(true, 2, 2)), twoBooksHistory);
+
+    // A caret only: nothing to copy, find or search for.
+    Table caret = twoBooksHistory;
+    caret[kCopy] = false;
+    caret[kFindSelection] = false;
+    caret[kSearchOpenBooks] = false;
+    EXPECT_EQ(states(entry_focused(false, 2, 2)), caret);
 
     MenuStateInput printing = entry_focused(false, 0, 1);
     printing.hasPrinter = true;
     printing.entry.canStepNext = true;
-    auto p = states(printing);
-    EXPECT_TRUE(p[261]);
-    EXPECT_TRUE(p[775]);
-    EXPECT_FALSE(p[776]);
+    Table p = oneBookSelection;
+    p[kPrint] = true;
+    p[kNextWord] = true;
+    p[kCopy] = false;
+    p[kFindSelection] = false;
+    EXPECT_EQ(states(printing), p);
 }
 
-TEST(MenuState, OtherWindowsDisableTheEntryCommands) {
-    MenuStateInput list;
-    list.focusExists = true;
-    list.recordKind = kHeadwordList;
-    auto l = states(list);
-    EXPECT_TRUE(l[516]);
-    EXPECT_FALSE(l[515]);
-    EXPECT_FALSE(l[517]);  // Paste: the clipboard holds no text
-    EXPECT_FALSE(l[518]);
-    EXPECT_TRUE(l[258]);
-    list.clipboardHasText = true;
-    EXPECT_TRUE(states(list)[517]);  // Paste looks the clipboard's text up
-    list.clipboardHasText = false;
-    EXPECT_TRUE(l[1025]);
-    EXPECT_FALSE(l[5120]);
-    EXPECT_EQ(l.count(768), 0u);  // the Search menu keeps its state
+TEST(MenuState, OtherWindowTables) {
+    MenuStateInput list = focused(kHeadwordList, 1);
+    const Table listEdit = {{kCut, false}, {kCopy, true}, {kPaste, false}, {kClear, false}};
+    EXPECT_EQ(states(list), not_entry(true, 1, listEdit));
+    list.clipboardHasText = true;  // Paste looks the clipboard's text up
+    Table listPaste = listEdit;
+    listPaste[kPaste] = true;
+    EXPECT_EQ(states(list), not_entry(true, 1, listPaste));
 
-    MenuStateInput index = list;
-    index.recordKind = kIndexWindow;
-    auto i = states(index);
-    for (int edit : {515, 516, 517, 518}) {
-        EXPECT_EQ(i.count(edit), 0u) << edit;  // the Edit items keep their state
-    }
+    // The index window leaves the Edit items and the Search menu alone.
+    EXPECT_EQ(states(focused(kIndexWindow, 2)), not_entry(true, 2, {}));
 
     // The search field: its own selection and the clipboard.
-    MenuStateInput field = list;
-    field.recordKind = kSearchField;
+    MenuStateInput field = focused(kSearchField, 1);
     for (bool selection : {false, true}) {
         for (bool canPaste : {false, true}) {
             field.field = FieldMenuFacts{selection, canPaste};
-            auto f = states(field);
-            EXPECT_EQ(f[515], selection);
-            EXPECT_EQ(f[516], selection);
-            EXPECT_EQ(f[518], selection);
-            EXPECT_EQ(f[517], canPaste);
+            const Table edit = {
+                {kCut, selection}, {kCopy, selection}, {kPaste, canPaste}, {kClear, selection}};
+            EXPECT_EQ(states(field), not_entry(true, 1, edit)) << selection << canPaste;
         }
     }
 
-    MenuStateInput main;
-    main.focusExists = true;
+    const Table noEdit = {{kCut, false}, {kCopy, false}, {kPaste, false}, {kClear, false}};
+    MenuStateInput main = focused(0, 0);
     main.focusIsMain = true;
-    auto m = states(main);
-    EXPECT_FALSE(m[258]);
-    EXPECT_FALSE(m[1025]);
-    EXPECT_FALSE(m[516]);
-    EXPECT_FALSE(m[261]);
+    EXPECT_EQ(states(main), not_entry(false, 0, noEdit));
 
     // While a window is created its record is not consulted.
     MenuStateInput creating = entry_focused(true, 5, 3);
     creating.creatingWindow = true;
-    EXPECT_FALSE(states(creating)[516]);
+    EXPECT_EQ(states(creating), not_entry(true, 3, noEdit));
 }
 
 TEST(MenuState, QuittingChangesNothingAndRedrawWaitsForTheFlags) {
