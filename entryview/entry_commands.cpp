@@ -38,11 +38,11 @@ void draw_measured(const TextMetrics& m, const PrintText& t) {
 
 }  // namespace
 
-void entry_edit_command(tk::Win, int command, void* state) {
-    if (command != kCopyCommand || state == nullptr) {
+void entry_edit_command(tk::Win, int command, EntryWindow& e) {
+    if (command != kCopyCommand) {
         return;
     }
-    const EntryView& v = static_cast<EntryWindow*>(state)->state.view;
+    const EntryView& v = e.state.view;
     copy_selection(
         toolkit_clipboard(), [&v] { return selected_text(v, selected_text_length(v)); },
         [] { show_message(kMemoryMessageBase, kNotEnoughMemory); });
@@ -68,10 +68,7 @@ std::vector<PrintLine> printed_lines(const EntryView& v) {
     return out;
 }
 
-short print_entry(void* state) {
-    if (state == nullptr) {
-        return 0;
-    }
+short print_entry(EntryWindow& e) {
     std::string printer = tk::default_printer_name();
     if (printer.empty()) {
         tk::beep();
@@ -80,7 +77,7 @@ short print_entry(void* state) {
     if (!tk::print_start_document(kJobTitle)) {
         return 0;
     }
-    const EntryWindowState& s = static_cast<EntryWindow*>(state)->state;
+    const EntryWindowState& s = e.state;
     tk::PageInfo info = tk::print_page_info();
     const int unit = print_unit(info.dpiX);
     const tk::Pen pen{0x000000, unit, tk::PenStyle::Solid};
@@ -117,7 +114,7 @@ short print_entry(void* state) {
     page.unit = unit;
     page.labelColumnWidth = v.labelColumnWidth;
     page.doubleRule = v.doubleRule;
-    page.heading = tk::title(static_cast<EntryWindow*>(state)->win);
+    page.heading = tk::title(e.win);
     const std::vector<PrintPlan> plan = plan_printed_pages(
         page, printed_lines(v), [&metrics](std::string_view b) { return metrics.text_width(b); });
 

@@ -76,7 +76,7 @@ class WindowPort : public EntryPort {
 };
 
 // Painting (the update handler) and the highlight by inversion.
-void paint_entry(tk::Win w, void* state);
+void paint_entry(tk::Win w, EntryWindow& e);
 void draw_highlight(tk::Win w, const SelectionPoints& p, const EntryWindowState& s);
 
 }  // namespace quillon

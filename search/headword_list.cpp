@@ -8,7 +8,7 @@
 #include "shell/book_view.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
-#include "shell/window_record.h"
+#include "shell/window_handlers.h"
 #include "toolkit/draw.h"
 #include "toolkit/menu.h"
 #include "toolkit/text_field.h"
@@ -26,10 +26,6 @@ struct ListWindow {
     WindowRecord record;
     HeadwordListState state;
 };
-
-HeadwordListState& st(void* state) {
-    return static_cast<ListWindow*>(state)->state;
-}
 
 bool has_focus(tk::Win list) {
     return tk::focus_window() == list;
@@ -116,8 +112,8 @@ void echo_row(HeadwordListState& s, std::int32_t row) {
     tk::set_field_text(field, text);
 }
 
-void paint(tk::Win list, void* state) {
-    HeadwordListState& s = st(state);
+void paint(tk::Win list, ListWindow& lw) {
+    HeadwordListState& s = lw.state;
     tk::Rect client = tk::client_rect(list);
     // The background without a frame: the list's pixels are its rows only,
     // so that moving them by whole lines leaves no old edge behind.
@@ -147,8 +143,8 @@ void paint(tk::Win list, void* state) {
     }
 }
 
-void on_focus(tk::Win list, bool gained, void* state) {
-    HeadwordListState& s = st(state);
+void on_focus(tk::Win list, bool gained, ListWindow& lw) {
+    HeadwordListState& s = lw.state;
     if (s.client == nullptr || (s.client->flags & (kClosing | kBuilding)) != 0) {
         return;
     }
@@ -164,8 +160,8 @@ void on_focus(tk::Win list, bool gained, void* state) {
     }
 }
 
-void on_char(tk::Win list, int key, bool, bool, void* state) {
-    HeadwordListState& s = st(state);
+void on_char(tk::Win list, int key, bool, bool, ListWindow& lw) {
+    HeadwordListState& s = lw.state;
     const std::int32_t sel = s.rows.selected_row();
     const int r = s.rows.visible_rows();
     switch (key) {
@@ -211,8 +207,8 @@ void on_char(tk::Win list, int key, bool, bool, void* state) {
     }
 }
 
-void on_mouse(tk::Win list, int type, int v, int, bool, bool, int, void* state) {
-    HeadwordListState& s = st(state);
+void on_mouse(tk::Win list, int type, int v, int, bool, bool, int, ListWindow& lw) {
+    HeadwordListState& s = lw.state;
     std::int32_t row = s.rows.row_at(v, s.lineHeight);
     switch (type) {
         case tk::kMouseDown:
@@ -240,8 +236,8 @@ void on_mouse(tk::Win list, int type, int v, int, bool, bool, int, void* state) 
     }
 }
 
-void on_scroll(tk::Win list, int type, int action, int position, void* state) {
-    HeadwordListState& s = st(state);
+void on_scroll(tk::Win list, int type, int action, int position, ListWindow& lw) {
+    HeadwordListState& s = lw.state;
     if (type != tk::kVScroll || s.client == nullptr ||
         (s.client->flags & (kClosing | kBuilding)) != 0) {
         return;
@@ -251,27 +247,32 @@ void on_scroll(tk::Win list, int type, int action, int position, void* state) {
     show_top_change(list, s, c);
 }
 
-void on_size(tk::Win list, int height, int, void* state) {
-    HeadwordListState& s = st(state);
+void on_size(tk::Win list, int height, int, ListWindow& lw) {
+    HeadwordListState& s = lw.state;
     s.rows.resize(height, s.lineHeight);
     // The range depends on the number of whole lines.
     set_scroll_bar(list, s);
 }
 
-short on_close(tk::Win list, void*) {
-    tk::destroy_window(list);
-    return 1;
-}
-
-void on_destroy(tk::Win list, void* state) {
-    std::unique_ptr<ListWindow> owned(static_cast<ListWindow*>(state));
-    tk::set_app_value(list, nullptr);
+void on_destroy(tk::Win list, ListWindow&) {
     if (tk::mouse_capture() == list) {
         tk::release_mouse();
     }
 }
 
-void on_highlight(tk::Win, bool, void*) {}
+constexpr WindowHandlers<ListWindow> kListHandlers{
+    .kind = kHeadwordList,
+    .on_mouse = on_mouse,
+    .on_char = on_char,
+    .on_update = paint,
+    .on_focus = on_focus,
+    .on_scroll = on_scroll,
+    .on_close_request = destroy_on_close<ListWindow>,
+    .on_size = on_size,
+    .on_destroy = on_destroy,
+    .on_edit_command = [](tk::Win list, int command,
+                          ListWindow&) { list_edit_command(list, command); },
+};
 
 }  // namespace
 
@@ -302,30 +303,14 @@ tk::Win create_headword_list(const tk::Rect& rect, tk::Win parent, ChooseRowFn c
     tk::Rect c = tk::client_rect(list);
     s.rows = ListScroller(initialRow, count, (c.bottom - c.top - 1) / s.lineHeight);
 
-    WindowRecord& r = lw->record;
-    r.kind = kHeadwordList;
-    r.mouse = on_mouse;
-    r.character = on_char;
-    r.update = paint;
-    r.focus = on_focus;
-    r.scroll = on_scroll;
-    r.size = on_size;
-    r.highlight = on_highlight;
-    r.close = on_close;
-    r.destroy = on_destroy;
-    r.editCommand = list_edit_command;
-    r.state = lw.get();
     set_scroll_bar(list, s);
-    tk::set_app_value(list, &lw.release()->record);
+    attach_window<kListHandlers>(list, std::move(lw));
     return list;
 }
 
 HeadwordListState* headword_list_state(tk::Win list) {
-    WindowRecord* r = window_record(list);
-    if (r == nullptr || r->kind != kHeadwordList) {
-        return nullptr;
-    }
-    return &static_cast<ListWindow*>(r->state)->state;
+    ListWindow* lw = window_state<ListWindow>(list, kHeadwordList);
+    return lw != nullptr ? &lw->state : nullptr;
 }
 
 void set_count(tk::Win list, std::int32_t n) {

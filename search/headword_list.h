@@ -75,6 +75,6 @@ bool selection_highlighted(tk::Win list);
 
 // The list's edit-command handler: Copy copies the selected row's text,
 // Paste searches for the clipboard's text.
-void list_edit_command(tk::Win list, int command, void* state);
+void list_edit_command(tk::Win list, int command);
 
 }  // namespace quillon

@@ -8,7 +8,7 @@
 
 namespace quillon {
 
-void list_edit_command(tk::Win list, int command, void*) {
+void list_edit_command(tk::Win list, int command) {
     HeadwordListState* s = headword_list_state(list);
     if (s == nullptr) {
         return;

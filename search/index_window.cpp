@@ -12,8 +12,8 @@
 #include "shell/messages.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
+#include "shell/window_handlers.h"
 #include "shell/window_place.h"
-#include "shell/window_record.h"
 #include "toolkit/accessible.h"
 #include "toolkit/app.h"
 #include "toolkit/draw.h"
@@ -47,9 +47,7 @@ struct SearchFieldData {
 };
 
 IndexWindowData* index_data(tk::Win w) {
-    WindowRecord* r = window_record(w);
-    return r != nullptr && r->kind == kIndexWindow ? static_cast<IndexWindowData*>(r->state)
-                                                   : nullptr;
+    return window_state<IndexWindowData>(w, kIndexWindow);
 }
 
 struct CreatingWindow {
@@ -60,8 +58,7 @@ struct CreatingWindow {
 
 // --- the search field's host ----------------------------------------------------------
 
-void host_char(tk::Win, int key, bool shift, bool, void* state) {
-    auto& d = *static_cast<SearchFieldData*>(state);
+void host_char(tk::Win, int key, bool shift, bool, SearchFieldData& d) {
     BookView& view = *d.bookView;
     switch (key) {
         case 9: {
@@ -111,15 +108,14 @@ void host_char(tk::Win, int key, bool shift, bool, void* state) {
     }
 }
 
-void host_update(tk::Win w, void*) {
+void host_update(tk::Win w, SearchFieldData&) {
     tk::set_draw_mode(tk::DrawMode::Copy);
     tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Solid});
     tk::set_brush(tk::Brush{0xFFFFFF, tk::BrushStyle::Solid});
     tk::draw_rect(tk::client_rect(w));
 }
 
-void host_focus(tk::Win, bool gained, void* state) {
-    auto& d = *static_cast<SearchFieldData*>(state);
+void host_focus(tk::Win, bool gained, SearchFieldData& d) {
     short now = gained ? 1 : 0;
     if (now == d.lastFocus) {
         return;
@@ -136,18 +132,18 @@ void host_focus(tk::Win, bool gained, void* state) {
     }
 }
 
-void host_highlight(tk::Win, bool, void*) {}
-
-short host_close(tk::Win w, void*) {
-    tk::destroy_window(w);
-    return 1;
+void host_destroy(tk::Win, SearchFieldData& d) {
+    tk::destroy_text_field(d.searchField);
 }
 
-void host_destroy(tk::Win w, void* state) {
-    std::unique_ptr<SearchFieldData> d(static_cast<SearchFieldData*>(state));
-    tk::set_app_value(w, nullptr);
-    tk::destroy_text_field(d->searchField);
-}
+constexpr WindowHandlers<SearchFieldData> kSearchFieldHandlers{
+    .kind = kSearchField,
+    .on_char = host_char,
+    .on_update = host_update,
+    .on_focus = host_focus,
+    .on_close_request = destroy_on_close<SearchFieldData>,
+    .on_destroy = host_destroy,
+};
 
 // --- the index window ----------------------------------------------------------------
 
@@ -161,8 +157,7 @@ tk::Rect close_button_rect(const tk::Rect& c) {
     return {c.bottom - 35, c.left + 10, c.bottom - 10, c.left + 85};
 }
 
-void index_update(tk::Win w, void* state) {
-    auto& d = *static_cast<IndexWindowData*>(state);
+void index_update(tk::Win w, IndexWindowData& d) {
     BookView& view = *d.bookView;
     tk::set_draw_mode(tk::DrawMode::Copy);
     tk::set_pen(tk::Pen{0, 1, tk::PenStyle::Solid});
@@ -179,8 +174,7 @@ void index_update(tk::Win w, void* state) {
     }
 }
 
-void index_size(tk::Win w, int height, int width, void* state) {
-    auto& d = *static_cast<IndexWindowData*>(state);
+void index_size(tk::Win w, int height, int width, IndexWindowData& d) {
     BookView& view = *d.bookView;
     const int h = std::max<int>(1, view.lineHeight);
     tk::Rect c{0, 0, height, width};
@@ -205,8 +199,7 @@ void index_size(tk::Win w, int height, int width, void* state) {
     tk::invalidate(w);
 }
 
-void index_focus(tk::Win, bool gained, void* state) {
-    auto& d = *static_cast<IndexWindowData*>(state);
+void index_focus(tk::Win, bool gained, IndexWindowData& d) {
     BookView& view = *d.bookView;
     if ((view.flags & kClosing) != 0) {
         return;
@@ -233,8 +226,7 @@ void index_focus(tk::Win, bool gained, void* state) {
     }
 }
 
-short index_close(tk::Win w, void* state) {
-    auto& d = *static_cast<IndexWindowData*>(state);
+short index_close(tk::Win w, IndexWindowData& d) {
     BookView& view = *d.bookView;
     ShellState& s = shell();
     bool wasClosingBook = s.flags.closingBook;
@@ -257,10 +249,8 @@ short index_close(tk::Win w, void* state) {
     return 1;
 }
 
-void index_destroy(tk::Win w, void* state) {
-    std::unique_ptr<IndexWindowData> d(static_cast<IndexWindowData*>(state));
-    tk::set_app_value(w, nullptr);
-    BookView& view = *d->bookView;
+void index_destroy(tk::Win w, IndexWindowData& d) {
+    BookView& view = *d.bookView;
     if (tk::is_window(view.entryWindow)) {
         entry_window_close(view.entryWindow);
     }
@@ -277,8 +267,7 @@ void index_destroy(tk::Win w, void* state) {
     // follow do not use it.
 }
 
-void index_control(tk::Win w, int id, const tk::ControlData&, void* state) {
-    auto& d = *static_cast<IndexWindowData*>(state);
+void index_control(tk::Win w, int id, const tk::ControlData&, IndexWindowData& d) {
     BookView& view = *d.bookView;
     switch (id) {
         case kSearchButton:
@@ -307,7 +296,7 @@ void index_control(tk::Win w, int id, const tk::ControlData&, void* state) {
         }
         case kCloseButton:
             set_current_index_window(nullptr);
-            if (index_close(w, state) != 0 && shell_parts().rebuildWindowMenu) {
+            if (index_close(w, d) != 0 && shell_parts().rebuildWindowMenu) {
                 shell_parts().rebuildWindowMenu(false);
             }
             return;
@@ -368,6 +357,16 @@ tk::Rect placed_rect(tk::Rect rect, const std::string& title) {
     return saved_window_place(title + "_Index", rect);
 }
 
+constexpr WindowHandlers<IndexWindowData> kIndexHandlers{
+    .kind = kIndexWindow,
+    .on_update = index_update,
+    .on_focus = index_focus,
+    .on_close_request = index_close,
+    .on_size = index_size,
+    .on_control = index_control,
+    .on_destroy = index_destroy,
+};
+
 }  // namespace
 
 tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
@@ -408,16 +407,7 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
     auto hostData = std::make_unique<SearchFieldData>();
     hostData->searchField = field;
     hostData->bookView = &v;
-    WindowRecord& hr = hostData->record;
-    hr.kind = kSearchField;
-    hr.character = host_char;
-    hr.update = host_update;
-    hr.focus = host_focus;
-    hr.highlight = host_highlight;
-    hr.close = host_close;
-    hr.destroy = host_destroy;
-    hr.state = hostData.get();
-    tk::set_app_value(host, &hostData.release()->record);
+    attach_window<kSearchFieldHandlers>(host, std::move(hostData));
     data->searchField = field;
     data->searchFieldHost = host;
 
@@ -442,17 +432,8 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
     tk::create_button(w, kCloseButton, close_button_rect(c),
                       std::string(resource_string(4096 + kCloseButton)));
 
-    WindowRecord& r = data->record;
-    r.kind = kIndexWindow;
-    r.update = index_update;
-    r.focus = index_focus;
-    r.size = index_size;
-    r.close = index_close;
-    r.destroy = index_destroy;
-    r.control = index_control;
-    r.state = data.get();
-    IndexWindowData* d = data.release();
-    tk::set_app_value(w, &d->record);
+    IndexWindowData& d = *data;
+    attach_window<kIndexHandlers>(w, std::move(data));
     v.flags = kSearchFieldActive;
 
     // The layout of a shown window, as its first size event gives it.
@@ -522,9 +503,9 @@ BookView* book_view_of(tk::Win w) {
     }
     switch (r->kind) {
         case kIndexWindow:
-            return static_cast<IndexWindowData*>(r->state)->bookView.get();
+            return index_data(w)->bookView.get();
         case kSearchField:
-            return static_cast<SearchFieldData*>(r->state)->bookView;
+            return window_state<SearchFieldData>(w, kSearchField)->bookView;
         case kHeadwordList:
             return headword_list_state(w)->client;
         default:
