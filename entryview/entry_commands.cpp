@@ -5,6 +5,7 @@
 
 #include "entryview/clipboard_port.h"
 #include "entryview/entry_window_internal.h"
+#include "resources/ids.h"
 #include "shell/messages.h"
 #include "toolkit/app.h"
 #include "toolkit/draw.h"
@@ -15,8 +16,6 @@ namespace quillon {
 
 namespace {
 
-constexpr int kCopyCommand = 516;
-constexpr int kNotEnoughMemory = 2;  // of the memory messages: "Not Enough Memory."
 constexpr const char* kJobTitle = "Velmor Orvane";
 
 std::vector<PrintedJob>& printed_log() {
@@ -39,13 +38,13 @@ void draw_measured(const TextMetrics& m, const PrintText& t) {
 }  // namespace
 
 void entry_edit_command(tk::Win, int command, EntryWindow& e) {
-    if (command != kCopyCommand) {
+    if (command != cmd::kCopy) {
         return;
     }
     const EntryView& v = e.state.view;
     copy_selection(
         toolkit_clipboard(), [&v] { return selected_text(v, selected_text_length(v)); },
-        [] { show_message(kMemoryMessageBase, kNotEnoughMemory); });
+        [] { show_message(msg::kNotEnoughMemory); });
 }
 
 std::vector<PrintLine> printed_lines(const EntryView& v) {

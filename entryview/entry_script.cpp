@@ -17,7 +17,7 @@ namespace {
 int slot_of(const EntryWindowState& s) {
     if (s.bookView == nullptr || s.bookView->book == nullptr)
         return -1;
-    for (int slot = 0; slot < kBookSlots; ++slot)
+    for (int slot = 0; slot < kBookSlotCount; ++slot)
         if (shell().books[static_cast<std::size_t>(slot)].get() == s.bookView->book)
             return slot;
     return -1;

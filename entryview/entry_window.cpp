@@ -7,6 +7,7 @@
 #include "entryview/entry_access.h"
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window_internal.h"
+#include "resources/ids.h"
 #include "shell/book_record.h"
 #include "shell/book_view.h"
 #include "shell/messages.h"
@@ -23,9 +24,6 @@
 namespace quillon {
 
 namespace {
-
-constexpr int kOutOfMemory = 1;  // string 385 of kMemoryMessageBase
-constexpr int kBookDamaged = 6;  // string 134 of kMessageBase
 
 // Growth of a text model that runs out of memory ends the program.
 void text_model_fatal(const std::string& message) {
@@ -97,7 +95,7 @@ Loaded load_entry(EntryWindowState& s, std::int32_t entry) {
 
 // The book is damaged: its entry's text cannot be read.
 void tell_unreadable() {
-    show_message(kMessageBase, kBookDamaged);
+    show_message(msg::kNotABook);
 }
 
 void set_scroll_range(EntryWindow& e) {
@@ -383,7 +381,7 @@ void entry_window_refill(tk::Win w, std::int32_t entry) {
     }
     s.entry = entry;
     if (loaded == Loaded::NoMemory)
-        show_message(kMemoryMessageBase, kOutOfMemory);
+        show_message(msg::kOutOfMemory);
     tk::set_title(w, window_title(*s.bookView, entry));
     tk::set_draw_target(w);
     s.metrics.set_font(s.font);
@@ -434,7 +432,7 @@ void entry_find_selection(tk::Win w) {
     EntryWindow* e = entry_window_of(w);
     if (e == nullptr)
         return;
-    const std::string text = selected_text(e->state.view, 256);
+    const std::string text = selected_text(e->state.view, kFindSelectionLimit);
     if (text.empty() || e->state.bookView == nullptr || !selection_lookup()) {
         tk::beep();
         return;

@@ -28,6 +28,8 @@ void entry_window_history_add(tk::Win w, std::int32_t entry);
 
 // For an entry window, the index window of its book; otherwise none.
 tk::Win entry_book_window(tk::Win w);
+// As much of a selection as Find Selection (and Similar Words) looks up.
+inline constexpr std::size_t kFindSelectionLimit = 256;
 // Find Selection (command 769 and Enter): looks the selected text of the
 // entry window `w` up in its book.
 void entry_find_selection(tk::Win w);

@@ -9,6 +9,7 @@
 #include "bookdata/codepage.h"
 #include "bookdata/index.h"
 #include "bookdata/text_section.h"
+#include "resources/ids.h"
 #include "search/index_window.h"
 #include "search/pattern_window.h"
 #include "shell/book_view.h"
@@ -29,16 +30,10 @@ namespace quillon {
 
 namespace {
 
-constexpr int kCannotOpen = 3;    // 131
-constexpr int kTooManyBooks = 5;  // 133
-constexpr int kNotABook = 6;      // 134
-constexpr int kOutOfMemory = 1;   // 385
-
 // A message as show_message takes it.
 struct Message {
-    int base = 0;
-    int index = 0;
-    bool operator<(const Message& o) const { return base + index < o.base + o.index; }
+    int number = 0;
+    bool operator<(const Message& o) const { return number < o.number; }
 };
 
 std::vector<Message>& pending_index_errors() {
@@ -52,14 +47,14 @@ std::vector<Message>& pending_index_errors() {
 Message section_error_message(int code) {
     switch (code) {
         case kIndexNoMemory:
-            return {kMemoryMessageBase, kOutOfMemory};
+            return {msg::kOutOfMemory};
         case kIndexCannotOpen:
-            return {kMessageBase, kCannotOpen};
+            return {msg::kCannotOpenFile};
         case kIndexBadFormat:
         case kIndexCorruptPage:
-            return {kMessageBase, kNotABook};
+            return {msg::kNotABook};
         default:
-            return {kIndexErrorBase, -code};
+            return {msg::kIndexErrorBase - code};
     }
 }
 
@@ -116,9 +111,9 @@ std::unique_ptr<BookRecord> read_record(const std::string& name, bool beep) {
     Result<BookHeader> h = read_book_header(path_in(dir, name));
     if (!h) {
         if (h.status().code() == kIndexCannotOpen) {
-            show_message(kMessageBase, kCannotOpen);
+            show_message(msg::kCannotOpenFile);
         } else {
-            show_message(kMessageBase, kNotABook);
+            show_message(msg::kNotABook);
             if (beep) {
                 tk::beep();
             }
@@ -145,7 +140,7 @@ void show_pending_index_errors() {
     std::vector<Message> messages = std::move(pending_index_errors());
     pending_index_errors().clear();
     for (const Message& m : messages) {
-        show_message(m.base, m.index);
+        show_message(m.number);
     }
 }
 
@@ -200,7 +195,7 @@ void book_open_dialog() {
     tk::set_current_directory(spec.dir);
     Result<BookHeader> h = read_book_header(spec.path());
     if (!h) {
-        show_message(kMessageBase, h.status().code() == kIndexCannotOpen ? kCannotOpen : kNotABook);
+        show_message(h.status().code() == kIndexCannotOpen ? msg::kCannotOpenFile : msg::kNotABook);
         return;
     }
     auto book = std::make_unique<BookRecord>();
@@ -217,12 +212,12 @@ int book_attach(std::unique_ptr<BookRecord> book) {
     // A 17th book is refused before any window of its own is made, so that
     // the focus stays in the window the user was working in.
     SlotUse used{};
-    for (int i = 0; i < kBookSlots; ++i) {
+    for (int i = 0; i < kBookSlotCount; ++i) {
         used[i] = s.books[i] != nullptr;
     }
     const int slot = lowest_free_slot(used);
     if (slot < 0) {
-        show_message(kMessageBase, kTooManyBooks);
+        show_message(msg::kTooManyWindows);
         return 0;
     }
     auto view = std::make_unique<BookView>();
@@ -237,14 +232,14 @@ int book_attach(std::unique_ptr<BookRecord> book) {
     auto text = text_open(book->path, book->textOffset, book->byteOrder != 0);
     if (!text) {
         Message m = section_error_message(text.status().code());
-        show_message(m.base, m.index);
+        show_message(m.number);
         return 0;
     }
     view->entryText = std::move(*text);
     auto info = info_load(book->path, book->infoOffset, book->byteOrder != 0);
     if (!info) {
         Message m = section_error_message(info.status().code());
-        show_message(m.base, m.index);
+        show_message(m.number);
         return 0;
     }
     view->infoBlock = std::make_unique<InfoBlock>(std::move(*info));
@@ -263,7 +258,7 @@ int book_attach(std::unique_ptr<BookRecord> book) {
     tk::Win w = create_index_window(tk::Rect{c.top, c.left, c.bottom, c.right}, book->title,
                                     std::move(view));
     if (w == nullptr) {
-        show_message(kMemoryMessageBase, kOutOfMemory);
+        show_message(msg::kOutOfMemory);
         return 0;
     }
     book->indexWindow = w;

@@ -24,20 +24,7 @@ namespace quillon {
 
 namespace {
 
-constexpr int kOpen = 257;
-constexpr int kClose = 258;
-constexpr int kShowWindowMenu = 259;
-constexpr int kPrint = 261;
-constexpr int kExit = 263;
-constexpr int kQuit = 264;
-constexpr int kAbout = 265;
-constexpr int kSwitchFieldAndList = 800;
-constexpr int kAboutDialog = 9050;
-constexpr int kAboutHelp = 1;
-constexpr int kAboutOk = 2;
-constexpr int kAboutProgram = 107;
-constexpr int kAboutHelpFile = 109;
-constexpr int kAboutDemoLine = 110;
+namespace about = dlg::about;
 
 std::map<int, CommandHandler>& handlers() {
     static std::map<int, CommandHandler> h;
@@ -45,12 +32,12 @@ std::map<int, CommandHandler>& handlers() {
 }
 
 bool is_edit_command(int c) {
-    return c == 513 || (c >= 515 && c <= 518);
+    return c == cmd::kUndo || (c >= cmd::kCut && c <= cmd::kClear);
 }
 
 SlotUse used_slots() {
     SlotUse used{};
-    for (int i = 0; i < kBookSlots; ++i) {
+    for (int i = 0; i < kBookSlotCount; ++i) {
         used[i] = shell().books[i] != nullptr;
     }
     return used;
@@ -108,33 +95,33 @@ void dispatch_command(int command, bool, bool) {
         return;
     }
     switch (command) {
-        case kOpen:
+        case cmd::kOpen:
             book_open_dialog();
             return;
-        case kClose:
+        case cmd::kClose:
             close_command();
             return;
-        case kShowWindowMenu:
+        case cmd::kShowWindowMenu:
             tk::open_menu(kMenuWindow);
             return;
-        case kPrint:
+        case cmd::kPrint:
             if (r != nullptr && r->print) {
                 void* st = r->state;
                 auto print = r->print;
                 tk::run_print_job(shell().printRecord, [print, st] { return print(st); });
             }
             return;
-        case kExit:
-        case kQuit:
+        case cmd::kExit:
+        case cmd::kQuit:
             exit_program();
             return;
-        case kAbout:
+        case cmd::kAbout:
             run_about_dialog();
             return;
-        case kCloseAllCommand:
+        case cmd::kCloseAll:
             close_all_books();
             return;
-        case kSwitchFieldAndList:
+        case cmd::kSwitchFieldAndList:
             switch_field_and_list(f);
             return;
         default:
@@ -179,7 +166,7 @@ void rebuild_window_menu(bool opened) {
     if (s.openBookCount < 0) {
         s.openBookCount = 0;
     }
-    tk::enable_menu_item(kClose, s.openBookCount > 0);
+    tk::enable_menu_item(cmd::kClose, s.openBookCount > 0);
     std::vector<std::string> titles;
     for (const auto& book : s.books) {
         if (book && static_cast<int>(titles.size()) < s.openBookCount) {
@@ -228,17 +215,17 @@ std::string help_file_text() {
 
 void run_about_dialog() {
     bool help = false;
-    tk::run_modal_dialog(kAboutDialog, [&help](tk::Dialog* d, const tk::DialogEvent& e) {
+    tk::run_modal_dialog(about::kId, [&help](tk::Dialog* d, const tk::DialogEvent& e) {
         if (e.type == tk::kDialogCreated) {
-            tk::set_control_text(d, kAboutProgram, "Program\nQuillon " QUILLON_VERSION);
-            tk::set_control_text(d, kAboutHelpFile, help_file_text());
-            tk::set_control_text(d, kAboutDemoLine, demo_book_line());
+            tk::set_control_text(d, about::kProgram, "Program\nQuillon " QUILLON_VERSION);
+            tk::set_control_text(d, about::kHelpFile, help_file_text());
+            tk::set_control_text(d, about::kDemoLine, demo_book_line());
         }
         if (e.type != tk::kDialogControl) {
             return true;
         }
-        help = e.control.id == kAboutHelp;
-        return e.control.id != kAboutHelp && e.control.id != kAboutOk;
+        help = e.control.id == about::kHelp;
+        return e.control.id != about::kHelp && e.control.id != about::kOk;
     });
     // The topic list opens once the About box is gone.
     if (help && shell_parts().helpOpen) {

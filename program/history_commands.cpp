@@ -5,6 +5,7 @@
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window.h"
 #include "program/commands.h"
+#include "resources/ids.h"
 #include "search/core/open_books_search.h"
 #include "search/core/typed_text.h"
 #include "search/headword_list.h"
@@ -23,17 +24,7 @@ namespace quillon {
 
 namespace {
 
-constexpr int kSearchOpenBooks = 770;
-constexpr int kReturnToLast = 772;
-constexpr int kViewHistory = 773;
-constexpr int kNextWord = 775;
-constexpr int kPreviousWord = 776;
-constexpr int kFirstBookItem = 1028;
-
-constexpr int kHistoryDialog = 1967;
-constexpr int kHistoryListBox = 9083;
-constexpr int kGotoButton = 1;
-constexpr int kCancelButton = 2;
+namespace history = dlg::history;
 
 // Room for the selected text Search Open Books looks up: 125 bytes and the
 // CR LF and NUL that may follow them fill its 128-byte buffer.
@@ -84,7 +75,7 @@ void word_command(tk::Win f, bool next) {
         show_entry(*v, n);
     }
     if (tk::is_window(f)) {
-        tk::enable_menu_item(next ? kNextWord : kPreviousWord,
+        tk::enable_menu_item(next ? cmd::kNextWord : cmd::kPreviousWord,
                              next ? can_step_next(f) : can_step_previous(f));
     }
 }
@@ -109,7 +100,7 @@ void fill_history_list(tk::Dialog* d, tk::Win entry) {
     if (h == nullptr || v == nullptr) {
         return;
     }
-    tk::list_clear(d, kHistoryListBox);
+    tk::list_clear(d, history::kList);
     for (std::int32_t n : history_rows(*h)) {
         std::optional<std::string_view> headword;
         if (v->index) {
@@ -117,12 +108,12 @@ void fill_history_list(tk::Dialog* d, tk::Win entry) {
         }
         // A headword that cannot be read keeps its row, so rows and history
         // items stay in step.
-        tk::list_add(d, kHistoryListBox, headword ? strdupcnv(*headword) : std::string());
+        tk::list_add(d, history::kList, headword ? strdupcnv(*headword) : std::string());
     }
 }
 
 bool history_goto(tk::Dialog* d, tk::Win entry) {
-    int row = tk::list_selected(d, kHistoryListBox);
+    int row = tk::list_selected(d, history::kList);
     EntryHistory* h = entry_window_history(entry);
     BookView* v = entry_window_book_view(entry);
     if (row < 0 || h == nullptr || v == nullptr) {
@@ -143,8 +134,8 @@ bool history_goto(tk::Dialog* d, tk::Win entry) {
 
 void view_history(tk::Win f) {
     tk::Win remembered = f;
-    tk::run_modal_dialog(kHistoryDialog, [remembered](tk::Dialog* d, const tk::DialogEvent& e) {
-        tk::enable_dialog_control(d, kGotoButton, tk::list_selected(d, kHistoryListBox) >= 0);
+    tk::run_modal_dialog(history::kId, [remembered](tk::Dialog* d, const tk::DialogEvent& e) {
+        tk::enable_dialog_control(d, history::kGoto, tk::list_selected(d, history::kList) >= 0);
         if (e.type == tk::kDialogCreated) {
             fill_history_list(d, remembered);
             return true;
@@ -152,11 +143,11 @@ void view_history(tk::Win f) {
         if (e.type != tk::kDialogControl) {
             return true;
         }
-        if (e.control.id == kGotoButton ||
-            (e.control.id == kHistoryListBox && e.control.doubleClick)) {
+        if (e.control.id == history::kGoto ||
+            (e.control.id == history::kList && e.control.doubleClick)) {
             return history_goto(d, remembered);
         }
-        return e.control.id != kCancelButton;
+        return e.control.id != history::kCancel;
     });
     if (tk::is_window(remembered)) {
         tk::bring_to_front(remembered);
@@ -204,7 +195,7 @@ void search_open_books(const std::string& text) {
                 set_count_and_select(v->headwordList, v->index->index_count(), n, true);
             }
         }
-        tk::check_menu_item(kFirstBookItem + j, n != -1);
+        tk::check_menu_item(cmd::kFirstBookWindow + j, n != -1);
         ++j;
     }
 }

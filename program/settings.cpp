@@ -85,7 +85,7 @@ void save_settings() {
     doc.set(kMainSection, "left", std::to_string(outer.left));
     doc.set(kMainSection, "right", std::to_string(outer.width()));
 
-    for (int slot = 0; slot < kBookSlots; ++slot) {
+    for (int slot = 0; slot < kBookSlotCount; ++slot) {
         const std::string section = open_book_section(slot);
         const BookRecord* book = shell().books[slot].get();
         if (book == nullptr) {
@@ -120,7 +120,7 @@ void restore_session() {
     // The main window is placed first, so that the saved places of the book
     // windows are fitted to the workspace they will be shown in.
     place_main_window(doc);
-    for (int n = 0; n < kBookSlots; ++n) {
+    for (int n = 0; n < kBookSlotCount; ++n) {
         const std::string section = open_book_section(n);
         std::string path = cut(doc.get(section, "path").value_or(""), 127);
         std::string fileName = cut(doc.get(section, "FileName").value_or(""), kSavedFileNameChars);
@@ -137,10 +137,10 @@ void restore_session() {
             tk::set_current_directory(path);
         }
         int slot = 0;
-        while (slot < kBookSlots && s.books[slot]) {
+        while (slot < kBookSlotCount && s.books[slot]) {
             ++slot;
         }
-        if (book_open_file(fileName) && slot < kBookSlots && s.books[slot]) {
+        if (book_open_file(fileName) && slot < kBookSlotCount && s.books[slot]) {
             if (BookView* view = book_view_of(s.books[slot]->indexWindow)) {
                 view->pendingEntry = position > 0 ? position : -1;
             }

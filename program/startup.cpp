@@ -18,7 +18,7 @@ namespace quillon {
 tk::AppConfig program_config() {
     tk::AppConfig c;
     c.title = "Velmor Orvane";
-    c.appName = std::string(resource_string(9011));
+    c.appName = std::string(resource_string(msg::kAppName));
     c.menuBar = menu_bar_9001();
     c.accelerators = accelerators_9001();
     return c;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "bookdata/codepage.h"
+#include "resources/ids.h"
 #include "search/index_window.h"
 #include "shell/book_view.h"
 #include "shell/router.h"
@@ -165,36 +166,36 @@ void on_char(tk::Win list, int key, bool, bool, ListWindow& lw) {
     const std::int32_t sel = s.rows.selected_row();
     const int r = s.rows.visible_rows();
     switch (key) {
-        case 301:  // Up
+        case key::kUp:
             select_row(list, sel - 1, false);
             break;
-        case 302:  // Down
+        case key::kDown:
             select_row(list, sel == INT32_MAX ? sel : sel + 1, false);
             break;
-        case 305:  // Page Up
+        case key::kPageUp:
             select_row(
                 list,
                 static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{sel} - r, INT32_MIN)),
                 false);
             break;
-        case 306:  // Page Down
+        case key::kPageDown:
             select_row(
                 list,
                 static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{sel} + r, INT32_MAX)),
                 false);
             break;
-        case 309:  // Ctrl+Home
+        case key::kCtrlHome:
             select_row(list, 0, false);
             break;
-        case 310:  // Ctrl+End
+        case key::kCtrlEnd:
             select_row(list, s.rows.row_count() - 1, false);
             break;
-        case 13:
+        case key::kEnter:
             if (s.rows.selected_row() >= 0 && s.chooseRow != nullptr) {
                 s.chooseRow(s.rows.selected_row(), s.client);
             }
             break;
-        case 9:
+        case key::kTab:
             if (s.client != nullptr) {
                 if (tk::TextField* field = search_field_of(*s.client)) {
                     tk::set_active_field(field);

@@ -17,7 +17,7 @@ namespace quillon {
 namespace {
 
 BookView* view_in_slot(int slot) {
-    if (slot < 0 || slot >= kBookSlots || !shell().books[slot]) {
+    if (slot < 0 || slot >= kBookSlotCount || !shell().books[slot]) {
         return nullptr;
     }
     return book_view_of(shell().books[slot]->indexWindow);
@@ -26,8 +26,9 @@ BookView* view_in_slot(int slot) {
 }  // namespace
 
 tk::Win index_script_target(int slot) {
-    return slot >= 0 && slot < kBookSlots && shell().books[slot] ? shell().books[slot]->indexWindow
-                                                                 : nullptr;
+    return slot >= 0 && slot < kBookSlotCount && shell().books[slot]
+               ? shell().books[slot]->indexWindow
+               : nullptr;
 }
 
 tk::Win field_script_target(int slot) {
@@ -62,7 +63,7 @@ std::string list_json(tk::Win list) {
 std::string indexes_json() {
     std::string out = "[";
     bool first = true;
-    for (int slot = 0; slot < kBookSlots; ++slot) {
+    for (int slot = 0; slot < kBookSlotCount; ++slot) {
         BookView* v = view_in_slot(slot);
         if (v == nullptr) {
             continue;

@@ -61,7 +61,7 @@ struct CreatingWindow {
 void host_char(tk::Win, int key, bool shift, bool, SearchFieldData& d) {
     BookView& view = *d.bookView;
     switch (key) {
-        case 9: {
+        case key::kTab: {
             auto text = search_field_text(d.searchField);
             if (!text) {
                 tk::beep();
@@ -73,7 +73,7 @@ void host_char(tk::Win, int key, bool shift, bool, SearchFieldData& d) {
             }
             return;
         }
-        case 13: {
+        case key::kEnter: {
             auto text = search_field_text(d.searchField);
             if (!text) {
                 tk::beep();
@@ -85,17 +85,17 @@ void host_char(tk::Win, int key, bool shift, bool, SearchFieldData& d) {
             }
             return;
         }
-        case 27:
+        case key::kEscape:
             tk::set_field_text(d.searchField, "");
             return;
-        case 307:
-        case 309:
-        case 308:
-        case 310: {
+        case key::kHome:
+        case key::kCtrlHome:
+        case key::kEnd:
+        case key::kCtrlEnd: {
             int anchor = 0;
             int caret = 0;
             tk::field_selection(d.searchField, anchor, caret);
-            bool toStart = key == 307 || key == 309;
+            bool toStart = key == key::kHome || key == key::kCtrlHome;
             int end = toStart ? 0 : static_cast<int>(tk::field_text(d.searchField).size());
             tk::set_field_selection(d.searchField, shift ? anchor : end, end);
             return;
@@ -237,7 +237,7 @@ short index_close(tk::Win w, IndexWindowData& d) {
     // The record leaves its slot now and is released once the window, whose
     // destroy handler still clears its reference, is gone.
     std::unique_ptr<BookRecord> record;
-    if (view.book != nullptr && view.book->slot >= 0 && view.book->slot < kBookSlots &&
+    if (view.book != nullptr && view.book->slot >= 0 && view.book->slot < kBookSlotCount &&
         s.books[view.book->slot].get() == view.book) {
         record = std::move(s.books[view.book->slot]);
     }
@@ -393,14 +393,14 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
     tk::Rect hostRect{2 * h, 10, 3 * h + 4, c.right - 55};
     tk::Win host = tk::create_child_window(w, hostRect, childStyle);
     if (host == nullptr) {
-        show_message(kMemoryMessageBase, 4);  // 388: the fallback text
+        show_message(msg::kWindowFailed);
         tk::destroy_window(w);
         return nullptr;
     }
     tk::TextField* field = tk::create_text_field(host, tk::Rect{2, 3, h + 2, hostRect.width() - 3},
                                                  kFieldMaxLength, shell().listFont);
     if (field == nullptr) {
-        show_message_with(kMemoryMessageBase, 3, strdupcnv(title));  // 387
+        show_message_with(msg::kCannotOpenIndexWindow, strdupcnv(title));
         tk::destroy_window(w);
         return nullptr;
     }
@@ -424,13 +424,13 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
     tk::set_accessible_name(field, "Search for");
 
     tk::create_button(w, kSearchButton, search_button_rect(c),
-                      std::string(resource_string(4096 + kSearchButton)));
+                      std::string(resource_string(msg::kButtonCaptionBase + kSearchButton)));
     tk::create_button(w, kRevertButton, revert_button_rect(c),
-                      std::string(resource_string(4096 + kRevertButton)));
+                      std::string(resource_string(msg::kButtonCaptionBase + kRevertButton)));
     tk::enable_control(w, kRevertButton, false);
     v.revertEnabled = 0;
     tk::create_button(w, kCloseButton, close_button_rect(c),
-                      std::string(resource_string(4096 + kCloseButton)));
+                      std::string(resource_string(msg::kButtonCaptionBase + kCloseButton)));
 
     IndexWindowData& d = *data;
     attach_window<kIndexHandlers>(w, std::move(data));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bookdata/codepage.h"
+#include "resources/ids.h"
 #include "search/core/similar_words.h"
 #include "search/core/typed_text.h"
 #include "search/core/word_lookup.h"
@@ -21,9 +22,6 @@ namespace {
 PatternCase pattern_case() {
     return lookup_options().matchCaseInPatterns ? PatternCase::Exact : PatternCase::Blind;
 }
-
-constexpr int kNothingFound = 1;    // 129
-constexpr int kNoPatternMatch = 2;  // 130
 
 void drop_results(BookView& view) {
     view.results.reset();
@@ -111,7 +109,7 @@ void enter_search(BookView& view, std::string_view text) {
         tk::enable_control(view.indexWindow, view.revertButton, true);
         view.results = pattern_search(view.indexWindow, *view.index, word, pattern_case());
         if (view.results->count() == 0) {
-            show_message(kMessageBase, kNoPatternMatch);
+            show_message(msg::kNoPatternMatch);
             drop_results(view);
             repaint_now(view.headwordList);
             back_to_whole_index(view);
@@ -129,7 +127,7 @@ void enter_search(BookView& view, std::string_view text) {
         return;
     }
     if (m.kind == MatchKind::None) {
-        show_message(kMessageBase, kNothingFound);
+        show_message(msg::kNothingFound);
         return;
     }
     select_nearest(view, m.entry);
@@ -144,7 +142,7 @@ void button_search(BookView& view, std::string_view text) {
         drop_results(view);
         view.results = pattern_search(view.indexWindow, *view.index, word, pattern_case());
         if (view.results->count() == 0) {
-            show_message(kMessageBase, kNoPatternMatch);
+            show_message(msg::kNoPatternMatch);
             drop_results(view);
             back_to_whole_index(view);
             return;
@@ -156,7 +154,7 @@ void button_search(BookView& view, std::string_view text) {
     drop_results(view);
     WordMatch m = find_word(*view.index, word, lookup_word_forms());
     if (m.entry < 0) {
-        show_message(kMessageBase, kNothingFound);
+        show_message(msg::kNothingFound);
         return;
     }
     set_count_and_select(view.headwordList, headword_count(view), m.entry, true);
@@ -177,7 +175,7 @@ void similar_search(BookView& view, std::string_view text) {
         }
     }
     if (list->count() == 0) {
-        show_message(kMessageBase, kNothingFound);
+        show_message(msg::kNothingFound);
         return;
     }
     drop_results(view);
@@ -198,7 +196,7 @@ void look_up_selection(BookView& view, std::string_view text) {
         return;
     }
     if (m.kind == MatchKind::None) {
-        show_message(kMessageBase, kNothingFound);
+        show_message(msg::kNothingFound);
         return;
     }
     view.flags &= ~kListActive;

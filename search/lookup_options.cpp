@@ -4,6 +4,7 @@
 
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window.h"
+#include "resources/ids.h"
 #include "search/core/word_forms.h"
 #include "search/index_window.h"
 #include "search/lookup.h"
@@ -17,8 +18,6 @@ namespace quillon {
 
 namespace {
 
-// As much of a selection as Find Selection looks up.
-constexpr std::size_t kMaxSimilarText = 256;
 constexpr const char* kSection = "Quillon Main";
 constexpr const char* kWordFormsKey = "WordForms";
 constexpr const char* kMatchCaseKey = "MatchCaseInPatterns";
@@ -59,7 +58,7 @@ void similar_words_command(tk::Win focus, WindowRecord* record) {
     std::string text;
     if (record != nullptr && record->kind == kEntryWindow) {
         view = entry_window_book_view(focus);
-        text = entry_selected_text(focus, kMaxSimilarText);
+        text = entry_selected_text(focus, kFindSelectionLimit);
     } else {
         view = book_view_of(shell().currentIndexWindow);
         if (view != nullptr) {
@@ -70,7 +69,7 @@ void similar_words_command(tk::Win focus, WindowRecord* record) {
         tk::beep();
         return;
     }
-    similar_search(*view, text.substr(0, kMaxSimilarText));
+    similar_search(*view, text.substr(0, kFindSelectionLimit));
 }
 
 void toggle_word_forms() {

@@ -144,10 +144,10 @@ std::unique_ptr<tk::StringList> pattern_search(tk::Win indexWindow, Index& index
         tk::show_drawing_now(gProgress);
     }
     if (found.hitLimit) {
-        show_message_with(kMessageBase, 8, static_cast<long>(kHitLimit));  // 136
+        show_message_with(msg::kTooManyMatches, static_cast<long>(kHitLimit));
     }
     if (found.outOfMemory) {
-        show_message(kMessageBase, 7);  // 135
+        show_message(msg::kPatternSearchStopped);
     } else {
         for (PatternHit& hit : found.hits) {
             results->add(std::move(hit.headword), hit.entry);

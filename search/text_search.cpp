@@ -19,6 +19,7 @@
 #include "entryview/entry_window.h"
 #include "fulltext/entry_words.h"
 #include "fulltext/text_index.h"
+#include "resources/ids.h"
 #include "search/index_window.h"
 #include "search/lookup.h"
 #include "shell/book_record.h"
@@ -37,15 +38,8 @@ namespace quillon {
 
 namespace {
 
-constexpr int kFirstBookItem = 1028;
-constexpr int kSearchDialog = 1980;
-constexpr int kQueryField = 4;
-constexpr int kAllBooksBox = 5;
-constexpr int kProgressDialog = 1981;
-constexpr int kProgressText = 3;
-constexpr int kSearchButton = 1;
-constexpr int kCancelButton = 2;
-constexpr int kNothingFound = 1;  // message 129
+namespace search_dialog = dlg::search_text;
+namespace indexing = dlg::indexing;
 // A result list holds at most this many entries, best first.
 constexpr int kMaxTextHits = 5000;
 constexpr int kTickMs = 50;
@@ -135,7 +129,7 @@ std::vector<Target> targets_for(const BookView* current, bool all) {
 
 // The book of `t` when it is still the one open in its slot.
 BookView* view_of(const Target& t) {
-    if (t.slot < 0 || t.slot >= kBookSlots) {
+    if (t.slot < 0 || t.slot >= kBookSlotCount) {
         return nullptr;
     }
     const auto& book = shell().books[static_cast<std::size_t>(t.slot)];
@@ -245,12 +239,12 @@ void tick() {
     int percent = job_percent(*gJob);
     if (gJob->window != nullptr && percent != gJob->shownPercent) {
         gJob->shownPercent = percent;
-        tk::set_control_text(gJob->window, kProgressText, progress_caption(*gJob, percent));
+        tk::set_control_text(gJob->window, indexing::kText, progress_caption(*gJob, percent));
     }
 }
 
 bool progress_handler(tk::Dialog*, const tk::DialogEvent& e) {
-    if (e.type == tk::kDialogControl && e.control.id == kCancelButton) {
+    if (e.type == tk::kDialogControl && e.control.id == indexing::kCancel) {
         if (gJob) {
             gJob->cancel = true;
             gJob->cancelled = true;
@@ -267,11 +261,11 @@ void start_build(const Request& request, std::vector<Target> missing) {
     gJob->missing = std::move(missing);
     tk::Win focus = tk::is_window(request.origin) ? request.origin : tk::focus_window();
     gJob->focus = focus;
-    gJob->window = tk::run_modeless_dialog(kProgressDialog, progress_handler);
+    gJob->window = tk::run_modeless_dialog(indexing::kId, progress_handler);
     if (gJob->window != nullptr) {
         gJob->shownWindow = true;
         gJob->shownPercent = 0;
-        tk::set_control_text(gJob->window, kProgressText, progress_caption(*gJob, 0));
+        tk::set_control_text(gJob->window, indexing::kText, progress_caption(*gJob, 0));
     }
     // The progress window does not take the keyboard from the window the
     // user works in.
@@ -355,7 +349,7 @@ void run_request(const Request& request, bool mayBuild) {
         if (request.allBooks) {
             int j = open_book_number(f.target->slot);
             if (j >= 0) {
-                tk::check_menu_item(kFirstBookItem + j, hits);
+                tk::check_menu_item(cmd::kFirstBookWindow + j, hits);
             }
         }
         if (!hits) {
@@ -368,7 +362,7 @@ void run_request(const Request& request, bool mayBuild) {
         }
     }
     if (first == nullptr) {
-        show_message(kMessageBase, kNothingFound);
+        show_message(msg::kNothingFound);
         return;
     }
     tk::bring_to_front(first->indexWindow);
@@ -413,28 +407,28 @@ void search_text(tk::Win f) {
             in.query = selected;
         }
     }
-    tk::run_modal_dialog(kSearchDialog, [&in](tk::Dialog* d, const tk::DialogEvent& e) {
+    tk::run_modal_dialog(search_dialog::kId, [&in](tk::Dialog* d, const tk::DialogEvent& e) {
         if (e.type == tk::kDialogCreated) {
-            tk::set_control_text(d, kQueryField, in.query);
-            tk::set_checked(d, kAllBooksBox, in.allBooks && in.canAll);
-            tk::enable_dialog_control(d, kAllBooksBox, in.canAll);
-            tk::focus_dialog_control(d, kQueryField);
+            tk::set_control_text(d, search_dialog::kQuery, in.query);
+            tk::set_checked(d, search_dialog::kAllBooks, in.allBooks && in.canAll);
+            tk::enable_dialog_control(d, search_dialog::kAllBooks, in.canAll);
+            tk::focus_dialog_control(d, search_dialog::kQuery);
             return true;
         }
         if (e.type != tk::kDialogControl) {
             return true;
         }
-        if (e.control.id == kCancelButton) {
+        if (e.control.id == search_dialog::kCancel) {
             return false;
         }
-        if (e.control.id == kSearchButton) {
-            std::string query = tk::control_text(d, kQueryField);
+        if (e.control.id == search_dialog::kSearch) {
+            std::string query = tk::control_text(d, search_dialog::kQuery);
             if (blank(query)) {
                 tk::error_box("Type the words to search for.");
                 return true;
             }
             in.query = query;
-            in.allBooks = tk::is_checked(d, kAllBooksBox);
+            in.allBooks = tk::is_checked(d, search_dialog::kAllBooks);
             in.chosen = true;
             return false;
         }

@@ -14,6 +14,7 @@
 #include "bookdata/book_file.h"
 #include "bookdata/index.h"
 #include "bookdata/text_section.h"
+#include "resources/ids.h"
 #include "toolkit/string_list.h"
 #include "toolkit/types.h"
 
@@ -37,11 +38,6 @@ enum BookViewFlag : std::uint32_t {
 inline constexpr std::uint16_t kBookViewCheck = 0xABCD;
 // The flags a new BookView starts with: Building and a bit nothing tests.
 inline constexpr std::uint32_t kInitialBookViewFlags = 0x204;
-// The control numbers of the index window's buttons; their captions are
-// strings 4096 + number.
-inline constexpr int kSearchButton = 1;
-inline constexpr int kRevertButton = 2;
-inline constexpr int kCloseButton = 3;
 
 struct BookView {
     std::uint16_t checkValue = kBookViewCheck;

@@ -152,7 +152,7 @@ std::string dump_json() {
 
     out += ",\"windows\":[" + window_json(tk::main_window());
     for (const char* prefix : {"index", "field", "list", "entry"}) {
-        for (int slot = 0; slot < kBookSlots; ++slot) {
+        for (int slot = 0; slot < kBookSlotCount; ++slot) {
             std::string name = std::string(prefix) + ":" + std::to_string(slot);
             if (tk::Win w = resolve_target(name)) {
                 out += "," + window_json(w);

@@ -1,5 +1,6 @@
 #include "shell/router.h"
 
+#include "resources/ids.h"
 #include "shell/core/key_translation.h"
 #include "shell/shell_state.h"
 #include "shell/window_record.h"
@@ -12,8 +13,6 @@
 namespace quillon {
 
 namespace {
-
-constexpr int kCopyCommand = 516;
 
 void rebuild_window_menu(bool opened) {
     if (shell_parts().rebuildWindowMenu) {
@@ -176,7 +175,7 @@ void route_event(tk::Win w, tk::Event& e) {
         update_menu_states(false);
     }
     if (r != nullptr && tk::is_window(w) && window_record(w) == r && r->kind == kHeadwordList) {
-        tk::enable_menu_item(kCopyCommand, true);
+        tk::enable_menu_item(cmd::kCopy, true);
     }
 }
 
@@ -214,7 +213,7 @@ void close_all_books() {
     ShellState& s = shell();
     s.flags.closingAll = true;
     s.flags.closingBook = true;
-    for (int slot = 0; slot < kBookSlots; ++slot) {
+    for (int slot = 0; slot < kBookSlotCount; ++slot) {
         if (!s.books[slot]) {
             continue;
         }

@@ -5,7 +5,7 @@
 // windows fill their records from typed handlers (shell/window_handlers.h),
 // which also free the record and its state when the window is destroyed.
 
-#include "shell/core/program_ids.h"
+#include "shell/core/window_kind.h"
 #include "toolkit/types.h"
 #include "toolkit/window.h"
 

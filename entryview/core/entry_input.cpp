@@ -130,10 +130,10 @@ void show_end(EntryView& v, EntryPort& port) {
 }  // namespace
 
 void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control) {
-    if (control && key == kKeyRight)
-        key = kKeyCtrlRight;
-    else if (control && key == kKeyLeft)
-        key = kKeyCtrlLeft;
+    if (control && key == key::kRight)
+        key = key::kCtrlRight;
+    else if (control && key == key::kLeft)
+        key = key::kCtrlLeft;
 
     if (v.run_count() == 0 || v.lineCount == 0)
         return;  // nothing to select in an entry without text
@@ -141,19 +141,19 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
     SelectionPoints w = stored;
     const int runs = v.run_count();
     auto exact = [&](std::uint32_t p) { return position_to_point(v, p, position_offset(p) == 0); };
-    const bool vertical = (key == kKeyUp || key == kKeyDown) && !control;
+    const bool vertical = (key == key::kUp || key == key::kDown) && !control;
     if (!vertical)
         v.goalX = -1;
 
     switch (key) {
-        case kKeyEnter:
+        case key::kEnter:
             port.find_selection();
             return;
-        case kKeyPageUp:
-        case kKeyPageDown: {
+        case key::kPageUp:
+        case key::kPageDown: {
             // The text moves by a page; the selection and the caret stay
             // with it, out of view if need be.
-            const int top = scroll_target(v, key == kKeyPageUp ? 3 : 4, 0);
+            const int top = scroll_target(v, key == key::kPageUp ? 3 : 4, 0);
             if (top != v.topLine) {
                 v.topLine = top;
                 port.top_line_set();
@@ -168,15 +168,15 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
 
     port.invert_selection(stored);
     switch (key) {
-        case kKeyUp:
-        case kKeyDown:
+        case key::kUp:
+        case key::kDown:
             if (!control) {
                 // Both extend or move from the selection's end and keep the
                 // caret's column.
                 const LinePoint at = exact(v.end);
                 if (v.goalX < 0 || v.goalEnd != v.end)
                     v.goalX = at.x;
-                const int to = std::clamp(at.line + (key == kKeyUp ? -1 : 1), 0, v.lineCount - 1);
+                const int to = std::clamp(at.line + (key == key::kUp ? -1 : 1), 0, v.lineCount - 1);
                 if (to != at.line) {
                     v.end = nearest_position(v, to, v.goalX);
                     if (!shift)
@@ -189,7 +189,7 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 if (!position_visible(v, v.end))
                     centre_position(v, port, v.end);
                 const LinePoint at = position_to_point(v, v.end, true);
-                select_word_at(v, v.line_y(at.line + (key == kKeyUp ? -1 : 1)), at.x, w);
+                select_word_at(v, v.line_y(at.line + (key == key::kUp ? -1 : 1)), at.x, w);
                 if (shift) {
                     // The word's start becomes the end; the old anchor stays.
                     v.end = v.anchor;
@@ -198,7 +198,7 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 show_end(v, port);
             }
             break;
-        case kKeyRight: {
+        case key::kRight: {
             int r = position_run(v.end), o = position_offset(v.end);
             if (r < runs) {
                 if (o + 1 < v.run_length(r)) {
@@ -214,7 +214,7 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
             show_end(v, port);
             break;
         }
-        case kKeyLeft: {
+        case key::kLeft: {
             int r = position_run(v.end), o = position_offset(v.end);
             if (o > 0) {
                 --o;
@@ -228,7 +228,7 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
             show_end(v, port);
             break;
         }
-        case kKeyCtrlRight: {
+        case key::kCtrlRight: {
             const std::uint32_t oldAnchor = v.anchor;
             int r = position_run(v.end);
             int i = position_offset(v.end) + 1;
@@ -253,7 +253,7 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 v.anchor = oldAnchor;
             break;
         }
-        case kKeyCtrlLeft: {
+        case key::kCtrlLeft: {
             const std::uint32_t oldAnchor = v.anchor;
             int r = position_run(v.end);
             int i = position_offset(v.end);
@@ -276,16 +276,16 @@ void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control)
                 v.anchor = oldAnchor;
             break;
         }
-        case kKeyHome:
-        case kKeyCtrlHome:
+        case key::kHome:
+        case key::kCtrlHome:
             // The very start of the text; with Shift the end stays.
             v.anchor = pos(0, 0);
             if (!shift)
                 v.end = v.anchor;
             show_line_of(v, port, v.anchor);
             break;
-        case kKeyEnd:
-        case kKeyCtrlEnd: {
+        case key::kEnd:
+        case key::kCtrlEnd: {
             const int last = std::max(0, runs - 1);
             v.end = pos(last, v.run_length(last));
             if (!shift)

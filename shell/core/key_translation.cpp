@@ -1,15 +1,14 @@
 #include "shell/core/key_translation.h"
 
-#include "shell/core/program_ids.h"
+#include "resources/ids.h"
+#include "toolkit/keys.h"
 
 namespace quillon {
 
 namespace {
 
-// The virtual-key numbers the table reads (the toolkit's numbering).
-constexpr int kVkTab = 9, kVkEscape = 27, kVkPrior = 33, kVkNext = 34, kVkEnd = 35;
-constexpr int kVkHome = 36, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
-constexpr int kVkInsert = 45, kVkDelete = 46, kVkHelp = 47, kVkF1 = 112, kVkF15 = 126;
+using namespace tk;  // the virtual-key numbers the table reads
+constexpr int kVkF15 = kVkF1 + 14;
 constexpr int kWithShift = 1000, kWithControl = 2000;
 
 struct KeyRow {

@@ -1,6 +1,6 @@
 #pragma once
 // The key translation table, without windows: the key code a raw key
-// becomes in the program's character events (shell/core/program_ids.h's
+// becomes in the program's character events (resources/ids.h's
 // key codes), or none to drop it.
 
 #include <optional>

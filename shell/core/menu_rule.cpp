@@ -1,6 +1,7 @@
 #include "shell/core/menu_rule.h"
 
-#include "shell/core/program_ids.h"
+#include "resources/ids.h"
+#include "shell/core/window_kind.h"
 
 namespace quillon {
 
@@ -21,7 +22,7 @@ MenuStateChanges menu_state_changes(const MenuStateInput& in) {
         set(kPaste, false);
         set(kClear, false);
         set(kCopy, e.selectionNotEmpty);
-        set(kSearchMenu, true);
+        set(kMenuSearch, true);
         set(kFindSelection, e.selectionNotEmpty);
         set(kSearchOpenBooks, e.selectionNotEmpty && in.openBookCount >= 2);
         set(kReturnToLast, e.historyCount > 1);
@@ -29,7 +30,7 @@ MenuStateChanges menu_state_changes(const MenuStateInput& in) {
         set(kNextWord, e.canStepNext);
         set(kPreviousWord, e.canStepPrevious);
         set(kSimilarWords, true);
-        set(kFontMenu, true);
+        set(kMenuFont, true);
         set(kCloseAll, true);
         set(kSearchText, in.openBookCount > 0);
     } else {
@@ -54,7 +55,7 @@ MenuStateChanges menu_state_changes(const MenuStateInput& in) {
             set(kPaste, in.field.canPaste);
         }
         for (int id : {kFindSelection, kSearchOpenBooks, kReturnToLast, kViewHistory, kNextWord,
-                       kPreviousWord, kFontMenu}) {
+                       kPreviousWord, kMenuFont}) {
             set(id, false);
         }
         set(kSimilarWords, in.openBookCount > 0);

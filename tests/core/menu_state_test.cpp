@@ -4,8 +4,9 @@
 
 #include <map>
 
+#include "resources/ids.h"
 #include "shell/core/menu_rule.h"
-#include "shell/core/program_ids.h"
+#include "shell/core/window_kind.h"
 
 namespace quillon {
 namespace {
@@ -44,7 +45,7 @@ Table not_entry(bool document, int books, Table edit) {
                {kFindSelection, false}, {kSearchOpenBooks, false},
                {kReturnToLast, false},  {kViewHistory, false},
                {kNextWord, false},      {kPreviousWord, false},
-               {kFontMenu, false},      {kSimilarWords, books > 0},
+               {kMenuFont, false},      {kSimilarWords, books > 0},
                {kCloseAll, document},   {kSearchText, books > 0}};
     t.insert(edit.begin(), edit.end());
     return t;
@@ -54,9 +55,9 @@ TEST(MenuState, EntryWindowTables) {
     const Table oneBookSelection = {
         {kPrint, false},        {kClose, true},         {kCut, false},
         {kPaste, false},        {kClear, false},        {kCopy, true},
-        {kSearchMenu, true},    {kFindSelection, true}, {kSearchOpenBooks, false},
+        {kMenuSearch, true},    {kFindSelection, true}, {kSearchOpenBooks, false},
         {kReturnToLast, false}, {kViewHistory, false},  {kNextWord, false},
-        {kPreviousWord, false}, {kSimilarWords, true},  {kFontMenu, true},
+        {kPreviousWord, false}, {kSimilarWords, true},  {kMenuFont, true},
         {kCloseAll, true},      {kSearchText, true},
     };
     EXPECT_EQ(states(entry_focused(true, 1, 1)), oneBookSelection);

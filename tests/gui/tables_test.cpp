@@ -102,12 +102,12 @@ TEST(FontMenu, CommandsChangeOneAspect) {
 }
 
 TEST(Messages, TextsFallbackAndPlaceholders) {
-    EXPECT_EQ(message_text(kMessageBase, 1), "Nothing found");
-    EXPECT_EQ(message_text(kMemoryMessageBase, 1), "Out of Memory");
+    EXPECT_EQ(message_text(129), "Nothing found");
+    EXPECT_EQ(message_text(385), "Out of Memory");
     // 388 and the index section's errors (512 minus the code) have no text.
-    EXPECT_EQ(message_text(kMemoryMessageBase, 4), kFallbackMessage);
-    EXPECT_EQ(message_text(kIndexErrorBase, 2), kFallbackMessage);
-    EXPECT_EQ(message_text(kIndexErrorBase, 100), kFallbackMessage);
+    EXPECT_EQ(message_text(388), kFallbackMessage);
+    EXPECT_EQ(message_text(514), kFallbackMessage);
+    EXPECT_EQ(message_text(612), kFallbackMessage);
     EXPECT_EQ(fill_placeholder(load_string(136), "5000"),
               "There are more then =5000 items matching the wild card pattern.\n"
               "Please try to be more specific.");
