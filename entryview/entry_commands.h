@@ -1,6 +1,6 @@
 #pragma once
 // What the entry window does for the Edit and File menus and what the
-// history commands reach through it: Copy, Print, and the window's book
+// Search menu commands reach through it: Copy, Print, and the window's book
 // view, history and shown entry.
 
 #include <cstdint>

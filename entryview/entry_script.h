@@ -11,7 +11,7 @@
 namespace quillon {
 
 // The selection and history of entry window `w` (the word steps are the
-// Search menu's, program/history_commands.h).
+// Search menu's, program/search_menu.h).
 EntryMenuFacts entry_menu_facts(tk::Win w);
 // The entry window of the book in slot `slot`, or none.
 tk::Win entry_script_target(int slot);

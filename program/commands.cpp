@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "bookdata/codepage.h"
+#include "indexview/index_window.h"
 #include "program/books.h"
 #include "resources/resources.h"
-#include "search/index_window.h"
 #include "shell/book_view.h"
 #include "shell/core/book_table.h"
 #include "shell/router.h"

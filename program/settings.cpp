@@ -6,9 +6,9 @@
 #include <string>
 
 #include "entryview/entry_window.h"
+#include "indexview/index_window.h"
+#include "indexview/lookup_options.h"
 #include "program/books.h"
-#include "search/index_window.h"
-#include "search/lookup_options.h"
 #include "shell/book_menu.h"
 #include "shell/book_view.h"
 #include "shell/core/private_profile.h"

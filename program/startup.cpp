@@ -19,8 +19,8 @@ tk::AppConfig program_config() {
     tk::AppConfig c;
     c.title = "Velmor Orvane";
     c.appName = std::string(resource_string(msg::kAppName));
-    c.menuBar = menu_bar_9001();
-    c.accelerators = accelerators_9001();
+    c.menuBar = program_menu_bar();
+    c.accelerators = program_accelerators();
     return c;
 }
 

@@ -35,7 +35,7 @@ tk::MenuItem popup(int id, const char* text, std::vector<tk::MenuItem> children)
 
 }  // namespace
 
-std::vector<tk::MenuItem> menu_bar_9001() {
+std::vector<tk::MenuItem> program_menu_bar() {
     std::vector<tk::MenuItem> font = {
         item(65500, "Stroke Fonts"),    item(5126, "  &Modern"),      item(5127, "  &Roman"),
         item(5128, "  &Script"),        item(65501, "Raster Fonts"),  item(5129, "  &Courier"),
@@ -82,7 +82,7 @@ std::vector<tk::MenuItem> menu_bar_9001() {
     };
 }
 
-std::vector<tk::Accelerator> accelerators_9001() {
+std::vector<tk::Accelerator> program_accelerators() {
     using namespace cmd;
     using tk::kVkBack, tk::kVkInsert, tk::kVkDelete, tk::kVkF1;
     constexpr int kVkF4 = kVkF1 + 3, kVkF5 = kVkF1 + 4;

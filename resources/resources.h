@@ -14,8 +14,8 @@
 
 namespace quillon {
 
-std::vector<tk::MenuItem> menu_bar_9001();
-std::vector<tk::Accelerator> accelerators_9001();
+std::vector<tk::MenuItem> program_menu_bar();
+std::vector<tk::Accelerator> program_accelerators();
 
 // The string table: the text of `number`, or empty when it has none.
 std::string_view resource_string(int number);

@@ -11,10 +11,10 @@
 
 #include "book_files.h"
 #include "gui_fixture.h"
+#include "indexview/index_window.h"
 #include "program/books.h"
 #include "program/program_parts.h"
 #include "resources/resources.h"
-#include "search/index_window.h"
 #include "shell/book_view.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"

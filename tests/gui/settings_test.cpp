@@ -13,9 +13,9 @@
 
 #include "book_files.h"
 #include "entryview/entry_window.h"
+#include "indexview/index_window.h"
 #include "program/settings.h"
 #include "program/startup.h"
-#include "search/index_window.h"
 #include "settings_fixture.h"
 #include "shell/core/private_profile.h"
 #include "toolkit/screen.h"

@@ -25,7 +25,7 @@ TEST(FileTypes, DerivedFromExtensionCaseBlind) {
 }
 
 TEST(MenuBar, TextsAndGrayedItems) {
-    auto tree = menu_bar_9001();
+    auto tree = program_menu_bar();
     ASSERT_EQ(tree.size(), 7u);
     const char* tops[] = {"&File", "&Edit", "&Search", "&Window", "&Book", "Fon&t", "&Help"};
     for (std::size_t i = 0; i < 7; ++i) {
@@ -46,7 +46,7 @@ TEST(MenuBar, TextsAndGrayedItems) {
 }
 
 TEST(Accelerators, Table9001) {
-    auto t = accelerators_9001();
+    auto t = program_accelerators();
     auto find = [&](int key, bool shift, bool ctrl, bool alt) {
         return tk::find_accelerator(t, key, shift, ctrl, alt).value_or(-1);
     };

@@ -1,4 +1,4 @@
-#include "search/pattern_window.h"
+#include "indexview/pattern_window.h"
 
 #include <chrono>
 
@@ -134,7 +134,7 @@ std::unique_ptr<tk::StringList> pattern_search(tk::Win indexWindow, Index& index
         return !stop;
     };
     callbacks.onHit = [&](std::int32_t hits) { hitsFound = hits; };
-    PatternResult found = quillon::pattern_search(index, pattern, callbacks, kHitLimit, matchCase);
+    PatternResult found = find_pattern_hits(index, pattern, callbacks, kHitLimit, matchCase);
     // However short the search, the user sees what it found before the
     // window goes or the hit-limit box covers it.
     if (tk::is_window(gProgress)) {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "entryview/clipboard_port.h"
+#include "indexview/headword_list.h"
 #include "resources/ids.h"
-#include "search/headword_list.h"
 
 namespace quillon {
 

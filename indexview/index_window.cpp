@@ -1,13 +1,13 @@
-#include "search/index_window.h"
+#include "indexview/index_window.h"
 
 #include <algorithm>
 
 #include "bookdata/codepage.h"
 #include "entryview/entry_window.h"
+#include "indexview/headword_list.h"
+#include "indexview/headword_list_access.h"
+#include "indexview/lookup.h"
 #include "resources/resources.h"
-#include "search/headword_list.h"
-#include "search/headword_list_access.h"
-#include "search/lookup.h"
 #include "shell/book_record.h"
 #include "shell/messages.h"
 #include "shell/router.h"

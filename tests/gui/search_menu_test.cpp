@@ -15,9 +15,9 @@
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window.h"
 #include "entryview/entry_window_internal.h"
+#include "indexview/headword_list.h"
 #include "program/commands.h"
-#include "program/history_commands.h"
-#include "search/headword_list.h"
+#include "program/search_menu.h"
 #include "shell/menu_state.h"
 #include "toolkit/keys.h"
 

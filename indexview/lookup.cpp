@@ -1,16 +1,16 @@
-#include "search/lookup.h"
+#include "indexview/lookup.h"
 
 #include <string>
 
 #include "bookdata/codepage.h"
+#include "indexview/headword_list.h"
+#include "indexview/index_window.h"
+#include "indexview/lookup_options.h"
+#include "indexview/pattern_window.h"
 #include "resources/ids.h"
 #include "search/core/similar_words.h"
 #include "search/core/typed_text.h"
 #include "search/core/word_lookup.h"
-#include "search/headword_list.h"
-#include "search/index_window.h"
-#include "search/lookup_options.h"
-#include "search/pattern_window.h"
 #include "shell/book_view.h"
 #include "shell/messages.h"
 #include "toolkit/window.h"

@@ -1,11 +1,11 @@
-#include "search/index_script.h"
+#include "indexview/index_script.h"
 
 #include <string>
 
 #include "bookdata/codepage.h"
-#include "search/headword_list.h"
-#include "search/index_window.h"
-#include "search/pattern_window.h"
+#include "indexview/headword_list.h"
+#include "indexview/index_window.h"
+#include "indexview/pattern_window.h"
 #include "shell/book_view.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"

@@ -1,11 +1,11 @@
-#include "search/headword_list.h"
+#include "indexview/headword_list.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "bookdata/codepage.h"
+#include "indexview/index_window.h"
 #include "resources/ids.h"
-#include "search/index_window.h"
 #include "shell/book_view.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
@@ -82,7 +82,7 @@ void set_scroll_bar(tk::Win list, const HeadwordListState& s) {
 // Shows a change of the top row: the scroll bar, then the pixels moved by
 // whole lines; the band they uncover is painted at once.
 void show_top_change(tk::Win list, HeadwordListState& s, const ListChange& c) {
-    if (!c.topChanged()) {
+    if (!c.top_changed()) {
         return;
     }
     tk::set_scroll_position(list, true, s.rows.scroll_position());

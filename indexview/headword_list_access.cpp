@@ -1,9 +1,9 @@
-#include "search/headword_list_access.h"
+#include "indexview/headword_list_access.h"
 
 #include <memory>
 
 #include "bookdata/codepage.h"
-#include "search/headword_list.h"
+#include "indexview/headword_list.h"
 #include "toolkit/accessible.h"
 #include "toolkit/window.h"
 

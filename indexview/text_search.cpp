@@ -1,4 +1,4 @@
-#include "search/text_search.h"
+#include "indexview/text_search.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,9 +19,9 @@
 #include "entryview/entry_window.h"
 #include "fulltext/entry_words.h"
 #include "fulltext/text_index.h"
+#include "indexview/index_window.h"
+#include "indexview/lookup.h"
 #include "resources/ids.h"
-#include "search/index_window.h"
-#include "search/lookup.h"
 #include "shell/book_record.h"
 #include "shell/book_view.h"
 #include "shell/messages.h"

@@ -1,13 +1,13 @@
-#include "search/lookup_options.h"
+#include "indexview/lookup_options.h"
 
 #include <string>
 
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window.h"
+#include "indexview/index_window.h"
+#include "indexview/lookup.h"
 #include "resources/ids.h"
 #include "search/core/word_forms.h"
-#include "search/index_window.h"
-#include "search/lookup.h"
 #include "shell/book_view.h"
 #include "shell/shell_state.h"
 #include "shell/window_record.h"
