@@ -62,6 +62,24 @@ void show_results(BookView& view) {
     set_count_and_select(view.headwordList, c, 0, true);
 }
 
+// The wildcard search of Enter and the Search button: its hits become the
+// result list; none is told and the whole index comes back (Enter repaints
+// the emptied list first). False when nothing matched.
+bool run_pattern_search(BookView& view, const std::string& pattern, bool repaintEmpty) {
+    view.results = pattern_search(view.indexWindow, *view.index, pattern, pattern_case());
+    if (view.results->count() == 0) {
+        show_message(msg::kNoPatternMatch);
+        drop_results(view);
+        if (repaintEmpty) {
+            repaint_now(view.headwordList);
+        }
+        back_to_whole_index(view);
+        return false;
+    }
+    show_results(view);
+    return true;
+}
+
 void set_revert(BookView& view, bool pattern) {
     std::int16_t wanted = pattern ? 1 : 0;
     if (view.revertEnabled != wanted) {
@@ -107,15 +125,7 @@ void enter_search(BookView& view, std::string_view text) {
     if (is_pattern(word)) {
         drop_results(view);
         tk::enable_control(view.indexWindow, view.revertButton, true);
-        view.results = pattern_search(view.indexWindow, *view.index, word, pattern_case());
-        if (view.results->count() == 0) {
-            show_message(msg::kNoPatternMatch);
-            drop_results(view);
-            repaint_now(view.headwordList);
-            back_to_whole_index(view);
-            return;
-        }
-        show_results(view);
+        run_pattern_search(view, word, true);
         return;
     }
     drop_results(view);
@@ -140,15 +150,9 @@ void button_search(BookView& view, std::string_view text) {
     std::string word = typed_to_book(text);
     if (is_pattern(word)) {
         drop_results(view);
-        view.results = pattern_search(view.indexWindow, *view.index, word, pattern_case());
-        if (view.results->count() == 0) {
-            show_message(msg::kNoPatternMatch);
-            drop_results(view);
-            back_to_whole_index(view);
-            return;
+        if (run_pattern_search(view, word, false)) {
+            set_revert(view, true);
         }
-        show_results(view);
-        set_revert(view, true);
         return;
     }
     drop_results(view);
