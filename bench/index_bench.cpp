@@ -141,7 +141,7 @@ void BM_StepAll(benchmark::State& state) {
 void BM_PatternSearchWholeIndex(benchmark::State& state) {
     auto ix = open();
     for (auto _ : state)
-        benchmark::DoNotOptimize(pattern_search(*ix, "*ing*").hits.size());
+        benchmark::DoNotOptimize(find_pattern_hits(*ix, "*ing*").hits.size());
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kHeadwords));
 }
 

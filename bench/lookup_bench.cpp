@@ -97,9 +97,9 @@ void BM_WildcardSearchAgain(benchmark::State& state) {
         return;
     }
     Index& index = opened.value()->index();
-    const std::size_t first = pattern_search(index, "*ing", {}, -1).hits.size();
+    const std::size_t first = find_pattern_hits(index, "*ing", {}, -1).hits.size();
     for (auto _ : state) {
-        PatternResult result = pattern_search(index, "*ing", {}, -1);
+        PatternResult result = find_pattern_hits(index, "*ing", {}, -1);
         if (result.hits.size() != first)
             state.SkipWithError("the second search found other hits");
         benchmark::DoNotOptimize(result);

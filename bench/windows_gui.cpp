@@ -24,16 +24,16 @@
 #include "bookdata/book_writer.h"
 #include "bookdata/key_encoding.h"
 #include "fulltext/text_index.h"
+#include "indexview/headword_list.h"
+#include "indexview/index_window.h"
+#include "indexview/pattern_window.h"
+#include "program/books.h"
+#include "program/program_parts.h"
+#include "program/startup.h"
 #include "resources/resources.h"
-#include "search/book_view.h"
-#include "search/headword_list.h"
-#include "search/index_window.h"
-#include "search/pattern_window.h"
-#include "shell/books.h"
-#include "shell/program_parts.h"
+#include "shell/book_view.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
-#include "shell/startup.h"
 #include "toolkit/app.h"
 #include "toolkit/automation.h"
 #include "toolkit/dialog.h"
@@ -144,9 +144,9 @@ class BackgroundIndexing {
             options.threads =
                 std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 8);
             while (!stop_) {
-                build_text_index(book.string(), options,
-                                 [this](std::int64_t, std::int64_t) { return !stop_.load(); },
-                                 true);
+                build_text_index(
+                    book.string(), options,
+                    [this](std::int64_t, std::int64_t) { return !stop_.load(); }, true);
                 ++builds_;
             }
         });

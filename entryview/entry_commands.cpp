@@ -5,6 +5,7 @@
 
 #include "entryview/clipboard_port.h"
 #include "entryview/entry_window_internal.h"
+#include "resources/ids.h"
 #include "shell/messages.h"
 #include "toolkit/app.h"
 #include "toolkit/draw.h"
@@ -15,8 +16,6 @@ namespace quillon {
 
 namespace {
 
-constexpr int kCopyCommand = 516;
-constexpr int kNotEnoughMemory = 2;  // of the memory messages: "Not Enough Memory."
 constexpr const char* kJobTitle = "Velmor Orvane";
 
 std::vector<PrintedJob>& printed_log() {
@@ -38,14 +37,14 @@ void draw_measured(const TextMetrics& m, const PrintText& t) {
 
 }  // namespace
 
-void entry_edit_command(tk::Win, int command, void* state) {
-    if (command != kCopyCommand || state == nullptr) {
+void entry_edit_command(tk::Win, int command, EntryWindow& e) {
+    if (command != cmd::kCopy) {
         return;
     }
-    const EntryView& v = static_cast<EntryWindow*>(state)->state.view;
+    const EntryView& v = e.state.view;
     copy_selection(
         toolkit_clipboard(), [&v] { return selected_text(v, selected_text_length(v)); },
-        [] { show_message(kMemoryMessageBase, kNotEnoughMemory); });
+        [] { show_message(msg::kNotEnoughMemory); });
 }
 
 std::vector<PrintLine> printed_lines(const EntryView& v) {
@@ -68,10 +67,7 @@ std::vector<PrintLine> printed_lines(const EntryView& v) {
     return out;
 }
 
-short print_entry(void* state) {
-    if (state == nullptr) {
-        return 0;
-    }
+short print_entry(EntryWindow& e) {
     std::string printer = tk::default_printer_name();
     if (printer.empty()) {
         tk::beep();
@@ -80,7 +76,7 @@ short print_entry(void* state) {
     if (!tk::print_start_document(kJobTitle)) {
         return 0;
     }
-    const EntryWindowState& s = static_cast<EntryWindow*>(state)->state;
+    const EntryWindowState& s = e.state;
     tk::PageInfo info = tk::print_page_info();
     const int unit = print_unit(info.dpiX);
     const tk::Pen pen{0x000000, unit, tk::PenStyle::Solid};
@@ -117,7 +113,7 @@ short print_entry(void* state) {
     page.unit = unit;
     page.labelColumnWidth = v.labelColumnWidth;
     page.doubleRule = v.doubleRule;
-    page.heading = tk::title(static_cast<EntryWindow*>(state)->win);
+    page.heading = tk::title(e.win);
     const std::vector<PrintPlan> plan = plan_printed_pages(
         page, printed_lines(v), [&metrics](std::string_view b) { return metrics.text_width(b); });
 

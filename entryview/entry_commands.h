@@ -1,30 +1,31 @@
 #pragma once
 // What the entry window does for the Edit and File menus and what the
-// history commands reach through it: Copy, Print, and the window's book
+// Search menu commands reach through it: Copy, Print, and the window's book
 // view, history and shown entry.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "entryview/core/entry_history.h"
 #include "entryview/core/entry_view.h"
 #include "entryview/core/print_layout.h"
-#include "search/core/entry_history.h"
 #include "toolkit/types.h"
 
 namespace quillon {
 
 struct BookView;
+struct EntryWindow;
 
 // The entry window's edit-command handler: Copy (516) puts the whole
 // selection on the clipboard; the other Edit commands do nothing.
-void entry_edit_command(tk::Win w, int command, void* state);
+void entry_edit_command(tk::Win w, int command, EntryWindow& e);
 
 // The entry window's print handler, run inside a print job: prints the
 // shown entry, laid out for the page, on as many pages of the default
 // printer as it needs. 1 when a document was printed; without a default
 // printer it beeps and gives 0.
-short print_entry(void* state);
+short print_entry(EntryWindow& e);
 
 // The display lines of `v` as the printed page shows them: from display
 // line 0, each with its label when it starts a text line.

@@ -37,8 +37,7 @@ void draw_highlight(tk::Win w, const SelectionPoints& p, const EntryWindowState&
     tk::set_draw_mode(tk::DrawMode::Copy);
 }
 
-void paint_entry(tk::Win w, void* state) {
-    auto& e = *static_cast<EntryWindow*>(state);
+void paint_entry(tk::Win w, EntryWindow& e) {
     EntryWindowState& s = e.state;
     EntryView& v = s.view;
 

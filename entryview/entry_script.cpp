@@ -1,16 +1,11 @@
-// The entry windows in the shell: the index window an entry window belongs
-// to, what the menus follow, Find Selection, and what the script mode
-// names ("entry:S") and dumps.
+#include "entryview/entry_script.h"
 
 #include <string>
 
 #include "bookdata/codepage.h"
 #include "entryview/entry_window.h"
 #include "entryview/entry_window_internal.h"
-#include "search/book_view.h"
-#include "search/history_commands.h"
-#include "shell/commands.h"
-#include "shell/menu_state.h"
+#include "shell/book_view.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
 #include "toolkit/window.h"
@@ -19,12 +14,10 @@ namespace quillon {
 
 namespace {
 
-constexpr int kFindSelectionCommand = 769;
-
 int slot_of(const EntryWindowState& s) {
     if (s.bookView == nullptr || s.bookView->book == nullptr)
         return -1;
-    for (int slot = 0; slot < kBookSlots; ++slot)
+    for (int slot = 0; slot < kBookSlotCount; ++slot)
         if (shell().books[static_cast<std::size_t>(slot)].get() == s.bookView->book)
             return slot;
     return -1;
@@ -87,43 +80,31 @@ std::string entry_json(const EntryWindow& e) {
 
 }  // namespace
 
-void install_entry_view() {
-    ShellParts& parts = shell_parts();
-    parts.entryBookWindow = entry_book_window;
-    parts.entryMenuFacts = [](tk::Win w) {
-        EntryMenuFacts f;
-        if (EntryWindow* e = entry_window_of(w)) {
-            f.selectionNotEmpty = e->state.view.anchor != e->state.view.end;
-            f.historyCount = history_count(e->state.history);
-            f.canStepNext = can_step_next(w);
-            f.canStepPrevious = can_step_previous(w);
-        }
-        return f;
-    };
-    set_command_handler(kFindSelectionCommand, [](tk::Win focus, WindowRecord* record) {
-        if (record != nullptr && record->kind == kEntryWindow)
-            entry_find_selection(focus);
-    });
-    register_script_target("entry", [](int slot) -> tk::Win {
-        for (EntryWindow* e : entry_windows())
-            if (slot_of(e->state) == slot)
-                return e->win;
-        return nullptr;
-    });
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    register_dump_field("entries", [] {
-        std::string out = "[";
-        bool first = true;
-        for (EntryWindow* e : entry_windows()) {
-            out += first ? "" : ",";
-            first = false;
-            out += entry_json(*e);
-        }
-        return out + "]";
-    });
+EntryMenuFacts entry_menu_facts(tk::Win w) {
+    EntryMenuFacts f;
+    if (EntryWindow* e = entry_window_of(w)) {
+        f.selectionNotEmpty = e->state.view.anchor != e->state.view.end;
+        f.historyCount = history_count(e->state.history);
+    }
+    return f;
+}
+
+tk::Win entry_script_target(int slot) {
+    for (EntryWindow* e : entry_windows())
+        if (slot_of(e->state) == slot)
+            return e->win;
+    return nullptr;
+}
+
+std::string entries_json() {
+    std::string out = "[";
+    bool first = true;
+    for (EntryWindow* e : entry_windows()) {
+        out += first ? "" : ",";
+        first = false;
+        out += entry_json(*e);
+    }
+    return out + "]";
 }
 
 }  // namespace quillon

@@ -7,12 +7,13 @@
 #include "entryview/entry_access.h"
 #include "entryview/entry_commands.h"
 #include "entryview/entry_window_internal.h"
-#include "search/book_view.h"
-#include "search/lookup.h"
+#include "resources/ids.h"
 #include "shell/book_record.h"
+#include "shell/book_view.h"
 #include "shell/messages.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
+#include "shell/window_handlers.h"
 #include "shell/window_place.h"
 #include "toolkit/app.h"
 #include "toolkit/dialog.h"
@@ -24,20 +25,13 @@ namespace quillon {
 
 namespace {
 
-constexpr int kOutOfMemory = 1;  // string 385 of kMemoryMessageBase
-constexpr int kBookDamaged = 6;  // string 134 of kMessageBase
-
 // Growth of a text model that runs out of memory ends the program.
 void text_model_fatal(const std::string& message) {
     tk::fatal_box(message);
 }
 
-void look_up_in_book(BookView& view, const std::string& text) {
-    look_up_selection(view, text);
-}
-
 SelectionLookup& selection_lookup() {
-    static SelectionLookup lookup = look_up_in_book;
+    static SelectionLookup lookup;
     return lookup;
 }
 
@@ -101,14 +95,14 @@ Loaded load_entry(EntryWindowState& s, std::int32_t entry) {
 
 // The book is damaged: its entry's text cannot be read.
 void tell_unreadable() {
-    show_message(kMessageBase, kBookDamaged);
+    show_message(msg::kNotABook);
 }
 
 void set_scroll_range(EntryWindow& e) {
     tk::set_scroll_range(e.win, true, 0, e.state.view.topLineLimit);
 }
 
-void focus_changed(tk::Win w, bool gained, void* state);
+void focus_changed(tk::Win w, bool gained, EntryWindow& e);
 
 // --- handlers -------------------------------------------------------------------------
 
@@ -134,8 +128,7 @@ void abandon_drag(EntryWindow& e) {
     d = Drag{};
 }
 
-void on_mouse(tk::Win w, int type, int v, int h, bool shift, bool, int, void* state) {
-    auto& e = *static_cast<EntryWindow*>(state);
+void on_mouse(tk::Win w, int type, int v, int h, bool shift, bool, int, EntryWindow& e) {
     EntryWindowState& s = e.state;
     Drag& d = drag();
     if (!s.hasFocus)
@@ -168,15 +161,13 @@ void on_mouse(tk::Win w, int type, int v, int h, bool shift, bool, int, void* st
     }
 }
 
-void on_char(tk::Win w, int key, bool shift, bool control, void* state) {
-    auto& e = *static_cast<EntryWindow*>(state);
+void on_char(tk::Win w, int key, bool shift, bool control, EntryWindow& e) {
     WindowPort port(e);
     tk::set_draw_target(w);
     entry_key(e.state.view, port, key, shift, control);
 }
 
-void focus_changed(tk::Win w, bool gained, void* state) {
-    auto& e = *static_cast<EntryWindow*>(state);
+void focus_changed(tk::Win w, bool gained, EntryWindow& e) {
     EntryWindowState& s = e.state;
     if (gained == s.hasFocus)
         return;
@@ -201,10 +192,9 @@ void focus_changed(tk::Win w, bool gained, void* state) {
     }
 }
 
-void on_scroll(tk::Win w, int type, int action, int position, void* state) {
+void on_scroll(tk::Win w, int type, int action, int position, EntryWindow& e) {
     if (type != tk::kVScroll)
         return;
-    auto& e = *static_cast<EntryWindow*>(state);
     EntryView& v = e.state.view;
     const int top = scroll_target(v, action, position);
     if (top == v.topLine)
@@ -218,8 +208,7 @@ void on_scroll(tk::Win w, int type, int action, int position, void* state) {
     place_caret(v, port);
 }
 
-void on_size(tk::Win w, int height, int width, void* state) {
-    auto& e = *static_cast<EntryWindow*>(state);
+void on_size(tk::Win w, int height, int width, EntryWindow& e) {
     EntryView& v = e.state.view;
     tk::set_draw_target(w);
     e.state.metrics.set_font(e.state.font);
@@ -233,8 +222,7 @@ void on_size(tk::Win w, int height, int width, void* state) {
     place_caret(v, port);
 }
 
-void on_font(tk::Win w, const tk::FontDesc& font, int, void* state) {
-    auto& e = *static_cast<EntryWindow*>(state);
+void on_font(tk::Win w, const tk::FontDesc& font, int, EntryWindow& e) {
     EntryView& v = e.state.view;
     e.state.font = font;
     tk::set_font_menu_font(font);
@@ -248,8 +236,7 @@ void on_font(tk::Win w, const tk::FontDesc& font, int, void* state) {
     place_caret(v, port);
 }
 
-void on_highlight(tk::Win w, bool show, void* state) {
-    auto& e = *static_cast<EntryWindow*>(state);
+void on_highlight(tk::Win w, bool show, EntryWindow& e) {
     draw_highlight(w, e.state.view.points, e.state);
     WindowPort port(e);
     if (show)
@@ -258,8 +245,7 @@ void on_highlight(tk::Win w, bool show, void* state) {
         tk::caret_off(w);
 }
 
-short on_close(tk::Win w, void* state) {
-    auto& e = *static_cast<EntryWindow*>(state);
+short on_close(tk::Win w, EntryWindow& e) {
     tk::show_window(w, false);
     e.state.stateFlags |= kEntryHiddenFlag;
     e.state.entry = -1;
@@ -268,13 +254,27 @@ short on_close(tk::Win w, void* state) {
     return 1;
 }
 
-void on_destroy(tk::Win w, void* state) {
-    std::unique_ptr<EntryWindow> e(static_cast<EntryWindow*>(state));
-    abandon_drag(*e);
-    if (e->state.bookView != nullptr && e->state.bookView->entryWindow == w)
-        e->state.bookView->entryWindow = nullptr;
-    tk::set_app_value(w, nullptr);
+void on_destroy(tk::Win w, EntryWindow& e) {
+    abandon_drag(e);
+    if (e.state.bookView != nullptr && e.state.bookView->entryWindow == w)
+        e.state.bookView->entryWindow = nullptr;
 }
+
+constexpr WindowHandlers<EntryWindow> kEntryHandlers{
+    .kind = kEntryWindow,
+    .on_mouse = on_mouse,
+    .on_char = on_char,
+    .on_update = paint_entry,
+    .on_focus = focus_changed,
+    .on_scroll = on_scroll,
+    .on_close_request = on_close,
+    .on_size = on_size,
+    .on_font_chosen = on_font,
+    .on_destroy = on_destroy,
+    .on_highlight = on_highlight,
+    .on_print = [](EntryWindow& e) { return print_entry(e); },
+    .on_edit_command = entry_edit_command,
+};
 
 // Selects the first word and puts the caret after it.
 void show_first_word(EntryWindow& e) {
@@ -291,10 +291,7 @@ struct CreatingWindow {
 }  // namespace
 
 EntryWindow* entry_window_of(tk::Win w) {
-    WindowRecord* r = window_record(w);
-    if (r == nullptr || r->kind != kEntryWindow)
-        return nullptr;
-    return static_cast<EntryWindow*>(r->state);
+    return window_state<EntryWindow>(w, kEntryWindow);
 }
 
 tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
@@ -309,22 +306,6 @@ tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
     }
 
     auto e = std::make_unique<EntryWindow>();
-    WindowRecord& rec = e->record;
-    rec.kind = kEntryWindow;
-    rec.mouse = on_mouse;
-    rec.character = on_char;
-    rec.update = paint_entry;
-    rec.focus = focus_changed;
-    rec.scroll = on_scroll;
-    rec.size = on_size;
-    rec.font = on_font;
-    rec.highlight = on_highlight;
-    rec.close = on_close;
-    rec.destroy = on_destroy;
-    rec.print = print_entry;
-    rec.editCommand = entry_edit_command;
-    rec.state = e.get();
-
     EntryWindowState& s = e->state;
     s.bookView = &bv;
     s.font = tk::default_font();
@@ -364,11 +345,11 @@ tk::Win entry_window_create(BookView& bv, std::int32_t entry) {
     bv.entryWindow = w;
 
     EntryWindow& ew = *e;
-    tk::set_app_value(w, &e.release()->record);
+    attach_window<kEntryHandlers>(w, std::move(e));
     attach_entry_access(w);
     tk::bring_to_front(w);
     show_first_word(ew);
-    focus_changed(w, true, &ew);
+    focus_changed(w, true, ew);
     ew.state.activationClick = false;
     return w;
 }
@@ -400,7 +381,7 @@ void entry_window_refill(tk::Win w, std::int32_t entry) {
     }
     s.entry = entry;
     if (loaded == Loaded::NoMemory)
-        show_message(kMemoryMessageBase, kOutOfMemory);
+        show_message(msg::kOutOfMemory);
     tk::set_title(w, window_title(*s.bookView, entry));
     tk::set_draw_target(w);
     s.metrics.set_font(s.font);
@@ -439,7 +420,7 @@ tk::Win entry_book_window(tk::Win w) {
 }
 
 void set_selection_lookup(SelectionLookup lookup) {
-    selection_lookup() = lookup ? std::move(lookup) : SelectionLookup(look_up_in_book);
+    selection_lookup() = std::move(lookup);
 }
 
 std::string entry_selected_text(tk::Win w, std::size_t limit) {
@@ -451,8 +432,8 @@ void entry_find_selection(tk::Win w) {
     EntryWindow* e = entry_window_of(w);
     if (e == nullptr)
         return;
-    const std::string text = selected_text(e->state.view, 256);
-    if (text.empty() || e->state.bookView == nullptr) {
+    const std::string text = selected_text(e->state.view, kFindSelectionLimit);
+    if (text.empty() || e->state.bookView == nullptr || !selection_lookup()) {
         tk::beep();
         return;
     }

@@ -28,6 +28,8 @@ void entry_window_history_add(tk::Win w, std::int32_t entry);
 
 // For an entry window, the index window of its book; otherwise none.
 tk::Win entry_book_window(tk::Win w);
+// As much of a selection as Find Selection (and Similar Words) looks up.
+inline constexpr std::size_t kFindSelectionLimit = 256;
 // Find Selection (command 769 and Enter): looks the selected text of the
 // entry window `w` up in its book.
 void entry_find_selection(tk::Win w);
@@ -35,15 +37,10 @@ void entry_find_selection(tk::Win w);
 // bytes plus a CR LF; empty for a window that is not an entry window.
 std::string entry_selected_text(tk::Win w, std::size_t limit);
 
-// The lookup Find Selection runs on the selected text (display code page):
-// look_up_selection of the word lookup unless a test sets another; an empty
-// one sets that back.
+// The lookup Find Selection runs on the selected text (display code page);
+// the program sets the index window's look_up_selection. Without one, Find
+// Selection beeps.
 using SelectionLookup = std::function<void(BookView& view, const std::string& text)>;
 void set_selection_lookup(SelectionLookup lookup);
-
-// Hooks the entry windows into the shell: the index window of an entry
-// window, the menu facts, Find Selection (command 769), the script target
-// "entry:S" and the "entries" member of the script mode's dump.
-void install_entry_view();
 
 }  // namespace quillon

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "entryview/core/entry_history.h"
 #include "entryview/core/entry_input.h"
 #include "entryview/core/entry_view.h"
-#include "search/core/entry_history.h"
 #include "shell/window_record.h"
 #include "toolkit/types.h"
 
@@ -76,7 +76,7 @@ class WindowPort : public EntryPort {
 };
 
 // Painting (the update handler) and the highlight by inversion.
-void paint_entry(tk::Win w, void* state);
+void paint_entry(tk::Win w, EntryWindow& e);
 void draw_highlight(tk::Win w, const SelectionPoints& p, const EntryWindowState& s);
 
 }  // namespace quillon

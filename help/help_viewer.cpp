@@ -8,6 +8,7 @@
 #include "bookdata/byte_source.h"
 #include "bookdata/codepage.h"
 #include "help/core/help_file.h"
+#include "resources/ids.h"
 #include "shell/messages.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
@@ -19,21 +20,12 @@ namespace quillon {
 namespace {
 
 constexpr const char* kModuleName = "VELRD";
-constexpr int kHelpTypeString = 9101;
-constexpr int kTopicsDialog = 9057;
-constexpr int kTextDialog = 9058;
 constexpr std::size_t kTextStackDepth = 10;
 
-// Controls of both dialogs.
-constexpr int kList = 4;
-constexpr int kCancel = 2;
-// Help Topics.
-constexpr int kHelpButton = 1;
-constexpr int kFreshWindow = 6;
-// Help Text.
-constexpr int kTopicsButton = 1;
-constexpr int kNextButton = 5;
-constexpr int kPrevButton = 6;
+namespace topics = dlg::help_topics;
+namespace text = dlg::help_text;
+// Both dialogs show their lines in a list of the same number.
+static_assert(topics::kList == text::kList);
 
 // The viewer's own dialog events.
 constexpr int kShowTopicEvent = tk::kDialogUser + 1;
@@ -103,15 +95,15 @@ bool load_topics(tk::Dialog* d) {
         return fail(topics.status().message());
     }
     v.offsets.clear();
-    tk::list_clear(d, kList);
+    tk::list_clear(d, topics::kList);
     for (const HelpTopic& t : *topics) {
         v.offsets.push_back(t.offset);
-        tk::list_add(d, kList, t.title);
+        tk::list_add(d, topics::kList, t.title);
     }
     if (v.lastTopic >= 0 && v.lastTopic < static_cast<int>(v.offsets.size())) {
-        tk::list_select(d, kList, v.lastTopic);
+        tk::list_select(d, topics::kList, v.lastTopic);
     }
-    tk::enable_dialog_control(d, kHelpButton, tk::list_selected(d, kList) >= 0);
+    tk::enable_dialog_control(d, topics::kHelp, tk::list_selected(d, topics::kList) >= 0);
     return true;
 }
 
@@ -128,13 +120,13 @@ bool load_topic(tk::Dialog* d, long t) {
         return false;
     }
     v.lastTopic = static_cast<int>(t);
-    tk::list_clear(d, kList);
+    tk::list_clear(d, text::kList);
     tk::set_dialog_title(d, text->heading);
     for (const std::string& line : text->lines) {
-        tk::list_add(d, kList, line);
+        tk::list_add(d, text::kList, line);
     }
-    tk::enable_dialog_control(d, kNextButton, t < static_cast<long>(v.offsets.size()) - 1);
-    tk::enable_dialog_control(d, kPrevButton, t > 0);
+    tk::enable_dialog_control(d, text::kNext, t < static_cast<long>(v.offsets.size()) - 1);
+    tk::enable_dialog_control(d, text::kPrevious, t > 0);
     return true;
 }
 
@@ -158,7 +150,7 @@ void show_topics_dialog() {
         return;
     }
     gCreatedRan = false;
-    if (tk::run_modeless_dialog(kTopicsDialog, topics_handler, -1) == nullptr && !gCreatedRan) {
+    if (tk::run_modeless_dialog(topics::kId, topics_handler, -1) == nullptr && !gCreatedRan) {
         if (v.open.empty()) {
             close_help_file();
         }
@@ -168,14 +160,14 @@ void show_topics_dialog() {
 
 void open_text_dialog(int topic) {
     gCreatedRan = false;
-    if (tk::run_modeless_dialog(kTextDialog, text_handler, topic) == nullptr && !gCreatedRan) {
+    if (tk::run_modeless_dialog(text::kId, text_handler, topic) == nullptr && !gCreatedRan) {
         tk::error_box("Can't show help text dialog.");
     }
 }
 
 void show_selected_topic(tk::Dialog* d) {
     Viewer& v = viewer();
-    int selected = tk::list_selected(d, kList);
+    int selected = tk::list_selected(d, topics::kList);
     if (selected < 0) {
         return;
     }
@@ -201,7 +193,7 @@ bool topics_handler(tk::Dialog* d, const tk::DialogEvent& e) {
             }
             v.open.push_back(d);
             v.topics = d;
-            tk::set_checked(d, kFreshWindow, v.freshWindow);
+            tk::set_checked(d, topics::kFreshWindow, v.freshWindow);
             break;
         case tk::kDialogDestroy:
             dialog_closed(d);
@@ -210,17 +202,18 @@ bool topics_handler(tk::Dialog* d, const tk::DialogEvent& e) {
             }
             return false;
         case tk::kDialogControl:
-            if (e.control.id == kList) {
-                tk::enable_dialog_control(d, kHelpButton, tk::list_selected(d, kList) >= 0);
+            if (e.control.id == topics::kList) {
+                tk::enable_dialog_control(d, topics::kHelp,
+                                          tk::list_selected(d, topics::kList) >= 0);
                 if (e.control.doubleClick) {
                     show_selected_topic(d);
                 }
-            } else if (e.control.id == kHelpButton) {
+            } else if (e.control.id == topics::kHelp) {
                 show_selected_topic(d);
-            } else if (e.control.id == kFreshWindow) {
+            } else if (e.control.id == topics::kFreshWindow) {
                 v.freshWindow = !v.freshWindow;
-                tk::set_checked(d, kFreshWindow, v.freshWindow);
-            } else if (e.control.id == kCancel) {
+                tk::set_checked(d, topics::kFreshWindow, v.freshWindow);
+            } else if (e.control.id == topics::kCancel) {
                 v.topics = nullptr;
                 close_all(v.texts);
                 return false;
@@ -230,7 +223,7 @@ bool topics_handler(tk::Dialog* d, const tk::DialogEvent& e) {
             break;
     }
     if (tk::is_dialog(d)) {
-        tk::show_dialog_control(d, kFreshWindow, !v.texts.empty());
+        tk::show_dialog_control(d, topics::kFreshWindow, !v.texts.empty());
     }
     return true;
 }
@@ -276,18 +269,18 @@ bool text_handler(tk::Dialog* d, const tk::DialogEvent& e) {
     }
     long t = tk::dialog_app_value(d);
     switch (e.control.id) {
-        case kTopicsButton:
+        case text::kTopics:
             show_topics_dialog();
             break;
-        case kNextButton:
-        case kPrevButton: {
-            long next = e.control.id == kNextButton ? t + 1 : t - 1;
+        case text::kNext:
+        case text::kPrevious: {
+            long next = e.control.id == text::kNext ? t + 1 : t - 1;
             if (load_topic(d, next)) {
                 tk::set_dialog_app_value(d, next);
             }
             break;
         }
-        case kCancel: {
+        case text::kCancel: {
             erase(v.stack, d);
             std::vector<tk::Dialog*> others = v.texts;
             erase(others, d);
@@ -328,7 +321,7 @@ void help_open() {
     Viewer& v = viewer();
     if (!v.directoryKnown) {
         v.fileName = fill_placeholder("%s.hlp", kModuleName);
-        v.fileType = load_string(kHelpTypeString);
+        v.fileType = load_string(msg::kHelpFileType);
     }
     const std::string remembered = tk::current_directory();
     auto stop = [&] {
@@ -411,8 +404,8 @@ std::vector<HelpDialogView> help_dialogs() {
     for (tk::Dialog* d : all) {
         HelpDialogView view;
         view.title = tk::dialog_title(d);
-        for (int i = 0, n = tk::list_count(d, kList); i < n; ++i) {
-            view.lines.push_back(tk::list_text(d, kList, i));
+        for (int i = 0, n = tk::list_count(d, topics::kList); i < n; ++i) {
+            view.lines.push_back(tk::list_text(d, topics::kList, i));
         }
         out.push_back(std::move(view));
     }
@@ -433,27 +426,19 @@ void help_reset() {
     v = Viewer{};
 }
 
-void install_help_viewer() {
-    shell_parts().helpOpen = help_open;
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    registered = true;
-    register_dump_field("help", [] {
-        std::string out = "[";
-        bool first = true;
-        for (const HelpDialogView& d : help_dialogs()) {
-            out += first ? "{" : ",{";
-            first = false;
-            out += "\"title\":" + json_string(cp1252_to_utf8(d.title)) + ",\"lines\":[";
-            for (std::size_t i = 0; i < d.lines.size(); ++i) {
-                out += (i ? "," : "") + json_string(cp1252_to_utf8(d.lines[i]));
-            }
-            out += "]}";
+std::string help_json() {
+    std::string out = "[";
+    bool first = true;
+    for (const HelpDialogView& d : help_dialogs()) {
+        out += first ? "{" : ",{";
+        first = false;
+        out += "\"title\":" + json_string(cp1252_to_utf8(d.title)) + ",\"lines\":[";
+        for (std::size_t i = 0; i < d.lines.size(); ++i) {
+            out += (i ? "," : "") + json_string(cp1252_to_utf8(d.lines[i]));
         }
-        return out + "]";
-    });
+        out += "]}";
+    }
+    return out + "]";
 }
 
 }  // namespace quillon

@@ -29,8 +29,8 @@ bool help_file_open();
 // Closes every help dialog and forgets the session (tests).
 void help_reset();
 
-// Hooks the viewer into the shell: the help entry point and the "help"
-// member of the script mode's dump.
-void install_help_viewer();
+// The open help dialogs, for the script mode's dump ("help"): each one's
+// title and lines.
+std::string help_json();
 
 }  // namespace quillon

@@ -1,5 +1,7 @@
 #include "resources/resources.h"
 
+#include "toolkit/keys.h"
+
 namespace quillon {
 
 namespace {
@@ -33,7 +35,7 @@ tk::MenuItem popup(int id, const char* text, std::vector<tk::MenuItem> children)
 
 }  // namespace
 
-std::vector<tk::MenuItem> menu_bar_9001() {
+std::vector<tk::MenuItem> program_menu_bar() {
     std::vector<tk::MenuItem> font = {
         item(65500, "Stroke Fonts"),    item(5126, "  &Modern"),      item(5127, "  &Roman"),
         item(5128, "  &Script"),        item(65501, "Raster Fonts"),  item(5129, "  &Courier"),
@@ -51,45 +53,67 @@ std::vector<tk::MenuItem> menu_bar_9001() {
     }
     return {
         popup(kMenuFile, "&File",
-              {item(257, "&Open...\tCtrl+O"), item(258, "&Close\tCtrl+F4"), separator(),
-               item(261, "&Print"), separator(), item(263, "&Exit\tAlt+F4")}),
-        popup(kMenuEdit, "&Edit",
-              {item(513, "&Undo\tCtrl+Z", false), separator(), item(515, "Cu&t\tCtrl+X", false),
-               item(516, "&Copy\tCtrl+C", false), item(517, "&Paste\tCtrl+V", false),
-               item(518, "Cl&ear\tDel", false)}),
-        popup(kMenuSearch, "&Search",
-              {item(769, "&Find Selection\tCtrl+F"), item(770, "Se&arch Open Books"),
-               item(780, "Search Te&xt...\tCtrl+E"), separator(), item(772, "Return to &Last"),
-               item(773, "View &History"), separator(), item(775, "&Next Word\tCtrl+N"),
-               item(776, "Prev&ious Word\tCtrl+I"), separator(),
-               item(777, "Similar &Words\tCtrl+L"), check_item(778, "Word F&orms"),
-               check_item(779, "Match &Case in Patterns")}),
-        popup(kMenuWindow, "&Window", {item(1025, "Close &All"), item(1026, "&Save Settings")}),
-        popup(kMenuBook, "&Book", {item(1281, "&Modify this Menu..."), separator()}),
+              {item(cmd::kOpen, "&Open...\tCtrl+O"), item(cmd::kClose, "&Close\tCtrl+F4"),
+               separator(), item(cmd::kPrint, "&Print"), separator(),
+               item(cmd::kExit, "&Exit\tAlt+F4")}),
+        popup(
+            kMenuEdit, "&Edit",
+            {item(cmd::kUndo, "&Undo\tCtrl+Z", false), separator(),
+             item(cmd::kCut, "Cu&t\tCtrl+X", false), item(cmd::kCopy, "&Copy\tCtrl+C", false),
+             item(cmd::kPaste, "&Paste\tCtrl+V", false), item(cmd::kClear, "Cl&ear\tDel", false)}),
+        popup(
+            kMenuSearch, "&Search",
+            {item(cmd::kFindSelection, "&Find Selection\tCtrl+F"),
+             item(cmd::kSearchOpenBooks, "Se&arch Open Books"),
+             item(cmd::kSearchText, "Search Te&xt...\tCtrl+E"), separator(),
+             item(cmd::kReturnToLast, "Return to &Last"), item(cmd::kViewHistory, "View &History"),
+             separator(), item(cmd::kNextWord, "&Next Word\tCtrl+N"),
+             item(cmd::kPreviousWord, "Prev&ious Word\tCtrl+I"), separator(),
+             item(cmd::kSimilarWords, "Similar &Words\tCtrl+L"),
+             check_item(cmd::kWordForms, "Word F&orms"),
+             check_item(cmd::kMatchCaseInPatterns, "Match &Case in Patterns")}),
+        popup(kMenuWindow, "&Window",
+              {item(cmd::kCloseAll, "Close &All"), item(cmd::kSaveSettings, "&Save Settings")}),
+        popup(kMenuBook, "&Book",
+              {item(cmd::kModifyBookMenu, "&Modify this Menu..."), separator()}),
         popup(kMenuFont, "Fon&t", font),
-        popup(kMenuHelp, "&Help", {item(5376, "&Help Index"), separator(), item(265, "&About...")}),
+        popup(kMenuHelp, "&Help",
+              {item(cmd::kHelpIndex, "&Help Index"), separator(), item(cmd::kAbout, "&About...")}),
     };
 }
 
-std::vector<tk::Accelerator> accelerators_9001() {
-    constexpr int kBack = 8, kInsert = 45, kDelete = 46, kF1 = 112, kF4 = 115, kF5 = 116;
+std::vector<tk::Accelerator> program_accelerators() {
+    using namespace cmd;
+    using tk::kVkBack, tk::kVkInsert, tk::kVkDelete, tk::kVkF1;
+    constexpr int kVkF4 = kVkF1 + 3, kVkF5 = kVkF1 + 4;
     std::vector<tk::Accelerator> t = {
-        {kBack, false, false, true, 513},    {'Z', false, true, false, 513},
-        {kDelete, true, false, false, 515},  {'X', false, true, false, 515},
-        {kInsert, false, true, false, 516},  {'C', false, true, false, 516},
-        {kInsert, true, false, false, 517},  {'V', false, true, false, 517},
-        {kDelete, false, false, false, 518}, {kF1, false, false, false, 5376},
-        {kF5, false, false, false, 5121},    {kF4, false, true, false, 258},
-        {'O', false, true, false, 257},      {'W', false, false, true, 259},
-        {'Q', false, true, false, 264},      {'F', false, true, false, 769},
-        {'N', false, true, false, 775},      {'I', false, true, false, 776},
-        {'T', false, true, false, 800},      {'E', false, true, false, 780},
-        {'L', false, true, false, 777},
+        {kVkBack, false, false, true, kUndo},
+        {'Z', false, true, false, kUndo},
+        {kVkDelete, true, false, false, kCut},
+        {'X', false, true, false, kCut},
+        {kVkInsert, false, true, false, kCopy},
+        {'C', false, true, false, kCopy},
+        {kVkInsert, true, false, false, kPaste},
+        {'V', false, true, false, kPaste},
+        {kVkDelete, false, false, false, kClear},
+        {kVkF1, false, false, false, kHelpIndex},
+        {kVkF5, false, false, false, kFontDialog},
+        {kVkF4, false, true, false, kClose},
+        {'O', false, true, false, kOpen},
+        {'W', false, false, true, kShowWindowMenu},
+        {'Q', false, true, false, kQuit},
+        {'F', false, true, false, kFindSelection},
+        {'N', false, true, false, kNextWord},
+        {'I', false, true, false, kPreviousWord},
+        {'T', false, true, false, kSwitchFieldAndList},
+        {'E', false, true, false, kSearchText},
+        {'L', false, true, false, kSimilarWords},
     };
+    // Ctrl+1 to Ctrl+9 and Ctrl+0: the first ten books of the Window menu.
     for (int d = 1; d <= 9; ++d) {
-        t.push_back({'0' + d, false, true, false, 1027 + d});
+        t.push_back({'0' + d, false, true, false, kFirstBookWindow + d - 1});
     }
-    t.push_back({'0', false, true, false, 1037});
+    t.push_back({'0', false, true, false, kFirstBookWindow + 9});
     return t;
 }
 

@@ -7,23 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/ids.h"
 #include "toolkit/dialog.h"
 #include "toolkit/draw.h"
 #include "toolkit/menu.h"
 
 namespace quillon {
 
-// Numbers of the popup menus (low byte 0 names a whole popup).
-constexpr int kMenuFile = 256;
-constexpr int kMenuEdit = 512;
-constexpr int kMenuSearch = 768;
-constexpr int kMenuWindow = 1024;
-constexpr int kMenuBook = 1280;
-constexpr int kMenuFont = 5120;
-constexpr int kMenuHelp = 1536;
-
-std::vector<tk::MenuItem> menu_bar_9001();
-std::vector<tk::Accelerator> accelerators_9001();
+std::vector<tk::MenuItem> program_menu_bar();
+std::vector<tk::Accelerator> program_accelerators();
 
 // The string table: the text of `number`, or empty when it has none.
 std::string_view resource_string(int number);

@@ -6,25 +6,25 @@ namespace quillon {
 
 std::string_view resource_string(int number) {
     static const std::map<int, std::string_view> kStrings = {
-        {129, "Nothing found"},
-        {130, "No words matched the pattern"},
-        {131, "Could not open file"},
-        {133, "Too Many windows open. Please close some windows and try again."},
-        {134, "Selected file is not of the correct format, or has been corrupted."},
-        {135, "No words matched the pattern."},
-        {136,
+        {msg::kNothingFound, "Nothing found"},
+        {msg::kNoPatternMatch, "No words matched the pattern"},
+        {msg::kCannotOpenFile, "Could not open file"},
+        {msg::kTooManyWindows, "Too Many windows open. Please close some windows and try again."},
+        {msg::kNotABook, "Selected file is not of the correct format, or has been corrupted."},
+        {msg::kPatternSearchStopped, "No words matched the pattern."},
+        {msg::kTooManyMatches,
          "There are more then =%d items matching the wild card pattern.\nPlease try to be more "
          "specific."},
-        {137, "%s has already been installed in the books menu."},
-        {385, "Out of Memory"},
-        {386, "Not Enough Memory."},
-        {387, "An error occured when opening %s."},
-        {1024, "Do you wish to remove the %s book from the book menu?"},
-        {4097, "Search"},
-        {4098, "Revert"},
-        {4099, "Close"},
-        {9011, "Quillon"},
-        {9101, "HLP"},
+        {msg::kAlreadyOnShelf, "%s has already been installed in the books menu."},
+        {msg::kOutOfMemory, "Out of Memory"},
+        {msg::kNotEnoughMemory, "Not Enough Memory."},
+        {msg::kCannotOpenIndexWindow, "An error occured when opening %s."},
+        {msg::kRemoveFromShelf, "Do you wish to remove the %s book from the book menu?"},
+        {msg::kButtonCaptionBase + kSearchButton, "Search"},
+        {msg::kButtonCaptionBase + kRevertButton, "Revert"},
+        {msg::kButtonCaptionBase + kCloseButton, "Close"},
+        {msg::kAppName, "Quillon"},
+        {msg::kHelpFileType, "HLP"},
     };
     auto it = kStrings.find(number);
     return it == kStrings.end() ? std::string_view() : it->second;

@@ -23,17 +23,8 @@ namespace quillon {
 
 namespace {
 
-constexpr int kModifyMenu = 1281;
-constexpr int kFirstShelfCommand = 1283;
+namespace editor = dlg::shelf_editor;
 constexpr std::size_t kMenuTitleChars = 61;
-
-constexpr int kEditorDialog = 1974;
-constexpr int kShelfList = 9083;
-constexpr int kAddButton = 3;
-constexpr int kRemoveButton = 4;
-constexpr int kOkButton = 1;
-constexpr int kCancelButton = 2;
-constexpr int kAlreadyOnShelf = 9;  // message 137
 
 std::string cut(std::string s, std::size_t chars) {
     if (s.size() > chars) {
@@ -51,11 +42,11 @@ bool same_directory(const std::string& a, const std::string& b) {
 }
 
 void refill(tk::Dialog* d, const ShelfEditor& editor) {
-    tk::list_clear(d, kShelfList);
+    tk::list_clear(d, editor::kList);
     for (const std::string& title : editor.shown_titles()) {
-        tk::list_add(d, kShelfList, title);
+        tk::list_add(d, editor::kList, title);
     }
-    tk::enable_dialog_control(d, kRemoveButton, false);
+    tk::enable_dialog_control(d, editor::kRemove, false);
 }
 
 void add_book(tk::Dialog* d, ShelfEditor& editor) {
@@ -81,17 +72,17 @@ void add_book(tk::Dialog* d, ShelfEditor& editor) {
     std::string shown = strdupcnv(*title);
     if (editor.add(shown, cut(spec.dir, kShelfPathChars), spec.name) ==
         ShelfEditor::AddResult::AlreadyThere) {
-        show_message_with(kMessageBase, kAlreadyOnShelf, shown);
+        show_message_with(msg::kAlreadyOnShelf, shown);
     }
     refill(d, editor);
 }
 
 void remove_book(tk::Dialog* d, ShelfEditor& editor) {
-    int row = tk::list_selected(d, kShelfList);
+    int row = tk::list_selected(d, editor::kList);
     if (row < 0) {
         return;
     }
-    std::string title = cut(tk::list_text(d, kShelfList, row), kShelfTitleChars);
+    std::string title = cut(tk::list_text(d, editor::kList, row), kShelfTitleChars);
     if (ask_remove_question(title)) {
         editor.remove(title);
         refill(d, editor);
@@ -105,16 +96,16 @@ void build_book_menu() {
     int n = shelf_count(doc);
     std::vector<tk::MenuItem> items;
     tk::MenuItem modify;
-    modify.id = kModifyMenu;
+    modify.id = cmd::kModifyBookMenu;
     modify.text = "&Modify this Menu...";
     items.push_back(modify);
     tk::MenuItem separator;
-    separator.id = kModifyMenu + 1;
+    separator.id = cmd::kModifyBookMenu + 1;
     separator.separator = true;
     items.push_back(separator);
     for (int i = 0; i < n; ++i) {
         tk::MenuItem entry;
-        entry.id = kFirstShelfCommand + i;
+        entry.id = cmd::kFirstShelfBook + i;
         std::string title = doc.get(shelf_section(i + 1), "TitleW").value_or("");
         entry.text = "&" + std::to_string(i + 1) + " " + menu_text_of(cut(title, kMenuTitleChars));
         items.push_back(entry);
@@ -155,8 +146,8 @@ void edit_book_menu() {
     std::unique_ptr<ShelfEditor> editor;
     const std::string ini = settings_file_path();
     std::optional<std::string> notSaved;
-    tk::run_modal_dialog(kEditorDialog, [&](tk::Dialog* d, const tk::DialogEvent& e) {
-        tk::enable_dialog_control(d, kRemoveButton, tk::list_selected(d, kShelfList) >= 0);
+    tk::run_modal_dialog(editor::kId, [&](tk::Dialog* d, const tk::DialogEvent& e) {
+        tk::enable_dialog_control(d, editor::kRemove, tk::list_selected(d, editor::kList) >= 0);
         if (e.type == tk::kDialogCreated) {
             editor = std::make_unique<ShelfEditor>();
             editor->load(load_profile(ini));
@@ -167,13 +158,13 @@ void edit_book_menu() {
             return true;
         }
         switch (e.control.id) {
-            case kAddButton:
+            case editor::kAdd:
                 add_book(d, *editor);
                 return true;
-            case kRemoveButton:
+            case editor::kRemove:
                 remove_book(d, *editor);
                 return true;
-            case kOkButton: {
+            case editor::kOk: {
                 // One replacement of the file: a crash leaves the old shelf
                 // or the new one. A failed write is told once the dialog
                 // has closed.
@@ -185,7 +176,7 @@ void edit_book_menu() {
                 editor.reset();
                 return false;
             }
-            case kCancelButton:
+            case editor::kCancel:
                 editor.reset();
                 return false;
             default:

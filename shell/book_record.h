@@ -7,11 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "shell/core/book_table.h"
 #include "toolkit/types.h"
 
 namespace quillon {
-
-constexpr int kBookSlots = 16;
 
 // One open book: the file it was opened from and what its header says.
 struct BookRecord {
@@ -38,6 +37,6 @@ struct BookRecord {
     std::uint16_t byteOrder = 0;  // 1 when the header was byte-swapped
 };
 
-using OpenBooks = std::array<std::unique_ptr<BookRecord>, kBookSlots>;
+using OpenBooks = std::array<std::unique_ptr<BookRecord>, kBookSlotCount>;
 
 }  // namespace quillon

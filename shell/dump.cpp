@@ -130,12 +130,29 @@ const char* box_name(int kind) {
 
 }  // namespace
 
+std::string books_json() {
+    std::string out = "[";
+    bool first = true;
+    for (const auto& book : shell().books) {
+        if (!book) {
+            continue;
+        }
+        out += first ? "" : ",";
+        first = false;
+        out += "{\"slot\":" + std::to_string(book->slot) +
+               ",\"title\":" + json_string(cp1252_to_utf8(strdupcnv(book->title))) +
+               ",\"file\":" + json_string(book->fileName) +
+               ",\"dir\":" + json_string(book->directory) + "}";
+    }
+    return out + "]";
+}
+
 std::string dump_json() {
     std::string out = "{\"focus\":" + name_or_null(tk::focus_window());
 
     out += ",\"windows\":[" + window_json(tk::main_window());
     for (const char* prefix : {"index", "field", "list", "entry"}) {
-        for (int slot = 0; slot < kBookSlots; ++slot) {
+        for (int slot = 0; slot < kBookSlotCount; ++slot) {
             std::string name = std::string(prefix) + ":" + std::to_string(slot);
             if (tk::Win w = resolve_target(name)) {
                 out += "," + window_json(w);

@@ -1,48 +1,10 @@
 #pragma once
 // The menu-state update: the items that act on the focus window are enabled
-// to match it. menu_state_changes is the rule alone, without windows.
+// to match it, by the window-free rule of shell/core/menu_rule.h.
 
-#include <utility>
-#include <vector>
+#include "shell/core/menu_rule.h"
 
 namespace quillon {
-
-// What an entry window holds that the menus follow.
-struct EntryMenuFacts {
-    bool selectionNotEmpty = false;  // anchor and end differ
-    int historyCount = 0;
-    bool canStepNext = false;
-    bool canStepPrevious = false;
-};
-
-// What the focused search field can do, which its Edit items follow.
-struct FieldMenuFacts {
-    bool selection = false;
-    bool canPaste = false;
-};
-
-struct MenuStateInput {
-    bool quitting = false;
-    bool creatingWindow = false;
-    bool restoringSession = false;
-    bool closingAll = false;
-    bool focusExists = false;
-    bool focusIsMain = false;
-    int recordKind = 0;  // 0: the focus window has no record
-    EntryMenuFacts entry;
-    FieldMenuFacts field;  // when recordKind is the search field
-    int openBookCount = 0;
-    bool hasPrinter = false;
-    bool clipboardHasText = false;  // read for a headword list: Paste looks it up
-    bool redraw = false;
-};
-
-struct MenuStateChanges {
-    std::vector<std::pair<int, bool>> items;  // item (or popup) number, enabled
-    bool redrawMenuBar = false;
-};
-
-MenuStateChanges menu_state_changes(const MenuStateInput& in);
 
 // Runs the update on the focus window and applies it to the menus.
 void run_menu_state_update(bool redraw);

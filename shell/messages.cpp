@@ -11,8 +11,8 @@ std::string load_string(int number) {
     return std::string(s.substr(0, 255));
 }
 
-std::string message_text(int base, int index) {
-    std::string text = load_string(base + index);
+std::string message_text(int number) {
+    std::string text = load_string(number);
     return text.empty() ? std::string(kFallbackMessage) : text;
 }
 
@@ -40,17 +40,17 @@ std::string fill_placeholder(std::string_view text, std::string_view value) {
     return std::string(text);
 }
 
-void show_message(int base, int index) {
-    tk::notice_box(message_text(base, index));
+void show_message(int number) {
+    tk::notice_box(message_text(number));
 }
 
-void show_message_with(int base, int index, std::string_view value) {
-    std::string text = load_string(base + index);
+void show_message_with(int number, std::string_view value) {
+    std::string text = load_string(number);
     tk::notice_box(text.empty() ? std::string(kFallbackMessage) : fill_placeholder(text, value));
 }
 
-void show_message_with(int base, int index, long value) {
-    show_message_with(base, index, std::to_string(value));
+void show_message_with(int number, long value) {
+    show_message_with(number, std::to_string(value));
 }
 
 void show_settings_not_saved(const std::string& path, const std::string& why) {
@@ -58,24 +58,22 @@ void show_settings_not_saved(const std::string& path, const std::string& why) {
 }
 
 bool ask_remove_question(std::string_view title) {
-    constexpr int kYes = 1;
-    constexpr int kNo = 4;
-    constexpr int kText = 5;
+    namespace q = dlg::remove_question;
     bool yes = false;
-    std::string text = fill_placeholder(load_string(1024), title);
+    std::string text = fill_placeholder(load_string(msg::kRemoveFromShelf), title);
     if (auto answer = tk::announce_box(tk::BoxKind::Question, text)) {
         return *answer == "&Yes" || *answer == "Yes";
     }
-    bool shown = tk::run_modal_dialog(1976, [&](tk::Dialog* d, const tk::DialogEvent& e) {
+    bool shown = tk::run_modal_dialog(q::kId, [&](tk::Dialog* d, const tk::DialogEvent& e) {
         if (e.type == tk::kDialogCreated) {
-            tk::set_control_text(d, kText, text);
+            tk::set_control_text(d, q::kText, text);
             return true;
         }
-        if (e.type == tk::kDialogControl && e.control.id == kYes) {
+        if (e.type == tk::kDialogControl && e.control.id == q::kYes) {
             yes = true;
             return false;
         }
-        return !(e.type == tk::kDialogControl && e.control.id == kNo);
+        return !(e.type == tk::kDialogControl && e.control.id == q::kNo);
     });
     if (!shown) {
         tk::notice_box(fill_placeholder("Dialog Error %d", std::to_string(tk::last_error())));

@@ -1,5 +1,7 @@
 #include "shell/router.h"
 
+#include "resources/ids.h"
+#include "shell/core/key_translation.h"
 #include "shell/shell_state.h"
 #include "shell/window_record.h"
 #include "toolkit/app.h"
@@ -11,31 +13,6 @@
 namespace quillon {
 
 namespace {
-
-constexpr int kCopyCommand = 516;
-
-struct KeyRow {
-    int key;  // virtual key, + 1000 with Shift, + 2000 with Ctrl
-    int code;
-};
-
-constexpr KeyRow kKeyTable[] = {
-    {38, 301},   {40, 302},   {39, 303},   {37, 304},   {33, 305},   {34, 306},
-    {36, 307},   {35, 308},   {2036, 309}, {2035, 310}, {45, 312},   {2037, 313},
-    {2039, 314}, {1009, 315}, {47, 316},   {46, 317},   {1046, 127}, {27, 27},
-};
-
-std::optional<int> lookup_key(int k) {
-    if (k >= 112 && k <= 126) {
-        return 331 + (k - 112);  // F1 to F15
-    }
-    for (const KeyRow& row : kKeyTable) {
-        if (row.key == k) {
-            return row.code;
-        }
-    }
-    return std::nullopt;
-}
 
 void rebuild_window_menu(bool opened) {
     if (shell_parts().rebuildWindowMenu) {
@@ -76,20 +53,6 @@ void paint_workspace(tk::Win w) {
 }
 
 }  // namespace
-
-std::optional<int> translate_key_code(int raw, bool shift, bool control) {
-    if (raw < 256) {
-        return raw;
-    }
-    int v = raw - 256;
-    int k = v + (shift ? 1000 : 0) + (control ? 2000 : 0);
-    if (k != v) {
-        if (auto code = lookup_key(k)) {
-            return code;
-        }
-    }
-    return lookup_key(v);
-}
 
 bool translate_key(int& code, bool shift, bool control) {
     auto translated = translate_key_code(code, shift, control);
@@ -212,7 +175,7 @@ void route_event(tk::Win w, tk::Event& e) {
         update_menu_states(false);
     }
     if (r != nullptr && tk::is_window(w) && window_record(w) == r && r->kind == kHeadwordList) {
-        tk::enable_menu_item(kCopyCommand, true);
+        tk::enable_menu_item(cmd::kCopy, true);
     }
 }
 
@@ -250,7 +213,7 @@ void close_all_books() {
     ShellState& s = shell();
     s.flags.closingAll = true;
     s.flags.closingBook = true;
-    for (int slot = 0; slot < kBookSlots; ++slot) {
+    for (int slot = 0; slot < kBookSlotCount; ++slot) {
         if (!s.books[slot]) {
             continue;
         }

@@ -1,8 +1,6 @@
 #pragma once
 // Event routing and the shell operations that many windows call.
 
-#include <optional>
-
 #include "toolkit/types.h"
 
 namespace quillon {
@@ -11,10 +9,8 @@ namespace quillon {
 // of the focus window (character, menu, font, quit).
 void route_event(tk::Win w, tk::Event& e);
 
-// The key translation table: the code a raw key becomes, or none to drop it.
-// `raw` is a typed character below 256 or 256 plus a virtual-key number.
-std::optional<int> translate_key_code(int raw, bool shift, bool control);
-// The key translation hook: translates `code` in place; false drops the key.
+// The key translation hook: translates `code` in place by the table of
+// shell/core/key_translation.h; false drops the key.
 bool translate_key(int& code, bool shift, bool control);
 
 void set_current_index_window(tk::Win w);

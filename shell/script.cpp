@@ -224,6 +224,12 @@ void register_script_target(const std::string& prefix, std::function<tk::Win(int
 }
 
 void register_dump_field(const std::string& key, std::function<std::string()> json) {
+    for (auto& [name, field] : dump_fields()) {
+        if (name == key) {
+            field = std::move(json);
+            return;
+        }
+    }
     dump_fields().emplace_back(key, std::move(json));
 }
 

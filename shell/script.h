@@ -37,8 +37,11 @@ tk::Win resolve_target(const std::string& name);
 // The target name of a window, or empty.
 std::string target_name(tk::Win w);
 
-// Adds a member to the dump object: `json` returns its value as JSON text.
+// Adds a member to the dump object, or replaces the member of that name:
+// `json` returns its value as JSON text.
 void register_dump_field(const std::string& key, std::function<std::string()> json);
+// The open books of the table: slot, title, file and folder ("books").
+std::string books_json();
 // The dump line (without the newline).
 std::string dump_json();
 

@@ -1,21 +1,15 @@
 #pragma once
 // The window record: what every window the program creates carries as its
 // application value. The router and the command dispatcher select a slot by
-// the event; a null slot means the window ignores that event. Whoever creates
-// the window allocates the record and its state and frees both in the
-// window's destroy handler.
+// the event; a null slot means the window ignores that event. The program's
+// windows fill their records from typed handlers (shell/window_handlers.h),
+// which also free the record and its state when the window is destroyed.
 
+#include "shell/core/window_kind.h"
 #include "toolkit/types.h"
 #include "toolkit/window.h"
 
 namespace quillon {
-
-enum WindowKind : short {
-    kEntryWindow = 2,
-    kIndexWindow = 3,
-    kSearchField = 4,
-    kHeadwordList = 5,
-};
 
 struct WindowRecord {
     short kind = 0;

@@ -679,6 +679,11 @@ bool open_application(const AppConfig& config, AppHooks hooks, std::vector<std::
     return true;
 }
 
+int with_application(int argc, char** argv, const std::function<int()>& program) {
+    QApplication app(argc, argv);
+    return program();
+}
+
 int run_application(const AppConfig& config, AppHooks hooks, std::vector<std::string> fileArgs) {
     if (!open_application(config, std::move(hooks), std::move(fileArgs))) {
         close_application();

@@ -47,6 +47,11 @@ struct AppConfig {
     int height = 720;
 };
 
+// Makes the process's Qt application object from main's `argc` and `argv`,
+// runs `program` with it (set-up, then run_application) and returns what
+// `program` returns. The application object lives until `program` returns.
+int with_application(int argc, char** argv, const std::function<int()>& program);
+
 // Creates the application and main window, runs the start-up hook and then
 // the message loop. `args` are the command-line arguments that name files.
 // Returns the program's exit code. REQUIRES: a QApplication exists.

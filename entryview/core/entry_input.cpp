@@ -129,170 +129,199 @@ void show_end(EntryView& v, EntryPort& port) {
 
 }  // namespace
 
+namespace {
+
+// Page Up and Page Down: the text moves by a page; the selection and the
+// caret stay with it, out of view if need be.
+void page_key(EntryView& v, EntryPort& port, bool up) {
+    const int top = scroll_target(v, up ? 3 : 4, 0);
+    if (top != v.topLine) {
+        v.topLine = top;
+        port.top_line_set();
+    }
+    place_caret(v, port);
+    port.update_menus();
+}
+
+// Up and Down extend or move from the selection's end and keep the caret's
+// column.
+void line_key(EntryView& v, EntryPort& port, bool up, bool shift) {
+    const LinePoint at = position_to_point(v, v.end, position_offset(v.end) == 0);
+    if (v.goalX < 0 || v.goalEnd != v.end)
+        v.goalX = at.x;
+    const int to = std::clamp(at.line + (up ? -1 : 1), 0, v.lineCount - 1);
+    if (to != at.line) {
+        v.end = nearest_position(v, to, v.goalX);
+        if (!shift)
+            v.anchor = v.end;
+    }
+    v.goalEnd = v.end;
+    show_end(v, port);
+}
+
+// Ctrl+Up and Ctrl+Down: the word on the line above or below the end.
+void word_line_key(EntryView& v, EntryPort& port, SelectionPoints w, bool up, bool shift) {
+    const std::uint32_t oldAnchor = v.anchor;
+    if (!position_visible(v, v.end))
+        centre_position(v, port, v.end);
+    const LinePoint at = position_to_point(v, v.end, true);
+    select_word_at(v, v.line_y(at.line + (up ? -1 : 1)), at.x, w);
+    if (shift) {
+        // The word's start becomes the end; the old anchor stays.
+        v.end = v.anchor;
+        v.anchor = oldAnchor;
+    }
+    show_end(v, port);
+}
+
+// Right and Left: the end moves by a byte (into the next or previous run
+// at a run's edge).
+void byte_key(EntryView& v, EntryPort& port, bool right, bool shift) {
+    int r = position_run(v.end), o = position_offset(v.end);
+    if (right && r < v.run_count()) {
+        if (o + 1 < v.run_length(r)) {
+            ++o;
+        } else {
+            ++r;
+            o = 0;
+        }
+        v.end = pos(r, o);
+    } else if (!right) {
+        if (o > 0) {
+            --o;
+        } else if (r > 0) {
+            --r;
+            o = std::max(0, v.run_length(r) - 1);
+        }
+        v.end = pos(r, o);
+    }
+    if (!shift)
+        v.anchor = v.end;
+    show_end(v, port);
+}
+
+// Ctrl+Right: the next word after the end.
+void next_word_key(EntryView& v, EntryPort& port, SelectionPoints w, bool shift) {
+    const std::uint32_t oldAnchor = v.anchor;
+    const int runs = v.run_count();
+    int r = position_run(v.end);
+    int i = position_offset(v.end) + 1;
+    bool moved = true;
+    while (i < v.run_length(r) && !is_word_byte(v.byte_at(r, i)))
+        ++i;
+    if (i >= v.run_length(r)) {
+        if (r >= runs - 1) {
+            moved = false;
+        } else {
+            ++r;
+            i = 0;
+        }
+    }
+    if (moved) {
+        while (v.byte_at(r, i) == ' ' && i + 1 < v.run_length(r))
+            ++i;
+        i = std::min(i + 1, v.run_length(r));
+        select_word_at_end(v, port, w, pos(r, i), false);
+    }
+    if (shift)
+        v.anchor = oldAnchor;
+}
+
+// Ctrl+Left: the word before the end.
+void previous_word_key(EntryView& v, EntryPort& port, SelectionPoints w, bool shift) {
+    const std::uint32_t oldAnchor = v.anchor;
+    int r = position_run(v.end);
+    int i = position_offset(v.end);
+    bool moved = v.run_count() > 0;
+    auto back = [&] { return moved = moved && step_back(v, r, i); };
+    if (moved) {
+        while (back() && !is_word_byte(v.byte_at(r, i))) {
+        }
+        while (moved && is_word_byte(v.byte_at(r, i)) && back()) {
+        }
+        while (moved) {
+            const int fr = r, f = i;
+            if (!back() || is_word_byte(v.byte_at(fr, f)))
+                break;
+        }
+    }
+    if (moved)
+        select_word_at_end(v, port, w, pos(r, i), true);
+    if (shift)
+        v.anchor = oldAnchor;
+}
+
+// Home and End: the very start or end of the text; with Shift the other
+// side of the selection stays.
+void home_key(EntryView& v, EntryPort& port, bool shift) {
+    v.anchor = pos(0, 0);
+    if (!shift)
+        v.end = v.anchor;
+    show_line_of(v, port, v.anchor);
+}
+
+void end_key(EntryView& v, EntryPort& port, bool shift) {
+    const int last = std::max(0, v.run_count() - 1);
+    v.end = pos(last, v.run_length(last));
+    if (!shift)
+        v.anchor = v.end;
+    show_line_of(v, port, v.end);
+}
+
+}  // namespace
+
 void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control) {
-    if (control && key == kKeyRight)
-        key = kKeyCtrlRight;
-    else if (control && key == kKeyLeft)
-        key = kKeyCtrlLeft;
+    if (control && key == key::kRight)
+        key = key::kCtrlRight;
+    else if (control && key == key::kLeft)
+        key = key::kCtrlLeft;
 
     if (v.run_count() == 0 || v.lineCount == 0)
         return;  // nothing to select in an entry without text
-    const SelectionPoints stored = v.points;
-    SelectionPoints w = stored;
-    const int runs = v.run_count();
-    auto exact = [&](std::uint32_t p) { return position_to_point(v, p, position_offset(p) == 0); };
-    const bool vertical = (key == kKeyUp || key == kKeyDown) && !control;
+    const bool vertical = (key == key::kUp || key == key::kDown) && !control;
     if (!vertical)
         v.goalX = -1;
 
     switch (key) {
-        case kKeyEnter:
+        case key::kEnter:
             port.find_selection();
             return;
-        case kKeyPageUp:
-        case kKeyPageDown: {
-            // The text moves by a page; the selection and the caret stay
-            // with it, out of view if need be.
-            const int top = scroll_target(v, key == kKeyPageUp ? 3 : 4, 0);
-            if (top != v.topLine) {
-                v.topLine = top;
-                port.top_line_set();
-            }
-            place_caret(v, port);
-            port.update_menus();
+        case key::kPageUp:
+        case key::kPageDown:
+            page_key(v, port, key == key::kPageUp);
             return;
-        }
         default:
             break;
     }
 
+    const SelectionPoints stored = v.points;
     port.invert_selection(stored);
     switch (key) {
-        case kKeyUp:
-        case kKeyDown:
-            if (!control) {
-                // Both extend or move from the selection's end and keep the
-                // caret's column.
-                const LinePoint at = exact(v.end);
-                if (v.goalX < 0 || v.goalEnd != v.end)
-                    v.goalX = at.x;
-                const int to = std::clamp(at.line + (key == kKeyUp ? -1 : 1), 0, v.lineCount - 1);
-                if (to != at.line) {
-                    v.end = nearest_position(v, to, v.goalX);
-                    if (!shift)
-                        v.anchor = v.end;
-                }
-                v.goalEnd = v.end;
-                show_end(v, port);
-            } else {
-                const std::uint32_t oldAnchor = v.anchor;
-                if (!position_visible(v, v.end))
-                    centre_position(v, port, v.end);
-                const LinePoint at = position_to_point(v, v.end, true);
-                select_word_at(v, v.line_y(at.line + (key == kKeyUp ? -1 : 1)), at.x, w);
-                if (shift) {
-                    // The word's start becomes the end; the old anchor stays.
-                    v.end = v.anchor;
-                    v.anchor = oldAnchor;
-                }
-                show_end(v, port);
-            }
+        case key::kUp:
+        case key::kDown:
+            if (control)
+                word_line_key(v, port, stored, key == key::kUp, shift);
+            else
+                line_key(v, port, key == key::kUp, shift);
             break;
-        case kKeyRight: {
-            int r = position_run(v.end), o = position_offset(v.end);
-            if (r < runs) {
-                if (o + 1 < v.run_length(r)) {
-                    ++o;
-                } else {
-                    ++r;
-                    o = 0;
-                }
-                v.end = pos(r, o);
-            }
-            if (!shift)
-                v.anchor = v.end;
-            show_end(v, port);
+        case key::kRight:
+        case key::kLeft:
+            byte_key(v, port, key == key::kRight, shift);
             break;
-        }
-        case kKeyLeft: {
-            int r = position_run(v.end), o = position_offset(v.end);
-            if (o > 0) {
-                --o;
-            } else if (r > 0) {
-                --r;
-                o = std::max(0, v.run_length(r) - 1);
-            }
-            v.end = pos(r, o);
-            if (!shift)
-                v.anchor = v.end;
-            show_end(v, port);
+        case key::kCtrlRight:
+            next_word_key(v, port, stored, shift);
             break;
-        }
-        case kKeyCtrlRight: {
-            const std::uint32_t oldAnchor = v.anchor;
-            int r = position_run(v.end);
-            int i = position_offset(v.end) + 1;
-            bool moved = true;
-            while (i < v.run_length(r) && !is_word_byte(v.byte_at(r, i)))
-                ++i;
-            if (i >= v.run_length(r)) {
-                if (r >= runs - 1) {
-                    moved = false;
-                } else {
-                    ++r;
-                    i = 0;
-                }
-            }
-            if (moved) {
-                while (v.byte_at(r, i) == ' ' && i + 1 < v.run_length(r))
-                    ++i;
-                i = std::min(i + 1, v.run_length(r));
-                select_word_at_end(v, port, w, pos(r, i), false);
-            }
-            if (shift)
-                v.anchor = oldAnchor;
+        case key::kCtrlLeft:
+            previous_word_key(v, port, stored, shift);
             break;
-        }
-        case kKeyCtrlLeft: {
-            const std::uint32_t oldAnchor = v.anchor;
-            int r = position_run(v.end);
-            int i = position_offset(v.end);
-            bool moved = runs > 0;
-            auto back = [&] { return moved = moved && step_back(v, r, i); };
-            if (moved) {
-                while (back() && !is_word_byte(v.byte_at(r, i))) {
-                }
-                while (moved && is_word_byte(v.byte_at(r, i)) && back()) {
-                }
-                while (moved) {
-                    const int fr = r, f = i;
-                    if (!back() || is_word_byte(v.byte_at(fr, f)))
-                        break;
-                }
-            }
-            if (moved)
-                select_word_at_end(v, port, w, pos(r, i), true);
-            if (shift)
-                v.anchor = oldAnchor;
+        case key::kHome:
+        case key::kCtrlHome:
+            home_key(v, port, shift);
             break;
-        }
-        case kKeyHome:
-        case kKeyCtrlHome:
-            // The very start of the text; with Shift the end stays.
-            v.anchor = pos(0, 0);
-            if (!shift)
-                v.end = v.anchor;
-            show_line_of(v, port, v.anchor);
+        case key::kEnd:
+        case key::kCtrlEnd:
+            end_key(v, port, shift);
             break;
-        case kKeyEnd:
-        case kKeyCtrlEnd: {
-            const int last = std::max(0, runs - 1);
-            v.end = pos(last, v.run_length(last));
-            if (!shift)
-                v.anchor = v.end;
-            show_line_of(v, port, v.end);
-            break;
-        }
         default:
             port.invert_selection(stored);
             return;

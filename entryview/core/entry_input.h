@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "entryview/core/entry_view.h"
+#include "resources/ids.h"
 
 namespace quillon {
 
@@ -44,24 +45,8 @@ void select_first_word(EntryView& v, EntryPort& port);
 // Scrolls so that the position's display line is in the middle.
 void centre_position(EntryView& v, EntryPort& port, std::uint32_t pos);
 
-// Key codes the entry window acts on.
-enum EntryKey : int {
-    kKeyEnter = 13,
-    kKeyUp = 301,
-    kKeyDown = 302,
-    kKeyRight = 303,
-    kKeyLeft = 304,
-    kKeyPageUp = 305,
-    kKeyPageDown = 306,
-    kKeyHome = 307,
-    kKeyEnd = 308,
-    kKeyCtrlHome = 309,
-    kKeyCtrlEnd = 310,
-    kKeyCtrlLeft = 313,
-    kKeyCtrlRight = 314,
-};
-
-// The character handler's work: moves or extends the selection.
+// The character handler's work: moves or extends the selection. `key` is
+// a key code of resources/ids.h.
 void entry_key(EntryView& v, EntryPort& port, int key, bool shift, bool control);
 
 // Mouse tracking: one per program, since one window holds the mouse at a

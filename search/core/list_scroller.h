@@ -26,7 +26,7 @@ struct ListChange {
     bool selectionChanged = false;
     std::int32_t oldSelected = -1;
     std::int32_t oldTop = 0;
-    bool topChanged() const { return oldTop != newTop; }
+    bool top_changed() const { return oldTop != newTop; }
     std::int32_t newTop = 0;
 };
 

@@ -115,9 +115,9 @@ std::string fold_case_and_accents(std::string_view text) {
     return out;
 }
 
-PatternResult pattern_search(Index& index, std::string_view pattern,
-                             const PatternSearchCallbacks& callbacks, std::int32_t hitLimit,
-                             PatternCase matchCase) {
+PatternResult find_pattern_hits(Index& index, std::string_view pattern,
+                                const PatternSearchCallbacks& callbacks, std::int32_t hitLimit,
+                                PatternCase matchCase) {
     PatternResult result;
     const bool blind = matchCase == PatternCase::Blind;
     const std::vector<PatternToken> tokens = cut_pattern(pattern);

@@ -75,10 +75,10 @@ struct PatternSearchCallbacks {
 // the index positioned where the search ended. `hitLimit` replaces
 // kHitLimit for callers that list every hit (`vlx search --all`); a
 // negative one sets no limit.
-PatternResult pattern_search(Index& index, std::string_view pattern,
-                             const PatternSearchCallbacks& callbacks = {},
-                             std::int32_t hitLimit = kHitLimit,
-                             PatternCase matchCase = PatternCase::Exact);
+PatternResult find_pattern_hits(Index& index, std::string_view pattern,
+                                const PatternSearchCallbacks& callbacks = {},
+                                std::int32_t hitLimit = kHitLimit,
+                                PatternCase matchCase = PatternCase::Exact);
 
 // The moving bar of the progress window: the source x (0, 4, 8 or 12) of
 // the strip to draw before testing candidate number `candidate` (from 0),

@@ -48,10 +48,10 @@ CascadeRect cascade_rect(int openBefore, int captionAndFrameHeight, int frameWid
 std::vector<WindowMenuLine> window_menu_lines(const std::vector<std::string>& titles) {
     std::vector<WindowMenuLine> lines;
     const bool any = !titles.empty();
-    lines.push_back({kCloseAllCommand, "&Close All", any, false});
-    lines.push_back({kSaveSettingsCommand, "&Save Settings", true, false});
+    lines.push_back({cmd::kCloseAll, "&Close All", any, false});
+    lines.push_back({cmd::kSaveSettings, "&Save Settings", true, false});
     if (any) {
-        lines.push_back({kWindowSeparator, "", true, true});
+        lines.push_back({cmd::kWindowSeparator, "", true, true});
     }
     for (std::size_t j = 0; j < titles.size() && j < kBookSlotCount; ++j) {
         std::string text = "&" + menu_text_of(titles[j]);
@@ -62,7 +62,8 @@ std::vector<WindowMenuLine> window_menu_lines(const std::vector<std::string>& ti
         if (text.size() > 127) {
             text.resize(127);
         }
-        lines.push_back({kFirstBookCommand + static_cast<int>(j), std::move(text), true, false});
+        lines.push_back(
+            {cmd::kFirstBookWindow + static_cast<int>(j), std::move(text), true, false});
     }
     return lines;
 }
@@ -80,10 +81,10 @@ std::string menu_text_of(std::string_view text) {
 }
 
 int window_book_number(int command) {
-    if (command < kFirstBookCommand || command > kLastBookCommand) {
+    if (command < cmd::kFirstBookWindow || command > cmd::kLastBookWindow) {
         return 0;
     }
-    return command - kFirstBookCommand + 1;
+    return command - cmd::kFirstBookWindow + 1;
 }
 
 }  // namespace quillon

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/ids.h"
+
 namespace quillon {
 
 inline constexpr int kBookSlotCount = 16;
@@ -40,11 +42,7 @@ struct CascadeRect {
 // V is the caption plus sizing-frame height, H the sizing-frame width.
 CascadeRect cascade_rect(int openBefore, int captionAndFrameHeight, int frameWidth, int lineHeight);
 
-inline constexpr int kCloseAllCommand = 1025;
-inline constexpr int kSaveSettingsCommand = 1026;
-inline constexpr int kWindowSeparator = 1027;
-inline constexpr int kFirstBookCommand = 1028;
-inline constexpr int kLastBookCommand = kFirstBookCommand + kBookSlotCount - 1;  // 1043
+static_assert(cmd::kLastBookWindow == cmd::kFirstBookWindow + kBookSlotCount - 1);
 
 struct WindowMenuLine {
     int id = 0;
@@ -59,7 +57,7 @@ std::vector<WindowMenuLine> window_menu_lines(const std::vector<std::string>& ti
 // `text` for a menu item: every '&' doubled, so that it shows as itself and
 // not as the mark of the next letter.
 std::string menu_text_of(std::string_view text);
-// For a command of the Window menu's book items (1028 to 1043), the n of
+// For a command of the Window menu's book items, the n of
 // the n-th open book it names; 0 for any other command.
 int window_book_number(int command);
 

@@ -1,4 +1,4 @@
-#include "search/core/entry_history.h"
+#include "entryview/core/entry_history.h"
 
 #include <gtest/gtest.h>
 

@@ -156,58 +156,58 @@ TEST(EntryMouse, DraggingAboveScrollsUpOneLinePerMove) {
 
 TEST(EntryKeys, RightAndLeft) {
     Shown s(kTwoLines);  // "hello" selected
-    s.key(kKeyRight);
+    s.key(key::kRight);
     EXPECT_EQ(s.v.end, at(0, 6));
     EXPECT_EQ(s.v.anchor, s.v.end);
-    s.key(kKeyRight, true);
-    s.key(kKeyRight, true);
+    s.key(key::kRight, true);
+    s.key(key::kRight, true);
     EXPECT_EQ(s.v.anchor, at(0, 6));
     EXPECT_EQ(s.text(), "wo");
     EXPECT_TRUE(s.port.consistent());
 
     s.set(at(1, 0), at(1, 0));
-    s.key(kKeyLeft);  // first byte of a run: to the previous run's last byte
+    s.key(key::kLeft);  // first byte of a run: to the previous run's last byte
     EXPECT_EQ(s.v.end, at(0, 17));
     s.set(at(0, 0), at(0, 0));
-    s.key(kKeyLeft);  // the very start: nothing moves
+    s.key(key::kLeft);  // the very start: nothing moves
     EXPECT_EQ(s.v.end, at(0, 0));
 
     s.set(at(1, 15), at(1, 15));
-    s.key(kKeyRight);  // the last byte of the last run: to the end of the text
+    s.key(key::kRight);  // the last byte of the last run: to the end of the text
     EXPECT_EQ(s.v.end, at(2, 0));
-    s.key(kKeyRight);
+    s.key(key::kRight);
     EXPECT_EQ(s.v.end, at(2, 0));
     EXPECT_EQ(s.port.menuUpdates, 7);
 }
 
 TEST(EntryKeys, UpAndDown) {
     Shown s(kTwoLines);
-    s.key(kKeyUp);  // on the first line: stays there
+    s.key(key::kUp);  // on the first line: stays there
     EXPECT_EQ(display_line_of(s.v, s.v.end), 0);
     s.set(at(0, 3), at(0, 3));
-    s.key(kKeyDown);
+    s.key(key::kDown);
     EXPECT_EQ(s.v.end, at(1, 3));
     EXPECT_EQ(s.v.anchor, s.v.end);
     const std::uint32_t before = s.v.end;
-    s.key(kKeyDown);  // the end is on the last line: ignored
+    s.key(key::kDown);  // the end is on the last line: ignored
     EXPECT_EQ(s.v.end, before);
 
     // Shift+Up and Shift+Down both move the end and keep the anchor: again
     // and again, without alternating, and a plain key after them moves from
     // the end by one line.
     s.set(at(1, 2), at(1, 5));
-    s.key(kKeyUp, true);
+    s.key(key::kUp, true);
     EXPECT_EQ(s.v.anchor, at(1, 2));
     EXPECT_EQ(s.v.end, at(0, 5));
     EXPECT_EQ(s.text(), " world, again\r\nse");
-    s.key(kKeyUp, true);  // on the first line: stays
+    s.key(key::kUp, true);  // on the first line: stays
     EXPECT_EQ(s.v.end, at(0, 5));
     EXPECT_EQ(s.text(), " world, again\r\nse");
-    s.key(kKeyDown, true);
+    s.key(key::kDown, true);
     EXPECT_EQ(s.v.end, at(1, 5));
     EXPECT_EQ(s.text(), "con");
-    s.key(kKeyUp, true);
-    s.key(kKeyDown);
+    s.key(key::kUp, true);
+    s.key(key::kDown);
     EXPECT_EQ(s.v.end, at(1, 5));
     EXPECT_EQ(s.v.anchor, s.v.end);
     EXPECT_TRUE(s.port.consistent());
@@ -216,14 +216,14 @@ TEST(EntryKeys, UpAndDown) {
 TEST(EntryKeys, UpAndDownKeepTheColumnAndShiftDownGoesOn) {
     Shown s(kSixLines, 120, 10);  // "aaaa" .. "ffff", one display line each
     s.set(at(0, 2), at(0, 2));
-    s.key(kKeyDown);
-    s.key(kKeyDown);
+    s.key(key::kDown);
+    s.key(key::kDown);
     EXPECT_EQ(s.v.end, at(0, 12));
-    s.key(kKeyUp);
-    s.key(kKeyUp);
+    s.key(key::kUp);
+    s.key(key::kUp);
     EXPECT_EQ(s.v.end, at(0, 2));
-    s.key(kKeyDown, true);
-    s.key(kKeyDown, true);
+    s.key(key::kDown, true);
+    s.key(key::kDown, true);
     EXPECT_EQ(s.v.anchor, at(0, 2));
     EXPECT_EQ(s.v.end, at(0, 12));
     EXPECT_EQ(s.text(), "aa bbbb cc");
@@ -234,12 +234,12 @@ TEST(EntryKeys, UpAndDownBringTheEndIntoView) {
     Shown s(kSixLines, 120, 2);
     s.v.topLine = 2;
     s.set(at(0, 11), at(0, 11));  // line 2, "cccc"
-    s.key(kKeyUp);
+    s.key(key::kUp);
     EXPECT_EQ(display_line_of(s.v, s.v.end), 1);
     EXPECT_EQ(s.v.topLine, 1);
-    s.key(kKeyDown);
-    s.key(kKeyDown);
-    s.key(kKeyDown);
+    s.key(key::kDown);
+    s.key(key::kDown);
+    s.key(key::kDown);
     EXPECT_EQ(display_line_of(s.v, s.v.end), 4);
     EXPECT_EQ(s.v.topLine, 3);  // the end's line is the last row shown
     EXPECT_TRUE(s.port.consistent());
@@ -250,43 +250,43 @@ TEST(EntryKeys, UpAndDownKeepTheColumnAcrossShortLines) {
     // to column 6 on the third line, past the short one.
     Shown s("\x1b:aaaaaaaa\x1b;bb\x1b;cccccccc");
     s.set(at(0, 6), at(0, 6));
-    s.key(kKeyDown);
+    s.key(key::kDown);
     EXPECT_EQ(s.v.end, at(1, 2));
-    s.key(kKeyDown);
+    s.key(key::kDown);
     EXPECT_EQ(s.v.end, at(2, 6));
-    s.key(kKeyUp);
-    s.key(kKeyUp);
+    s.key(key::kUp);
+    s.key(key::kUp);
     EXPECT_EQ(s.v.end, at(0, 6));
     EXPECT_EQ(s.port.caretX, testing::kTextLeft + 60);
 }
 
 TEST(EntryKeys, CtrlArrowsSelectWords) {
     Shown s(kTwoLines);
-    s.key(kKeyCtrlRight);
+    s.key(key::kCtrlRight);
     EXPECT_EQ(s.text(), "world");
-    s.key(kKeyRight, false, true);  // Right with Ctrl acts as Ctrl+Right
+    s.key(key::kRight, false, true);  // Right with Ctrl acts as Ctrl+Right
     EXPECT_EQ(s.text(), "again");
-    s.key(kKeyCtrlRight);  // on into the next run
+    s.key(key::kCtrlRight);  // on into the next run
     EXPECT_EQ(s.text(), "second");
     s.set(at(0, 13), at(0, 18));
-    s.key(kKeyCtrlLeft);
+    s.key(key::kCtrlLeft);
     EXPECT_EQ(s.text(), "world");
-    s.key(kKeyLeft, false, true);
+    s.key(key::kLeft, false, true);
     EXPECT_EQ(s.text(), "hello");
-    s.key(kKeyLeft, false, true);  // no word before the first
+    s.key(key::kLeft, false, true);  // no word before the first
     EXPECT_EQ(s.text(), "hello");
-    s.key(kKeyCtrlRight);
-    s.key(kKeyCtrlRight, true);  // with Shift, from the old anchor
+    s.key(key::kCtrlRight);
+    s.key(key::kCtrlRight, true);  // with Shift, from the old anchor
     EXPECT_EQ(s.v.anchor, at(0, 6));
     EXPECT_EQ(s.text(), "world, again");
     EXPECT_TRUE(s.port.consistent());
 
-    s.key(kKeyDown, false, true);  // the word below the end
+    s.key(key::kDown, false, true);  // the word below the end
     EXPECT_EQ(s.text(), "here");
-    s.key(kKeyUp, false, true);  // and above it
+    s.key(key::kUp, false, true);  // and above it
     EXPECT_EQ(s.text(), "again");
     s.set(at(1, 0), at(1, 6));
-    s.key(kKeyUp, true, true);  // with Shift: from the old anchor to the word
+    s.key(key::kUp, true, true);  // with Shift: from the old anchor to the word
     EXPECT_EQ(s.v.anchor, at(1, 0));
     EXPECT_EQ(s.v.end, at(0, 0));
     EXPECT_EQ(s.text(), "hello world, again\r\n");
@@ -294,37 +294,37 @@ TEST(EntryKeys, CtrlArrowsSelectWords) {
 
 TEST(EntryKeys, HomeAndEnd) {
     Shown s(kTwoLines);
-    s.key(kKeyCtrlRight);  // "world"
-    s.key(kKeyHome, true);
+    s.key(key::kCtrlRight);  // "world"
+    s.key(key::kHome, true);
     // The anchor goes to the very start; the end stays.
     EXPECT_EQ(s.v.anchor, at(0, 0));
     EXPECT_EQ(s.v.end, at(0, 11));
     EXPECT_EQ(s.text(), "hello world");
     EXPECT_EQ(s.v.topLine, 0);
-    s.key(kKeyEnd);
+    s.key(key::kEnd);
     EXPECT_EQ(s.v.end, at(1, 16));
     EXPECT_EQ(s.v.anchor, s.v.end);
-    s.key(kKeyCtrlHome);
+    s.key(key::kCtrlHome);
     EXPECT_EQ(s.v.anchor, at(0, 0));
     EXPECT_EQ(s.v.end, at(0, 0));
     EXPECT_EQ(s.port.caretX, testing::kTextLeft);
-    s.key(kKeyCtrlEnd, true);
+    s.key(key::kCtrlEnd, true);
     EXPECT_EQ(s.v.anchor, at(0, 0));
     EXPECT_EQ(s.text(), "hello world, again\r\nsecond line here");
     EXPECT_TRUE(s.port.consistent());
     // Home then Shift+End: all of a one-line entry.
     Shown one("\x1b:House");
-    one.key(kKeyHome);
-    one.key(kKeyEnd, true);
+    one.key(key::kHome);
+    one.key(key::kEnd, true);
     EXPECT_EQ(one.text(), "House");
 }
 
 TEST(EntryKeys, EndOfALongEntryScrollsToItsLastLine) {
     Shown s(kSixLines, 120, 2);
-    s.key(kKeyEnd);
+    s.key(key::kEnd);
     EXPECT_EQ(s.v.topLine, 4);
     EXPECT_GT(s.port.topSets, 0);
-    s.key(kKeyHome);
+    s.key(key::kHome);
     EXPECT_EQ(s.v.topLine, 0);
 }
 
@@ -334,8 +334,9 @@ TEST(EntryKeys, PagesScrollAndLeaveTheSelection) {
         int code;
         int top;
     };
-    for (const Step& st : {Step{kKeyPageDown, 2}, Step{kKeyPageDown, 4}, Step{kKeyPageDown, 4},
-                           Step{kKeyPageUp, 2}, Step{'x', 2}, Step{27, 2}, Step{kKeyPageUp, 0}}) {
+    for (const Step& st :
+         {Step{key::kPageDown, 2}, Step{key::kPageDown, 4}, Step{key::kPageDown, 4},
+          Step{key::kPageUp, 2}, Step{'x', 2}, Step{27, 2}, Step{key::kPageUp, 0}}) {
         s.key(st.code);
         EXPECT_EQ(s.text(), "aaaa") << st.code;
         EXPECT_EQ(s.v.topLine, st.top) << st.code;
@@ -348,9 +349,9 @@ TEST(EntryKeys, PagesScrollAndLeaveTheSelection) {
 
 TEST(EntryKeys, EnterLooksUpTheSelection) {
     Shown s(kTwoLines);
-    s.key(kKeyEnter);
+    s.key(key::kEnter);
     s.set(at(0, 7), at(0, 7));  // an empty selection: the byte at the caret
-    s.key(kKeyEnter);
+    s.key(key::kEnter);
     EXPECT_EQ(s.port.lookedUp, (std::vector<std::string>{"hello", "o"}));
     EXPECT_TRUE(s.port.consistent());
 }
@@ -370,9 +371,9 @@ TEST(EntryInput, RandomInputKeepsPositionsInsideAndTheHighlightTrue) {
         "ab c,.{}\x02"
         "1\x02"
         "4\xb1\xb2\x1b:;  xyz";
-    const int keys[] = {kKeyEnter,   kKeyUp,       kKeyDown,      kKeyRight, kKeyLeft,
-                        kKeyPageUp,  kKeyPageDown, kKeyHome,      kKeyEnd,   kKeyCtrlHome,
-                        kKeyCtrlEnd, kKeyCtrlLeft, kKeyCtrlRight, 'q'};
+    const int keys[] = {key::kEnter,   key::kUp,       key::kDown,      key::kRight, key::kLeft,
+                        key::kPageUp,  key::kPageDown, key::kHome,      key::kEnd,   key::kCtrlHome,
+                        key::kCtrlEnd, key::kCtrlLeft, key::kCtrlRight, 'q'};
     for (int round = 0; round < 150; ++round) {
         std::string stored = "\x1b:";
         const int length = static_cast<int>(rng() % 120);

@@ -22,7 +22,7 @@ TEST(ListScroller, ScrollBarScalesAbove32767Rows) {
     // A thumb released at 16384 shows the rows from 16384 * 99990 / 32767.
     ListChange ch = big.scroll(kListThumbReleased, 16384);
     EXPECT_EQ(big.top_row(), 49996);
-    EXPECT_TRUE(ch.topChanged());
+    EXPECT_TRUE(ch.top_changed());
     EXPECT_EQ(big.scroll_position(), 49996LL * 32767 / 99990);
     big.scroll(kListThumbReleased, 32767);
     EXPECT_EQ(big.top_row(), 99990);
@@ -67,7 +67,7 @@ TEST(ListScroller, SelectRowCentresAboveAndBelowTheView) {
     EXPECT_EQ(c.newTop, 496);
     // Inside the view: no scrolling.
     c = s.select_row(505, true);
-    EXPECT_FALSE(c.topChanged());
+    EXPECT_FALSE(c.top_changed());
     EXPECT_EQ(s.selected_row(), 505);
     // Above the view: the sixth line.
     s.select_row(100, true);

@@ -78,15 +78,15 @@ TEST(PatternSearch, CandidatesShareTheLeadingLiteralsPrimaryPart) {
     auto ix =
         index_of({"Abbey", "abbot", "able", "baking", "ing", "king", "sing", "singe"}, &order, 40);
     ASSERT_TRUE(ix);
-    PatternResult ab = pattern_search(*ix, "ab*");
+    PatternResult ab = find_pattern_hits(*ix, "ab*");
     EXPECT_EQ(words(ab), (std::vector<std::string>{"abbot", "able"}));
     EXPECT_EQ(ab.candidates, 3);  // Abbey is a candidate: the prefix ignores case
-    PatternResult ing = pattern_search(*ix, "*ing");
+    PatternResult ing = find_pattern_hits(*ix, "*ing");
     EXPECT_EQ(words(ing), (std::vector<std::string>{"baking", "ing", "king", "sing"}));
     EXPECT_EQ(ing.candidates, ix->index_count());  // a leading wildcard reads everything
     for (const auto& h : ing.hits)
         EXPECT_EQ(order[static_cast<std::size_t>(h.entry)], h.headword);
-    PatternResult none = pattern_search(*ix, "zz*");
+    PatternResult none = find_pattern_hits(*ix, "zz*");
     EXPECT_TRUE(none.hits.empty());
     EXPECT_EQ(none.candidates, 0);
 }
@@ -107,7 +107,7 @@ TEST(PatternSearch, WholeIndexSearchFindsWhatTheMatcherMatches) {
         for (const std::string& w : order)
             if (match_tokens(w, cut_pattern(pattern)))
                 expected.push_back(w);
-        PatternResult r = pattern_search(*ix, pattern);
+        PatternResult r = find_pattern_hits(*ix, pattern);
         EXPECT_EQ(words(r), expected) << pattern;
         EXPECT_EQ(r.candidates, ix->index_count()) << pattern;
         for (const auto& h : r.hits)
@@ -116,7 +116,7 @@ TEST(PatternSearch, WholeIndexSearchFindsWhatTheMatcherMatches) {
         PatternSearchCallbacks told;
         std::int32_t calls = 0;
         told.onCandidate = [&](std::int32_t, std::int32_t) { return ++calls > 0; };
-        PatternResult slow = pattern_search(*ix, pattern, told);
+        PatternResult slow = find_pattern_hits(*ix, pattern, told);
         EXPECT_EQ(words(slow), expected) << pattern;
         EXPECT_EQ(calls, ix->index_count()) << pattern;
         EXPECT_EQ(slow.candidates, r.candidates) << pattern;
@@ -148,8 +148,8 @@ TEST(PatternSearch, CaseBlindPatternsFoldCaseAndAccentsOnBothSides) {
         {"??", {}, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sorted(words(pattern_search(*ix, c.pattern))), sorted(c.exact)) << c.pattern;
-        PatternResult blind = pattern_search(*ix, c.pattern, {}, kHitLimit, PatternCase::Blind);
+        EXPECT_EQ(sorted(words(find_pattern_hits(*ix, c.pattern))), sorted(c.exact)) << c.pattern;
+        PatternResult blind = find_pattern_hits(*ix, c.pattern, {}, kHitLimit, PatternCase::Blind);
         EXPECT_EQ(sorted(words(blind)), sorted(c.blind)) << c.pattern;
         for (const auto& h : blind.hits)
             EXPECT_EQ(order[static_cast<std::size_t>(h.entry)], h.headword) << c.pattern;
@@ -165,18 +165,18 @@ TEST(PatternSearch, StopsAfterTheHitPastTheLimitOrWhenAsked) {
     std::int32_t lastHits = 0;
     PatternSearchCallbacks counting;
     counting.onHit = [&](std::int32_t hits) { lastHits = hits; };
-    PatternResult r = pattern_search(*ix, "w*", counting);
+    PatternResult r = find_pattern_hits(*ix, "w*", counting);
     EXPECT_TRUE(r.hitLimit);
     EXPECT_EQ(r.hits.size(), 5002u);
     EXPECT_EQ(lastHits, 5002);
     EXPECT_EQ(r.hits.back().entry, 5001);
-    PatternResult all = pattern_search(*ix, "w*", {}, -1);
+    PatternResult all = find_pattern_hits(*ix, "w*", {}, -1);
     EXPECT_FALSE(all.hitLimit);
     EXPECT_EQ(all.hits.size(), 6000u);
 
     PatternSearchCallbacks escape;
     escape.onCandidate = [](std::int32_t candidates, std::int32_t) { return candidates < 3; };
-    PatternResult stopped = pattern_search(*ix, "*1", escape);
+    PatternResult stopped = find_pattern_hits(*ix, "*1", escape);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.candidates, 4);  // the candidate of the Escape is still tested
 }

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "books_fixture.h"
-#include "search/headword_list.h"
+#include "indexview/headword_list.h"
 #include "toolkit/internal.h"
 
 namespace quillon::testing {

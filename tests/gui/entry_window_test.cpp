@@ -12,16 +12,17 @@
 #include "bookdata/book_writer.h"
 #include "bookdata/byte_source.h"
 #include "bookdata/text_section.h"
+#include "entryview/core/entry_history.h"
 #include "entryview/core/entry_view.h"
 #include "entryview/core/text_model.h"
 #include "entryview/entry_commands.h"
+#include "entryview/entry_script.h"
 #include "entryview/entry_window.h"
 #include "entryview/entry_window_internal.h"
 #include "gui_fixture.h"
+#include "indexview/index_window.h"
 #include "program_run.h"
-#include "search/book_view.h"
-#include "search/core/entry_history.h"
-#include "search/index_window.h"
+#include "shell/book_view.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
 #include "toolkit/app.h"
@@ -76,7 +77,10 @@ class EntryWindowTest : public GuiTest {
   protected:
     void SetUp() override {
         GuiTest::SetUp();
-        install_entry_view();
+        // Only the entry window's parts: the index window here is a probe.
+        shell_parts().entryBookWindow = entry_book_window;
+        register_script_target("entry", entry_script_target);
+        register_dump_field("entries", entries_json);
         configDir = test_dir("entry-config");
         fs::remove(configDir / "velmor.ini");
         setenv("QUILLON_CONFIG_DIR", configDir.c_str(), 1);

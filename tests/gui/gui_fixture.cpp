@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "program/startup.h"
 #include "resources/resources.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
-#include "shell/startup.h"
 #include "toolkit/app.h"
 #include "toolkit/dialog.h"
 #include "toolkit/text_field.h"

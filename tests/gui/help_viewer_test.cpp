@@ -11,8 +11,9 @@
 #include "gui_fixture.h"
 #include "help/core/help_file.h"
 #include "help/help_viewer.h"
+#include "program/commands.h"
+#include "program/program_parts.h"
 #include "resources/resources.h"
-#include "shell/commands.h"
 #include "shell/shell_state.h"
 #include "toolkit/automation.h"
 #include "toolkit/dialog.h"
@@ -222,7 +223,7 @@ TEST_F(HelpViewerTest, CancelInAnyHelpDialogClosesThemAllAndTheFile) {
 }
 
 TEST_F(HelpViewerTest, F1WithTheTopicsOpenOnlyBringsThemForward) {
-    install_help_viewer();
+    install_program_parts();
     shell().startupDirectory = (root / "help").string();
     tk::send_key(tk::kVkF1, false, false, false);
     pump();
@@ -241,7 +242,7 @@ TEST_F(HelpViewerTest, F1WithTheTopicsOpenOnlyBringsThemForward) {
 }
 
 TEST_F(HelpViewerTest, TheAboutBoxHelpButtonOpensTheTopics) {
-    install_help_viewer();
+    install_program_parts();
     shell().startupDirectory = (root / "help").string();
     tk::DialogObserver o;
     o.playModal = [](tk::Dialog* d) {

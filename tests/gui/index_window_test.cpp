@@ -10,9 +10,9 @@
 #include "bookdata/index.h"
 #include "books_fixture.h"
 #include "entryview/entry_window.h"
-#include "search/headword_list.h"
-#include "search/lookup.h"
-#include "search/pattern_window.h"
+#include "indexview/headword_list.h"
+#include "indexview/lookup.h"
+#include "indexview/pattern_window.h"
 #include "toolkit/clipboard.h"
 
 namespace quillon::testing {

@@ -351,9 +351,9 @@ TEST_F(RouterTest, BoxesGoThroughTheSeamAndTheFatalBoxEnds) {
     o.answer = [](tk::BoxKind, const std::string&) { return std::string("OK"); };
     o.exit = [](int code) { throw std::runtime_error("exit " + std::to_string(code)); };
     tk::set_dialog_observer(o);
-    show_message(kMessageBase, 3);
-    show_message_with(kMessageBase, 8, 5000L);
-    show_message(kIndexErrorBase, 2);
+    show_message(131);
+    show_message_with(136, 5000L);
+    show_message(514);
     try {
         tk::fatal_box("error getting menu bar");
         ADD_FAILURE() << "the fatal box returned";

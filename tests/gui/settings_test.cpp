@@ -13,11 +13,11 @@
 
 #include "book_files.h"
 #include "entryview/entry_window.h"
-#include "search/index_window.h"
+#include "indexview/index_window.h"
+#include "program/settings.h"
+#include "program/startup.h"
 #include "settings_fixture.h"
 #include "shell/core/private_profile.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit.h"
 

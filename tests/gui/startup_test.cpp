@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "gui_fixture.h"
+#include "program/startup.h"
 #include "shell/shell_state.h"
-#include "shell/startup.h"
 #include "toolkit/files.h"
 
 namespace quillon::testing {

@@ -1,4 +1,4 @@
-// The window-free tables: key translation, file types, menu and accelerator
+// The window-free tables: file types, menu and accelerator
 // data, Font menu commands, message texts and the script parser.
 #include <gtest/gtest.h>
 
@@ -11,46 +11,6 @@
 
 namespace quillon {
 namespace {
-
-struct KeyCase {
-    int raw;
-    bool shift;
-    bool control;
-    int expected;  // -1: dropped
-};
-
-TEST(KeyTranslation, TableRows) {
-    const KeyCase cases[] = {
-        {256 + 46, true, false, 127},    // Shift+Delete
-        {256 + 46, false, false, 317},   // Delete
-        {256 + 38, true, false, 301},    // Shift+Up falls back to Up
-        {256 + 38, false, true, 301},    // Ctrl+Up likewise
-        {256 + 36, false, true, 309},    // Ctrl+Home
-        {256 + 35, false, true, 310},    // Ctrl+End
-        {256 + 36, true, false, 307},    // Shift+Home is Home
-        {256 + 37, false, true, 313},    // Ctrl+Left
-        {256 + 39, false, true, 314},    // Ctrl+Right
-        {256 + 9, true, false, 315},     // Shift+Tab
-        {256 + 112, false, false, 331},  // F1
-        {256 + 126, false, false, 345},  // F15
-        {256 + 127, false, false, -1},   // F16 has no row
-        {256 + 65, false, true, -1},     // Ctrl+A as a key-down
-        {256 + 27, false, false, 27},    // Escape
-        {256 + 47, false, false, 316},   // Help
-        {'a', false, false, 'a'},        // typed characters pass
-        {9, false, false, 9},           {0xE9, true, true, 0xE9},
-    };
-    for (const KeyCase& c : cases) {
-        auto code = translate_key_code(c.raw, c.shift, c.control);
-        SCOPED_TRACE(c.raw);
-        if (c.expected < 0) {
-            EXPECT_FALSE(code.has_value());
-        } else {
-            ASSERT_TRUE(code.has_value());
-            EXPECT_EQ(*code, c.expected);
-        }
-    }
-}
 
 TEST(FileTypes, DerivedFromExtensionCaseBlind) {
     EXPECT_EQ(tk::file_type_of("oxford.vlx"), "VLX");
@@ -65,7 +25,7 @@ TEST(FileTypes, DerivedFromExtensionCaseBlind) {
 }
 
 TEST(MenuBar, TextsAndGrayedItems) {
-    auto tree = menu_bar_9001();
+    auto tree = program_menu_bar();
     ASSERT_EQ(tree.size(), 7u);
     const char* tops[] = {"&File", "&Edit", "&Search", "&Window", "&Book", "Fon&t", "&Help"};
     for (std::size_t i = 0; i < 7; ++i) {
@@ -86,7 +46,7 @@ TEST(MenuBar, TextsAndGrayedItems) {
 }
 
 TEST(Accelerators, Table9001) {
-    auto t = accelerators_9001();
+    auto t = program_accelerators();
     auto find = [&](int key, bool shift, bool ctrl, bool alt) {
         return tk::find_accelerator(t, key, shift, ctrl, alt).value_or(-1);
     };
@@ -142,12 +102,12 @@ TEST(FontMenu, CommandsChangeOneAspect) {
 }
 
 TEST(Messages, TextsFallbackAndPlaceholders) {
-    EXPECT_EQ(message_text(kMessageBase, 1), "Nothing found");
-    EXPECT_EQ(message_text(kMemoryMessageBase, 1), "Out of Memory");
+    EXPECT_EQ(message_text(129), "Nothing found");
+    EXPECT_EQ(message_text(385), "Out of Memory");
     // 388 and the index section's errors (512 minus the code) have no text.
-    EXPECT_EQ(message_text(kMemoryMessageBase, 4), kFallbackMessage);
-    EXPECT_EQ(message_text(kIndexErrorBase, 2), kFallbackMessage);
-    EXPECT_EQ(message_text(kIndexErrorBase, 100), kFallbackMessage);
+    EXPECT_EQ(message_text(388), kFallbackMessage);
+    EXPECT_EQ(message_text(514), kFallbackMessage);
+    EXPECT_EQ(message_text(612), kFallbackMessage);
     EXPECT_EQ(fill_placeholder(load_string(136), "5000"),
               "There are more then =5000 items matching the wild card pattern.\n"
               "Please try to be more specific.");

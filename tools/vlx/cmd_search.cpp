@@ -31,7 +31,7 @@ int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     // One scan and the process ends: decoded pages are of no use once
     // passed, and holding only the current one keeps the heap from growing.
     book.index().set_page_cache_limit(0);
-    PatternResult result = pattern_search(
+    PatternResult result = find_pattern_hits(
         book.index(), argument_to_book(cl.positional()[1]), {}, cl.flag("all") ? -1 : kHitLimit,
         cl.flag("ignore-case") ? PatternCase::Blind : PatternCase::Exact);
     // One write for the whole list; printable ASCII needs no conversion.
