@@ -49,17 +49,17 @@ std::vector<Message>& pending_index_errors() {
 // What the user is told about a section that failed with `code`. A damaged
 // book is named as such (134), not as a lack of memory, which only a real
 // lack of memory gives.
-Message section_error_message(int code) {
+Message section_error_message(StatusCode code) {
     switch (code) {
-        case kIndexNoMemory:
+        case StatusCode::NoMemory:
             return {kMemoryMessageBase, kOutOfMemory};
-        case kIndexCannotOpen:
+        case StatusCode::CannotOpen:
             return {kMessageBase, kCannotOpen};
-        case kIndexBadFormat:
-        case kIndexCorruptPage:
+        case StatusCode::BadFormat:
+        case StatusCode::CorruptPage:
             return {kMessageBase, kNotABook};
         default:
-            return {kIndexErrorBase, -code};
+            return {kIndexErrorBase, -code_number(code)};
     }
 }
 
@@ -69,7 +69,7 @@ Message section_error_message(int code) {
 // meets again is reported once per book, not once per row or page.
 IndexErrorCallback index_error_callback() {
     auto shown = std::make_shared<std::set<Message>>();
-    return [shown](int code) {
+    return [shown](StatusCode code) {
         Message m = section_error_message(code);
         if (!shown->insert(m).second) {
             return;
@@ -115,7 +115,7 @@ std::unique_ptr<BookRecord> read_record(const std::string& name, bool beep) {
     std::string dir = tk::current_directory();
     Result<BookHeader> h = read_book_header(path_in(dir, name));
     if (!h) {
-        if (h.status().code() == kIndexCannotOpen) {
+        if (h.status().code() == StatusCode::CannotOpen) {
             show_message(kMessageBase, kCannotOpen);
         } else {
             show_message(kMessageBase, kNotABook);
@@ -200,7 +200,8 @@ void book_open_dialog() {
     tk::set_current_directory(spec.dir);
     Result<BookHeader> h = read_book_header(spec.path());
     if (!h) {
-        show_message(kMessageBase, h.status().code() == kIndexCannotOpen ? kCannotOpen : kNotABook);
+        show_message(kMessageBase,
+                     h.status().code() == StatusCode::CannotOpen ? kCannotOpen : kNotABook);
         return;
     }
     auto book = std::make_unique<BookRecord>();

@@ -180,7 +180,8 @@ TEST_P(IndexModel, EveryLookupAndStepAgreesWithTheSortedKeys) {
             ASSERT_EQ(*next, m.displays[i++]);
         ASSERT_TRUE(i == n || m.keys[i].compare(0, primary.size(), primary) != 0);
     }
-    EXPECT_TRUE(std::all_of(log.codes.begin(), log.codes.end(), [](int c) { return c == -4; }));
+    EXPECT_TRUE(std::all_of(log.codes.begin(), log.codes.end(),
+                            [](StatusCode c) { return c == StatusCode::NoCurrentHeadword; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Grid, IndexModel,
