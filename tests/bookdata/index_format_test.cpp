@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                    s.pages[0] = page_bytes({0x54, 0x20, 200, 'z', '\n'});
                },
                kOpens, kCorrupt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(IndexDamage, TokenPoolAndKeyPoolSizesThatCutTheStrings) {
     auto image = two_pages().build();

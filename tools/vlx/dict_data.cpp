@@ -275,10 +275,10 @@ Result<Out> gunzip_to(const std::vector<std::uint8_t>& bytes, const std::string&
             continue;
         }
         if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            std::uint64_t at = consumed();
+            std::uint64_t where = consumed();
             std::string why = z.msg ? z.msg : "bad data";
             inflateEnd(&z);
-            return damaged(name, at, "compressed data does not inflate (" + why + ")");
+            return damaged(name, where, "compressed data does not inflate (" + why + ")");
         }
         if (z.avail_in == 0 && z.avail_out != 0) {
             inflateEnd(&z);
