@@ -15,7 +15,8 @@ Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCall
     // info section.
     std::shared_ptr<ByteSource> source = open_mapped_source(path);
     if (!source)
-        return failed(BookOpenStage::File, Status::error(kCannotOpenMessage, -3));
+        return failed(BookOpenStage::File,
+                      Status::error(kCannotOpenMessage, StatusCode::CannotOpen));
     Result<BookHeader> header = read_book_header(*source);
     if (!header)
         return failed(BookOpenStage::Header, header.status());
@@ -28,7 +29,8 @@ Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCall
     book->index_ =
         index_open(source, book->header_.indexOffset, std::move(onIndexError), &why);
     if (!book->index_) {
-        const bool damaged = why.code() == kIndexBadFormat || why.code() == kIndexCorruptPage;
+        const bool damaged =
+            why.code() == StatusCode::BadFormat || why.code() == StatusCode::CorruptPage;
         return failed(BookOpenStage::Index, damaged ? Status::error(std::string(kNotABookMessage) +
                                                                         " (" + why.message() + ")",
                                                                     why.code())

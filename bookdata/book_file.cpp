@@ -17,7 +17,8 @@ constexpr std::size_t kInfoFieldsStart = 24;  // the info block starts at the te
 // The user's sentence, then what exactly is wrong, for vlx and the logs of
 // whoever reads them.
 Status not_a_book(const std::string& detail) {
-    return Status::error(std::string(kNotABookMessage) + " (" + detail + ")", -2);
+    return Status::error(std::string(kNotABookMessage) + " (" + detail + ")",
+                         StatusCode::BadFormat);
 }
 
 std::string past_end(const char* what, std::uint64_t offset, std::uint64_t size) {
@@ -104,7 +105,7 @@ Result<BookHeader> read_book_header(ByteSource& source) {
 Result<BookHeader> read_book_header(const std::string& path) {
     std::unique_ptr<ByteSource> source = open_mapped_source(path);
     if (!source)
-        return Status::error(kCannotOpenMessage, -3);
+        return Status::error(kCannotOpenMessage, StatusCode::CannotOpen);
     return read_book_header(*source);
 }
 
@@ -163,7 +164,7 @@ Result<InfoBlock> info_load(ByteSource& source, std::uint32_t infoOffset, bool s
 Result<InfoBlock> info_load(const std::string& path, std::uint32_t infoOffset, bool swapped) {
     std::unique_ptr<ByteSource> source = open_mapped_source(path);
     if (!source)
-        return Status::error(kCannotOpenMessage, -3);
+        return Status::error(kCannotOpenMessage, StatusCode::CannotOpen);
     return info_load(*source, infoOffset, swapped);
 }
 

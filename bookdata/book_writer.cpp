@@ -43,12 +43,7 @@ constexpr std::uint8_t kSingleRule = 0xB3;
 constexpr std::uint8_t kDoubleRule = 0xBA;
 
 std::string quoted(std::string_view s) {
-    // Built around the copy: GCC 12 at -O3 warns falsely (-Wrestrict) about
-    // prepending a literal to a string.
-    std::string out(s);
-    out.insert(out.begin(), '\'');
-    out.push_back('\'');
-    return out;
+    return "'" + std::string(s) + "'";
 }
 
 bool cut_by_reader(std::uint8_t c) {

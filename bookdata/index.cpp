@@ -72,7 +72,7 @@ std::string hex16(unsigned v) {
 
 Index::~Index() = default;
 
-void Index::report(int code, std::string problem) {
+void Index::report(StatusCode code, std::string problem) {
     lastError_ = code;
     lastProblem_ = std::move(problem);
     if (callback_)
@@ -82,7 +82,7 @@ void Index::report(int code, std::string problem) {
 bool Index::corrupt(const char* what) {
     currentEntry_ = entryCount_;
     damaged_ = true;
-    report(kIndexCorruptPage, "index page " + std::to_string(currentPage_) + ": " + what);
+    report(StatusCode::CorruptPage, "index page " + std::to_string(currentPage_) + ": " + what);
     return false;
 }
 
@@ -90,7 +90,7 @@ Status Index::load(std::uint32_t sectionOffset) {
     ByteSource& src = *source_;
     const std::uint64_t fileSize = src.size();
     sectionOffset_ = sectionOffset;
-    auto bad = [](std::string what) { return Status::error("index: " + what, kIndexBadFormat); };
+    auto bad = [](std::string what) { return Status::error("index: " + what); };
     auto truncated = [&](const char* what) {
         return bad(std::string(what) + " runs past the file");
     };
@@ -533,7 +533,7 @@ bool Index::page_goto(int k) {
         DecodedPage* page = decoded_page(k);
         if (!page) {
             damaged_ = true;
-            report(kIndexBadFormat, "index page " + std::to_string(k) + ": read error");
+            report(StatusCode::BadFormat, "index page " + std::to_string(k) + ": read error");
             return false;
         }
         page_ = page;
@@ -572,7 +572,7 @@ std::unique_ptr<Index> index_open(std::shared_ptr<ByteSource> source, std::uint3
             return index;
         }
     } catch (const std::bad_alloc&) {
-        status = Status::error("index: out of memory", kIndexNoMemory);
+        status = Status::error("index: out of memory", StatusCode::NoMemory);
     }
     if (why)
         *why = status;
@@ -585,7 +585,7 @@ std::unique_ptr<Index> index_open(const std::string& path, std::uint32_t section
                                   IndexErrorCallback onError, Status* why) {
     std::shared_ptr<ByteSource> source = open_mapped_source(path);
     if (!source) {
-        Status status = Status::error("cannot open " + path, kIndexCannotOpen);
+        Status status = Status::error("cannot open " + path, StatusCode::CannotOpen);
         if (why)
             *why = status;
         if (onError)

@@ -9,10 +9,10 @@
 // until the next operation on the same index; copy them to keep them.
 // Callers pass and receive display forms in code page 850.
 //
-// Errors: the error callback given to index_open receives a negative code
-// (-1 memory, -2 format or read error, -3 cannot open, -4 no current
-// headword, -100 corrupt page); the code is also kept as last_error(), and
-// last_problem() names the structure at fault.
+// Errors: the error callback given to index_open receives a StatusCode
+// (NoMemory -1, BadFormat -2 for a format or read error, CannotOpen -3,
+// NoCurrentHeadword -4, CorruptPage -100); the code is also kept as
+// last_error(), and last_problem() names the structure at fault.
 
 #include <array>
 #include <cstdint>
@@ -30,16 +30,10 @@
 
 namespace quillon {
 
-inline constexpr int kIndexNoMemory = -1;
-inline constexpr int kIndexBadFormat = -2;
-inline constexpr int kIndexCannotOpen = -3;
-inline constexpr int kIndexNoCurrent = -4;
-inline constexpr int kIndexCorruptPage = -100;
-
 inline constexpr std::uint16_t kIndexMagicV1 = 0x0FFA;
 inline constexpr std::uint16_t kIndexMagicV2 = 0x0FFB;
 
-using IndexErrorCallback = std::function<void(int code)>;
+using IndexErrorCallback = std::function<void(StatusCode code)>;
 
 class Index {
     struct OpenKey {
@@ -172,7 +166,7 @@ class Index {
     // REQUIRES: version() == 2.
     const CollationTables& collation() const { return collation_; }
 
-    int last_error() const { return lastError_; }
+    StatusCode last_error() const { return lastError_; }
     // Set once a page could not be read or decoded, and kept: the book is
     // damaged even though other pages still serve their lookups.
     bool damaged() const { return damaged_; }
@@ -215,7 +209,7 @@ class Index {
     Status load(std::uint32_t sectionOffset);
     bool page_step_slow();
     std::optional<std::string_view> index_next_key_slow();
-    void report(int code, std::string problem);
+    void report(StatusCode code, std::string problem);
     bool corrupt(const char* what);
     std::int32_t entries_through(int k) const { return cumulative_[k]; }
     std::int32_t first_entry_of(int k) const { return k == 0 ? 0 : cumulative_[k - 1]; }
@@ -234,7 +228,7 @@ class Index {
 
     std::shared_ptr<ByteSource> source_;
     IndexErrorCallback callback_;
-    int lastError_ = 0;
+    StatusCode lastError_ = StatusCode::Ok;
     bool damaged_ = false;
     std::string lastProblem_;
 

@@ -169,7 +169,7 @@ std::int32_t Index::index_position() {
     if (currentPage_ >= 0 && currentPage_ < pageCount_ && currentEntry_ >= 0 &&
         currentEntry_ < entryCount_)
         return first_entry_of(currentPage_) + currentEntry_;
-    report(kIndexNoCurrent, "index: no current headword");
+    report(StatusCode::NoCurrentHeadword, "index: no current headword");
     return -1;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Errors as values. A Status is ok or carries a message that names the
 // structure at fault ("index page 17: key runs past the page"). Result<T>
-// holds a value or a failing Status (GCC 12 has no std::expected).
+// holds a value or a failing Status (GCC 12 has no std::expected). The
+// code says what kind of failure it is; only the shell and vlx turn a code
+// into a message or an exit code.
 
 #include <cassert>
 #include <optional>
@@ -10,11 +12,32 @@
 
 namespace quillon {
 
+// The numbers are the book data layer's error codes, which the index's error
+// callback receives: they never change.
+enum class StatusCode : int {
+    Ok = 0,
+    NoMemory = -1,
+    BadFormat = -2,  // not the expected format, or a read error
+    CannotOpen = -3,
+    NoCurrentHeadword = -4,
+    // The full-text index (fulltext/).
+    TextIndexMissing = -20,    // no usable index: build one
+    TextBuildCancelled = -21,  // the progress callback said stop
+    TextQueryError = -22,      // the query is malformed or empty
+    TextIndexFailed = -23,     // Xapian failed (disk full, ...)
+    CorruptPage = -100,
+};
+
+// The code as the number the error callback and "index error N" show.
+constexpr int code_number(StatusCode code) {
+    return static_cast<int>(code);
+}
+
 class Status {
   public:
     Status() = default;
     static Status ok() { return Status(); }
-    static Status error(std::string message, int code = -2) {
+    static Status error(std::string message, StatusCode code = StatusCode::BadFormat) {
         Status s;
         s.failed_ = true;
         s.code_ = code;
@@ -24,14 +47,13 @@ class Status {
 
     bool is_ok() const { return !failed_; }
     explicit operator bool() const { return !failed_; }
-    // The book data error code (-1 memory, -2 format or read, -3 cannot open,
-    // -4 no current headword, -100 corrupt page); 0 when ok.
-    int code() const { return failed_ ? code_ : 0; }
+    // StatusCode::Ok when ok.
+    StatusCode code() const { return failed_ ? code_ : StatusCode::Ok; }
     const std::string& message() const { return message_; }
 
   private:
     bool failed_ = false;
-    int code_ = 0;
+    StatusCode code_ = StatusCode::Ok;
     std::string message_;
 };
 

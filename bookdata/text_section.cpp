@@ -61,7 +61,7 @@ Result<std::unique_ptr<EntryReader>> text_open(const std::string& path, std::uin
                                                bool swapped) {
     std::unique_ptr<ByteSource> source = open_mapped_source(path);
     if (!source)
-        return Status::error("cannot open " + path, -3);
+        return Status::error("cannot open " + path, StatusCode::CannotOpen);
     return text_open(std::shared_ptr<ByteSource>(std::move(source)), textOffset, swapped);
 }
 

@@ -84,7 +84,7 @@ Result<IndexLocation> locate_index(const std::string& bookPath, const std::strin
 
     int fd = ::open(bookPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Status::error(kCannotOpenMessage, -3);
+        return Status::error(kCannotOpenMessage, StatusCode::CannotOpen);
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     Fnv contents;
@@ -102,7 +102,7 @@ Result<IndexLocation> locate_index(const std::string& bookPath, const std::strin
     }
     ::close(fd);
     if (!ok)
-        return Status::error(kCannotOpenMessage, -3);
+        return Status::error(kCannotOpenMessage, StatusCode::CannotOpen);
 
     Fnv name;
     name.add(path);

@@ -85,7 +85,7 @@ Result<std::unique_ptr<TextIndex>> TextIndex::open(const std::string& bookPath,
     const std::string file = located.value().index_file();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
-        return Status::error("the book has no full-text index yet", kTextIndexMissing);
+        return Status::error("the book has no full-text index yet", StatusCode::TextIndexMissing);
 
     std::unique_ptr<TextIndex> index(new TextIndex());
     index->file_ = file;
@@ -114,7 +114,7 @@ Result<std::unique_ptr<TextIndex>> TextIndex::open(const std::string& bookPath,
     if (!problem.empty()) {
         index.reset();
         std::filesystem::remove(file, ec);
-        return Status::error(problem, kTextIndexMissing);
+        return Status::error(problem, StatusCode::TextIndexMissing);
     }
     return index;
 }
@@ -123,7 +123,7 @@ Result<std::unique_ptr<TextIndex>> TextIndex::open_or_build(const std::string& b
                                                             const TextIndexOptions& options,
                                                             const TextBuildProgress& progress) {
     Result<std::unique_ptr<TextIndex>> index = open(bookPath, options);
-    if (index || index.status().code() != kTextIndexMissing)
+    if (index || index.status().code() != StatusCode::TextIndexMissing)
         return index;
     Status built = build_text_index(bookPath, options, progress);
     if (!built)
@@ -136,7 +136,7 @@ Result<TextMatches> TextIndex::search(std::string_view query, int limit) {
     for (char c : query)
         blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
     if (blank)
-        return Status::error("Type the words to search for.", kTextQueryError);
+        return Status::error("Type the words to search for.", StatusCode::TextQueryError);
     TextMatches matches;
     try {
         Xapian::QueryParser parser;
@@ -151,7 +151,8 @@ Result<TextMatches> TextIndex::search(std::string_view query, int limit) {
                                                        Xapian::QueryParser::FLAG_WILDCARD |
                                                        Xapian::QueryParser::FLAG_PURE_NOT);
         if (parsed.empty())
-            return Status::error("The query has no words to search for.", kTextQueryError);
+            return Status::error("The query has no words to search for.",
+                                 StatusCode::TextQueryError);
         matches.state_ = std::make_unique<TextMatches::State>(db_->db);
         matches.state_->stem = stem;
         matches.state_->enquire.set_query(parsed);
@@ -166,14 +167,16 @@ Result<TextMatches> TextIndex::search(std::string_view query, int limit) {
             matches.hits_.push_back({static_cast<std::int32_t>(id - 1), it.get_percent()});
         }
     } catch (const Xapian::QueryParserError& e) {
-        return Status::error("The query cannot be read: " + e.get_msg(), kTextQueryError);
+        return Status::error("The query cannot be read: " + e.get_msg(),
+                             StatusCode::TextQueryError);
     } catch (const Xapian::DatabaseError& e) {
         std::error_code ec;
         std::filesystem::remove(file_, ec);
         return Status::error("the full-text index cannot be read: " + e.get_description(),
-                             kTextIndexMissing);
+                             StatusCode::TextIndexMissing);
     } catch (const Xapian::Error& e) {
-        return Status::error("full-text search: " + e.get_description(), kTextIndexFailed);
+        return Status::error("full-text search: " + e.get_description(),
+                             StatusCode::TextIndexFailed);
     }
     return matches;
 }

@@ -26,12 +26,6 @@
 
 namespace quillon {
 
-// Status codes of this layer (beside the book data layer's -1 to -4).
-inline constexpr int kTextIndexMissing = -20;    // no usable index: build one
-inline constexpr int kTextBuildCancelled = -21;  // the progress callback said stop
-inline constexpr int kTextQueryError = -22;      // the query is malformed or empty
-inline constexpr int kTextIndexFailed = -23;     // Xapian failed (disk full, ...)
-
 // Default stemming language (Xapian's Snowball names: "english", "german",
 // ..., "none" for no stemming).
 inline constexpr const char* kDefaultTextLanguage = "english";
@@ -53,7 +47,7 @@ struct TextIndexOptions {
 using TextBuildProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // Builds `bookPath`'s index unless a usable one exists (or `rebuild`).
-// Fails with kTextBuildCancelled when `progress` asked to stop, leaving no
+// Fails with StatusCode::TextBuildCancelled when `progress` asked to stop, leaving no
 // index behind, and with the book's own status when it cannot be read.
 Status build_text_index(const std::string& bookPath, const TextIndexOptions& options,
                         const TextBuildProgress& progress = {}, bool rebuild = false);
@@ -107,7 +101,7 @@ class TextIndex {
   public:
     ~TextIndex();
 
-    // Opens `bookPath`'s index. Fails with kTextIndexMissing when there is
+    // Opens `bookPath`'s index. Fails with StatusCode::TextIndexMissing when there is
     // none for the book as it is now on disk, or when the one there is
     // damaged or from elsewhere (which is then removed).
     static Result<std::unique_ptr<TextIndex>> open(const std::string& bookPath,
@@ -120,7 +114,7 @@ class TextIndex {
 
     // The entries that match `query` (Xapian's query syntax: words, "phrases",
     // AND, OR, NOT, word*; words alone must all occur), best first, at most
-    // `limit`. kTextQueryError with a message for a malformed or empty query.
+    // `limit`. StatusCode::TextQueryError with a message for a malformed or empty query.
     Result<TextMatches> search(std::string_view query, int limit);
 
     std::int32_t entry_count() const { return entryCount_; }

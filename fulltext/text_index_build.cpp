@@ -119,9 +119,11 @@ void index_range(const std::string& bookPath, const std::string& shard, const st
         db.commit();
         db.close();
     } catch (const Xapian::Error& e) {
-        fail(shared, Status::error("full-text index: " + e.get_description(), kTextIndexFailed));
+        fail(shared,
+             Status::error("full-text index: " + e.get_description(), StatusCode::TextIndexFailed));
     } catch (const std::exception& e) {
-        fail(shared, Status::error(std::string("full-text index: ") + e.what(), kTextIndexFailed));
+        fail(shared, Status::error(std::string("full-text index: ") + e.what(),
+                                   StatusCode::TextIndexFailed));
     }
 }
 
@@ -174,16 +176,16 @@ Status build_text_index(const std::string& bookPath, const TextIndexOptions& opt
     const IndexLocation& at = located.value();
     if (!text_language_known(opts.language)) {
         return Status::error("no stemmer for the language '" + opts.language + "'",
-                             kTextIndexFailed);
+                             StatusCode::TextIndexFailed);
     }
 
     std::error_code ec;
     fs::create_directories(at.folder, ec);
     BuildLock lock(at.lock_file());
     if (!lock.opened())
-        return Status::error("cannot write to " + at.folder, kTextIndexFailed);
+        return Status::error("cannot write to " + at.folder, StatusCode::TextIndexFailed);
     if (!lock.acquire(progress))
-        return Status::error("cancelled", kTextBuildCancelled);
+        return Status::error("cancelled", StatusCode::TextBuildCancelled);
     remove_leftovers(at, true);
     if (!rebuild && TextIndex::open(bookPath, opts))
         return Status::ok();
@@ -197,7 +199,7 @@ Status build_text_index(const std::string& bookPath, const TextIndexOptions& opt
     const std::string tmp = at.temp_prefix() + std::to_string(getpid());
     remove_quietly(tmp);
     if (!fs::create_directory(tmp, ec))
-        return Status::error("cannot write to " + at.folder, kTextIndexFailed);
+        return Status::error("cannot write to " + at.folder, StatusCode::TextIndexFailed);
 
     const int threads = thread_count(opts, total);
     Shared shared;
@@ -226,7 +228,7 @@ Status build_text_index(const std::string& bookPath, const TextIndexOptions& opt
                 bool go_on = progress(shared.done.load(), total);
                 l.lock();
                 if (!go_on && !shared.stop) {
-                    shared.failure = Status::error("cancelled", kTextBuildCancelled);
+                    shared.failure = Status::error("cancelled", StatusCode::TextBuildCancelled);
                     shared.stop = true;
                 }
             }
@@ -259,11 +261,12 @@ Status build_text_index(const std::string& bookPath, const TextIndexOptions& opt
                                 Xapian::DBCOMPACT_MULTIPASS);
     } catch (const Xapian::Error& e) {
         remove_quietly(tmp);
-        return Status::error("full-text index: " + e.get_description(), kTextIndexFailed);
+        return Status::error("full-text index: " + e.get_description(),
+                             StatusCode::TextIndexFailed);
     }
     if (!sync_file(merged) || std::rename(merged.c_str(), at.index_file().c_str()) != 0) {
         remove_quietly(tmp);
-        return Status::error("cannot write " + at.index_file(), kTextIndexFailed);
+        return Status::error("cannot write " + at.index_file(), StatusCode::TextIndexFailed);
     }
     sync_file(at.folder);
     remove_quietly(tmp);

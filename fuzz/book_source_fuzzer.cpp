@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.stage != fuzz::WalkStage::Opened || r.indexError || r.textDamaged)
         fail_check("a built book does not read cleanly: stage " +
                    std::to_string(static_cast<int>(r.stage)) + " code " +
-                   std::to_string(r.openCode) + (r.indexError ? " index error" : "") +
+                   std::to_string(code_number(r.openCode)) + (r.indexError ? " index error" : "") +
                    (r.textDamaged ? " text damaged" : ""));
     if (r.headwords != static_cast<std::int32_t>(stats.headwords) || r.entries != r.headwords)
         fail_check("a built book holds " + std::to_string(r.headwords) + " headwords and " +

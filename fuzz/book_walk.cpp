@@ -20,11 +20,11 @@ using Bytes = std::vector<std::uint8_t>;
 // Counts what the index reports through its error callback.
 struct IndexErrors {
     int calls = 0;
-    int lastCode = 0;
+    StatusCode lastCode = StatusCode::Ok;
 };
 
-bool open_code_ok(int code) {
-    return code == -1 || code == -2;
+bool open_code_ok(StatusCode code) {
+    return code == StatusCode::NoMemory || code == StatusCode::BadFormat;
 }
 
 // Every headword in order; the order and positions must hold for every key
@@ -233,8 +233,8 @@ WalkReport walk_book(std::span<const std::uint8_t> image, const WalkLimits& limi
     Result<BookHeader> header = read_book_header(headerSource);
     if (!header) {
         r.openCode = header.status().code();
-        if (r.openCode != -2)
-            r.broken = "header failed with code " + std::to_string(r.openCode);
+        if (r.openCode != StatusCode::BadFormat)
+            r.broken = "header failed with code " + std::to_string(code_number(r.openCode));
         return r;
     }
 
@@ -243,7 +243,7 @@ WalkReport walk_book(std::span<const std::uint8_t> image, const WalkLimits& limi
     Status why;
     std::unique_ptr<Index> index = index_open(
         std::make_unique<MemorySource>(bytes), header->indexOffset,
-        [&errors](int code) {
+        [&errors](StatusCode code) {
             ++errors.calls;
             errors.lastCode = code;
         },
@@ -251,7 +251,7 @@ WalkReport walk_book(std::span<const std::uint8_t> image, const WalkLimits& limi
     if (!index) {
         r.openCode = why.code();
         if (!open_code_ok(why.code()) || errors.calls != 1 || errors.lastCode != why.code())
-            r.broken = "index open failed with code " + std::to_string(why.code()) +
+            r.broken = "index open failed with code " + std::to_string(code_number(why.code())) +
                        " and reported " + std::to_string(errors.calls) + " errors";
         return r;
     }
@@ -266,7 +266,7 @@ WalkReport walk_book(std::span<const std::uint8_t> image, const WalkLimits& limi
     if (!text) {
         r.openCode = text.status().code();
         if (!open_code_ok(r.openCode))
-            r.broken = "text open failed with code " + std::to_string(r.openCode);
+            r.broken = "text open failed with code " + std::to_string(code_number(r.openCode));
         return r;
     }
 
@@ -276,7 +276,7 @@ WalkReport walk_book(std::span<const std::uint8_t> image, const WalkLimits& limi
     if (!info) {
         r.openCode = info.status().code();
         if (!open_code_ok(r.openCode))
-            r.broken = "info load failed with code " + std::to_string(r.openCode);
+            r.broken = "info load failed with code " + std::to_string(code_number(r.openCode));
         return r;
     }
     // Labels 0 to 7 are kept as stored, up to a whole slot; the others lose

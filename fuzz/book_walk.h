@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "bookdata/status.h"
+
 namespace quillon::fuzz {
 
 struct WalkLimits {
@@ -35,7 +37,7 @@ enum class WalkStage { Header, Index, Text, Info, Opened };
 
 struct WalkReport {
     WalkStage stage = WalkStage::Header;
-    int openCode = 0;         // the failing open step's error code
+    StatusCode openCode = StatusCode::Ok;  // the failing open step's error code
     bool indexError = false;  // the index reported a damaged or unreadable page
     bool textDamaged = false;
     std::int32_t headwords = 0;  // stepped in order without an error

@@ -217,7 +217,7 @@ void finish_job() {
         tk::bring_to_front(tk::main_window());
         tk::set_focus(job->focus);
     }
-    if (job->cancelled || job->result.code() == kTextBuildCancelled) {
+    if (job->cancelled || job->result.code() == StatusCode::TextBuildCancelled) {
         return;
     }
     if (!job->result) {
@@ -306,7 +306,7 @@ void run_request(const Request& request, bool mayBuild) {
         Result<std::unique_ptr<TextIndex>> index = TextIndex::open(t.path, options);
         if (index) {
             found.push_back({&t, std::move(index.value())});
-        } else if (index.status().code() == kTextIndexMissing) {
+        } else if (index.status().code() == StatusCode::TextIndexMissing) {
             missing.push_back(t);
         } else {
             tk::error_box(strdupcnv(t.title) + ": " + utf8_to_cp1252(index.status().message()));
@@ -333,7 +333,7 @@ void run_request(const Request& request, bool mayBuild) {
         }
         Result<TextMatches> m = f.index->search(request.query, kMaxTextHits);
         if (!m) {
-            if (m.status().code() == kTextIndexMissing && mayBuild) {
+            if (m.status().code() == StatusCode::TextIndexMissing && mayBuild) {
                 run_request(request, true);  // damaged on disk: build it again
                 return;
             }

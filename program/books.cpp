@@ -44,17 +44,17 @@ std::vector<Message>& pending_index_errors() {
 // What the user is told about a section that failed with `code`. A damaged
 // book is named as such (134), not as a lack of memory, which only a real
 // lack of memory gives.
-Message section_error_message(int code) {
+Message section_error_message(StatusCode code) {
     switch (code) {
-        case kIndexNoMemory:
+        case StatusCode::NoMemory:
             return {msg::kOutOfMemory};
-        case kIndexCannotOpen:
+        case StatusCode::CannotOpen:
             return {msg::kCannotOpenFile};
-        case kIndexBadFormat:
-        case kIndexCorruptPage:
+        case StatusCode::BadFormat:
+        case StatusCode::CorruptPage:
             return {msg::kNotABook};
         default:
-            return {msg::kIndexErrorBase - code};
+            return {msg::kIndexErrorBase - code_number(code)};
     }
 }
 
@@ -64,7 +64,7 @@ Message section_error_message(int code) {
 // meets again is reported once per book, not once per row or page.
 IndexErrorCallback index_error_callback() {
     auto shown = std::make_shared<std::set<Message>>();
-    return [shown](int code) {
+    return [shown](StatusCode code) {
         Message m = section_error_message(code);
         if (!shown->insert(m).second) {
             return;
@@ -110,7 +110,7 @@ std::unique_ptr<BookRecord> read_record(const std::string& name, bool beep) {
     std::string dir = tk::current_directory();
     Result<BookHeader> h = read_book_header(path_in(dir, name));
     if (!h) {
-        if (h.status().code() == kIndexCannotOpen) {
+        if (h.status().code() == StatusCode::CannotOpen) {
             show_message(msg::kCannotOpenFile);
         } else {
             show_message(msg::kNotABook);
@@ -195,7 +195,7 @@ void book_open_dialog() {
     tk::set_current_directory(spec.dir);
     Result<BookHeader> h = read_book_header(spec.path());
     if (!h) {
-        show_message(h.status().code() == kIndexCannotOpen ? msg::kCannotOpenFile : msg::kNotABook);
+        show_message(h.status().code() == StatusCode::CannotOpen ? msg::kCannotOpenFile : msg::kNotABook);
         return;
     }
     auto book = std::make_unique<BookRecord>();

@@ -48,7 +48,7 @@ struct DrawState {
 
 class Window : public QObject {
   public:
-    Window(WindowKind kind, QWidget* surface) : kind(kind), surface(surface) {}
+    Window(WindowKind windowKind, QWidget* client) : kind(windowKind), surface(client) {}
     WindowKind kind;
     QWidget* surface;              // the client area's widget
     QWidget* frame = nullptr;      // outermost widget (sub-window, container)

@@ -147,7 +147,7 @@ TEST(BookFile, RecognisesIndexMagicInEitherByteOrder) {
                                                 << std::setfill('0') << c.magic)
                               .str() +
                           ")");
-            EXPECT_EQ(h.status().code(), -2);
+            EXPECT_EQ(h.status().code(), StatusCode::BadFormat);
         }
     }
 }
@@ -157,7 +157,8 @@ TEST(BookFile, DamagedHeadersAreRefused) {
     auto refused = [](std::vector<std::uint8_t> bytes) {
         MemorySource source(std::move(bytes));
         Result<BookHeader> h = read_book_header(source);
-        return !h && h.status().code() == -2 && h.status().message().starts_with(kNotABookMessage);
+        return !h && h.status().code() == StatusCode::BadFormat &&
+               h.status().message().starts_with(kNotABookMessage);
     };
     // Every truncation that cuts the header, the magic or the title.
     for (std::size_t size : {0u, 1u, 15u, 1529u}) {
@@ -194,11 +195,12 @@ TEST(BookFile, DamagedHeadersAreRefused) {
 TEST(BookFile, MissingFileCannotBeOpened) {
     Result<BookHeader> h = read_book_header("/nonexistent/book.vlx");
     ASSERT_FALSE(h);
-    EXPECT_EQ(h.status().code(), -3);
+    EXPECT_EQ(h.status().code(), StatusCode::CannotOpen);
     EXPECT_EQ(h.status().message(), kCannotOpenMessage);
-    EXPECT_EQ(info_load("/nonexistent/book.vlx", 16, false).status().code(), -3);
+    EXPECT_EQ(info_load("/nonexistent/book.vlx", 16, false).status().code(),
+              StatusCode::CannotOpen);
     // Nor a directory, which the system would open with a size near 2^63.
-    EXPECT_EQ(read_book_header(QUILLON_SOURCE_DIR).status().code(), -3);
+    EXPECT_EQ(read_book_header(QUILLON_SOURCE_DIR).status().code(), StatusCode::CannotOpen);
 }
 
 TEST(BookFile, FifosAndDevicesAreRefusedWithoutWaiting) {
@@ -211,7 +213,7 @@ TEST(BookFile, FifosAndDevicesAreRefusedWithoutWaiting) {
     // opened without blocking; /dev/zero would be read without end.
     for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
         EXPECT_EQ(open_file_source(path), nullptr) << path;
-        EXPECT_EQ(read_book_header(path).status().code(), -3) << path;
+        EXPECT_EQ(read_book_header(path).status().code(), StatusCode::CannotOpen) << path;
         EXPECT_FALSE(Book::open(path)) << path;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));

@@ -103,7 +103,7 @@ void expect_sound(const std::vector<std::uint8_t>& image, const std::string& wha
     if (r.stage == fuzz::WalkStage::Opened)
         ++opened;
     else
-        EXPECT_EQ(r.openCode, -2) << what;
+        EXPECT_EQ(r.openCode, StatusCode::BadFormat) << what;
 }
 
 class DamagedBookSweep : public ::testing::TestWithParam<int> {};

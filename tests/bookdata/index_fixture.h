@@ -21,9 +21,9 @@ inline std::string bytes(std::initializer_list<int> list) {
 
 // Records the codes the error callback receives.
 struct ErrorLog {
-    std::vector<int> codes;
+    std::vector<StatusCode> codes;
     IndexErrorCallback callback() {
-        return [this](int code) { codes.push_back(code); };
+        return [this](StatusCode code) { codes.push_back(code); };
     }
 };
 

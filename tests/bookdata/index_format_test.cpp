@@ -15,6 +15,11 @@ using testing::open_image;
 using testing::page_bytes;
 using testing::SectionImage;
 
+constexpr StatusCode kOpens = StatusCode::Ok;
+constexpr StatusCode kBadFormat = StatusCode::BadFormat;
+constexpr StatusCode kNoCurrent = StatusCode::NoCurrentHeadword;
+constexpr StatusCode kCorrupt = StatusCode::CorruptPage;
+
 // Two pages of plain lower-case keys (they decode to themselves):
 //   page 0: apple apply apt          three keys: odd nibble count; token 200
 //                                    "\ny\n" ends "apple" and carries "apply"
@@ -89,8 +94,8 @@ TEST(IndexFormat, LookupsFollowTheCurrentPosition) {
     EXPECT_FALSE(ix->page_step());
     EXPECT_FALSE(ix->page_step());
     EXPECT_EQ(ix->index_position(), -1);
-    EXPECT_EQ(log.codes, (std::vector<int>{-4, -4}));
-    EXPECT_EQ(ix->last_error(), -4);
+    EXPECT_EQ(log.codes, (std::vector{kNoCurrent, kNoCurrent}));
+    EXPECT_EQ(ix->last_error(), kNoCurrent);
 }
 
 TEST(IndexFormat, RestartingTheCurrentPageReadsNothing) {
@@ -109,7 +114,7 @@ TEST(IndexFormat, RestartingTheCurrentPageReadsNothing) {
     EXPECT_EQ(ix->index_key_at(3), "aptitudeandmoreletters");
     EXPECT_TRUE(ix->page_goto(1));
     EXPECT_FALSE(ix->index_key_at(0));  // page 0 would need another read
-    EXPECT_EQ(log.codes, std::vector<int>{-2});
+    EXPECT_EQ(log.codes, std::vector{kBadFormat});
     // The page held before stays current.
     EXPECT_EQ(ix->index_next_key(), "aptly");
 }
@@ -164,7 +169,7 @@ TEST(IndexFormat, VersionTwoTablesAreUsedAsStoredInEitherByteOrder) {
 TEST(IndexFormat, FileThatCannotBeOpenedGivesMinusThree) {
     ErrorLog log;
     EXPECT_FALSE(index_open("/nonexistent/book.vlx", 16, log.callback()));
-    EXPECT_EQ(log.codes, std::vector<int>{-3});
+    EXPECT_EQ(log.codes, std::vector{StatusCode::CannotOpen});
 }
 
 // --- Damaged sections ------------------------------------------------------
@@ -172,8 +177,8 @@ TEST(IndexFormat, FileThatCannotBeOpenedGivesMinusThree) {
 struct Damage {
     const char* name;
     std::function<void(SectionImage&)> change;
-    int openCode;  // 0: opens, then reading every key reports pageCode
-    int pageCode;
+    StatusCode openCode;  // Ok: opens, then reading every key reports pageCode
+    StatusCode pageCode;
 };
 
 class IndexDamage : public ::testing::TestWithParam<Damage> {};
@@ -185,9 +190,9 @@ TEST_P(IndexDamage, FailsWithTheCodeOfTheFault) {
     ErrorLog log;
     Status why;
     auto ix = index_open(std::make_unique<MemorySource>(s.build()), 0, log.callback(), &why);
-    if (d.openCode != 0) {
+    if (d.openCode != StatusCode::Ok) {
         EXPECT_FALSE(ix);
-        EXPECT_EQ(log.codes, std::vector<int>{d.openCode}) << why.message();
+        EXPECT_EQ(log.codes, std::vector{d.openCode}) << why.message();
         return;
     }
     ASSERT_TRUE(ix) << why.message();
@@ -204,57 +209,64 @@ TEST_P(IndexDamage, FailsWithTheCodeOfTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IndexDamage,
     ::testing::Values(
-        Damage{"BadMagic", [](SectionImage& s) { s.magic = 0x1234; }, -2, 0},
+        Damage{"BadMagic", [](SectionImage& s) { s.magic = 0x1234; }, kBadFormat, kOpens},
         Damage{"NoPages",
                [](SectionImage& s) {
                    s.pages.clear();
                    s.firstKeys.clear();
                },
-               -2, 0},
-        Damage{"FirstKeyNotShorterThanM", [](SectionImage& s) { s.maxKey = 5; }, -2, 0},
-        Damage{"FirstKeysOutOfOrder", [](SectionImage& s) { s.firstKeys[1] = "aa"; }, -2, 0},
+               kBadFormat, kOpens},
+        Damage{"FirstKeyNotShorterThanM", [](SectionImage& s) { s.maxKey = 5; }, kBadFormat,
+               kOpens},
+        Damage{"FirstKeysOutOfOrder", [](SectionImage& s) { s.firstKeys[1] = "aa"; }, kBadFormat,
+               kOpens},
         Damage{"PageWithoutKeys",
                [](SectionImage& s) {
                    s.deviations = {3, 1};
                },
-               -2, 0},
+               kBadFormat, kOpens},
         Damage{"NibblesFillThePage",
                [](SectionImage& s) {
                    s.deviations = {64, 3};
                },
-               -2, 0},
-        Damage{"HeaderLargerThanFirstPage", [](SectionImage& s) { s.firstPage = 1; }, -2, 0},
-        Damage{"Version2TablesMissing", [](SectionImage& s) { s.magic = kIndexMagicV2; }, -2, 0},
-        Damage{"EmptyTokenInPageData", [](SectionImage& s) { s.tokens['t'] = ""; }, 0, -100},
-        Damage{"EmptyFirstToken", [](SectionImage& s) { s.tokens[201] = ""; }, 0, -100},
+               kBadFormat, kOpens},
+        Damage{"HeaderLargerThanFirstPage", [](SectionImage& s) { s.firstPage = 1; }, kBadFormat,
+               kOpens},
+        Damage{"Version2TablesMissing", [](SectionImage& s) { s.magic = kIndexMagicV2; },
+               kBadFormat, kOpens},
+        Damage{"EmptyTokenInPageData", [](SectionImage& s) { s.tokens['t'] = ""; }, kOpens,
+               kCorrupt},
+        Damage{"EmptyFirstToken", [](SectionImage& s) { s.tokens[201] = ""; }, kOpens, kCorrupt},
         Damage{"KeyOfMBytes",
                [](SectionImage& s) {
                    s.maxKey = 25;
                    s.tokens[200] = "\nyyyyyyyyyyyyyyyyyyyyyyyyyy\n";
                },
-               0, -100},
+               kOpens, kCorrupt},
         Damage{"TokensRunPastThePage",
                [](SectionImage& s) {
                    s.pages[0] = page_bytes({0x54, 0x20, 200, 't'});
                },
-               0, -100},
-        Damage{"NibbleLongerThanThePreviousKey", [](SectionImage& s) { s.pages[0][0] = 0xF4; }, 0,
-               -100},
-        Damage{"StartOffsetBeyondItsToken", [](SectionImage& s) { s.offsets[1] = 6; }, 0, -100},
+               kOpens, kCorrupt},
+        Damage{"NibbleLongerThanThePreviousKey", [](SectionImage& s) { s.pages[0][0] = 0xF4; },
+               kOpens, kCorrupt},
+        Damage{"StartOffsetBeyondItsToken", [](SectionImage& s) { s.offsets[1] = 6; }, kOpens,
+               kCorrupt},
         // Keys out of order: "appla" after "apple"; a first key "appl" that
         // is not the page first key; "apz" above the next page's first key.
-        Damage{"KeyBelowTheOneBeforeIt", [](SectionImage& s) { s.tokens[200] = "\na\n"; }, 0, -100},
+        Damage{"KeyBelowTheOneBeforeIt", [](SectionImage& s) { s.tokens[200] = "\na\n"; }, kOpens,
+               kCorrupt},
         Damage{"FirstKeyIsNotThePageFirstKey",
                [](SectionImage& s) {
                    s.pages[0] = page_bytes({0x44, 0x20, 200, 't', '\n'});
                },
-               0, -100},
+               kOpens, kCorrupt},
         Damage{"KeyAboveTheNextPage",
                [](SectionImage& s) {
                    s.pages[0] = page_bytes({0x54, 0x20, 200, 'z', '\n'});
                },
-               0, -100}),
-    [](const auto& info) { return std::string(info.param.name); });
+               kOpens, kCorrupt}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(IndexDamage, TokenPoolAndKeyPoolSizesThatCutTheStrings) {
     auto image = two_pages().build();
@@ -263,7 +275,7 @@ TEST(IndexDamage, TokenPoolAndKeyPoolSizesThatCutTheStrings) {
         cut[field] = static_cast<std::uint8_t>(cut[field] - 1);  // low byte, little-endian
         ErrorLog log;
         EXPECT_FALSE(open_image(cut, &log)) << field;
-        EXPECT_EQ(log.codes, std::vector<int>{-2});
+        EXPECT_EQ(log.codes, std::vector{kBadFormat});
     }
 }
 
@@ -273,7 +285,7 @@ TEST(IndexDamage, EveryTruncationFailsToOpen) {
         std::vector<std::uint8_t> cut(image.begin(), image.begin() + static_cast<long>(size));
         ErrorLog log;
         ASSERT_FALSE(open_image(cut, &log)) << size;
-        ASSERT_EQ(log.codes, std::vector<int>{-2}) << size;
+        ASSERT_EQ(log.codes, std::vector{kBadFormat}) << size;
     }
 }
 

@@ -180,7 +180,8 @@ TEST_P(IndexModel, EveryLookupAndStepAgreesWithTheSortedKeys) {
             ASSERT_EQ(*next, m.displays[i++]);
         ASSERT_TRUE(i == n || m.keys[i].compare(0, primary.size(), primary) != 0);
     }
-    EXPECT_TRUE(std::all_of(log.codes.begin(), log.codes.end(), [](int c) { return c == -4; }));
+    EXPECT_TRUE(std::all_of(log.codes.begin(), log.codes.end(),
+                            [](StatusCode c) { return c == StatusCode::NoCurrentHeadword; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Grid, IndexModel,
@@ -188,10 +189,10 @@ INSTANTIATE_TEST_SUITE_P(Grid, IndexModel,
                                            Grid{1, true, 100}, Grid{1, false, 1024},
                                            Grid{2, false, 53}, Grid{2, true, 64},
                                            Grid{2, false, 512}),
-                         [](const auto& info) {
-                             return "V" + std::to_string(info.param.version) +
-                                    (info.param.swapped ? "Swapped" : "") + "Page" +
-                                    std::to_string(info.param.pageSize);
+                         [](const auto& row) {
+                             return "V" + std::to_string(row.param.version) +
+                                    (row.param.swapped ? "Swapped" : "") + "Page" +
+                                    std::to_string(row.param.pageSize);
                          });
 
 TEST(IndexModelLarge, MoreThan65535HeadwordsWithNegativeDeviations) {

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         V1Case{"BoxDrawing", bytes({'a', 0xBA, 'b'}), bytes({'a', 'b', 0x01, 0x01, 0xBA})},
         // Braces fold to themselves yet count as special for the secondary part.
         V1Case{"Braces", "{x}", bytes({'{', 'x', '}', 0x01, 1, 1, 1})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(KeyV1Order, PrimaryFirstThenSpelling) {
     // Same letters: the bare key sorts before the one with a secondary part.

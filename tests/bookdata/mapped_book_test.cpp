@@ -73,8 +73,8 @@ std::string entry_text(EntryReader& text, std::int32_t n) {
 TEST(MappedBook, ABookThatShrinksWhileOpenGivesReadErrors) {
     const std::vector<std::string> all = words(4000);
     TempBook file(book_of(all));
-    std::vector<int> codes;
-    auto opened = Book::open(file.path(), [&](int code) { codes.push_back(code); });
+    std::vector<StatusCode> codes;
+    auto opened = Book::open(file.path(), [&](StatusCode code) { codes.push_back(code); });
     ASSERT_TRUE(opened) << opened.status().message();
     Book& book = *opened.value();
     const std::int32_t early = book.index().index_find_exact(all[0]);
@@ -93,7 +93,8 @@ TEST(MappedBook, ABookThatShrinksWhileOpenGivesReadErrors) {
         }
         EXPECT_LT(found, static_cast<int>(all.size() / 97)) << size;
         EXPECT_TRUE(book.index().damaged()) << size;
-        EXPECT_NE(std::find(codes.begin(), codes.end(), kIndexBadFormat), codes.end()) << size;
+        EXPECT_NE(std::find(codes.begin(), codes.end(), StatusCode::BadFormat), codes.end())
+            << size;
         EXPECT_LT(book.text().seek_entry(static_cast<std::int32_t>(all.size()) - 1), 0) << size;
     }
 }

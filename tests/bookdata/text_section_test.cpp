@@ -284,10 +284,11 @@ TEST(TextSectionImage, OpenRefusesBrokenStructure) {
         auto r = text_open(file_with(im.bytes()), kLead, false);
         EXPECT_FALSE(r.is_ok()) << c.name;
         if (!r) {
-            EXPECT_EQ(r.status().code(), -2) << c.name;
+            EXPECT_EQ(r.status().code(), StatusCode::BadFormat) << c.name;
         }
     }
-    EXPECT_EQ(text_open(std::string("/nonexistent/book.vlx"), 0, false).status().code(), -3);
+    EXPECT_EQ(text_open(std::string("/nonexistent/book.vlx"), 0, false).status().code(),
+              StatusCode::CannotOpen);
 }
 
 TEST(TextSectionImage, DamagedGroupRecordFailsSoftly) {

@@ -168,7 +168,7 @@ TEST_F(TextCommands, KilledIndexBuildNeverLeavesAnIndexThatIsUsed) {
         run(std::chrono::microseconds(delay(random)));
         Result<std::unique_ptr<TextIndex>> index = TextIndex::open(book, options);
         if (!index) {
-            EXPECT_EQ(index.status().code(), kTextIndexMissing) << "round " << round;
+            EXPECT_EQ(index.status().code(), StatusCode::TextIndexMissing) << "round " << round;
             continue;
         }
         Result<TextMatches> m = index.value()->search("tenth", kEntries);

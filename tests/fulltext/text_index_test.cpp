@@ -111,13 +111,14 @@ TEST_F(TextIndexTest, EmptyAndMalformedQueriesAreErrorsNeverCrashes) {
     for (const char* q : {"", "   ", "\t\n"}) {
         Result<TextMatches> m = index->search(q, 10);
         ASSERT_FALSE(m) << '"' << q << '"';
-        EXPECT_EQ(m.status().code(), kTextQueryError);
+        EXPECT_EQ(m.status().code(), StatusCode::TextQueryError);
         EXPECT_FALSE(m.status().message().empty());
     }
     for (const char* q : {"\"", "AND", "OR OR", "(press", "press)", "NOT", "*", "\"\"", "-",
                           "press AND", "+", "a*b*c", "\xff\xfe", "((((((((((x"}) {
         Result<TextMatches> m = index->search(q, 10);
-        EXPECT_TRUE(m || m.status().code() == kTextQueryError) << q << ": " << m.status().message();
+        EXPECT_TRUE(m || m.status().code() == StatusCode::TextQueryError)
+            << q << ": " << m.status().message();
     }
     // Random bytes from the query syntax's alphabet.
     std::mt19937 random(19);
@@ -127,7 +128,8 @@ TEST_F(TextIndexTest, EmptyAndMalformedQueriesAreErrorsNeverCrashes) {
         for (int k = static_cast<int>(random() % 24); k > 0; --k)
             q.push_back(alphabet[random() % alphabet.size()]);
         Result<TextMatches> m = index->search(q, 10);
-        EXPECT_TRUE(m || m.status().code() == kTextQueryError) << q << ": " << m.status().message();
+        EXPECT_TRUE(m || m.status().code() == StatusCode::TextQueryError)
+            << q << ": " << m.status().message();
     }
 }
 
@@ -205,7 +207,7 @@ TEST_F(TextIndexTest, ChangedBookGetsNewIndexAndOldOneGoes) {
     EXPECT_EQ(before.value().bookKey, after.value().bookKey);
     Result<std::unique_ptr<TextIndex>> stale = TextIndex::open(book_, options);
     ASSERT_FALSE(stale);
-    EXPECT_EQ(stale.status().code(), kTextIndexMissing);
+    EXPECT_EQ(stale.status().code(), StatusCode::TextIndexMissing);
 
     auto index = TextIndex::open_or_build(book_, options);
     ASSERT_TRUE(index);
@@ -249,9 +251,9 @@ TEST_F(TextIndexTest, DamagedOrForeignIndexIsRemovedAndRebuilt) {
                 ADD_FAILURE() << what << ": a damaged index answered";
                 continue;
             }
-            EXPECT_EQ(m.status().code(), kTextIndexMissing) << what;
+            EXPECT_EQ(m.status().code(), StatusCode::TextIndexMissing) << what;
         } else {
-            EXPECT_EQ(opened.status().code(), kTextIndexMissing) << what;
+            EXPECT_EQ(opened.status().code(), StatusCode::TextIndexMissing) << what;
         }
         EXPECT_FALSE(fs::exists(file)) << what;
         auto rebuilt = TextIndex::open_or_build(book_, options);
@@ -278,7 +280,7 @@ TEST_F(TextIndexTest, CancelledBuildLeavesNoIndexAndLeftoversAreCleared) {
         seen = done;
         return false;
     });
-    EXPECT_EQ(cancelled.code(), kTextBuildCancelled);
+    EXPECT_EQ(cancelled.code(), StatusCode::TextBuildCancelled);
     EXPECT_LT(seen, 3000);
     EXPECT_EQ(files_in(options.folder), std::vector<std::string>{at.value().key + ".lock"});
     EXPECT_FALSE(TextIndex::open(book, options));

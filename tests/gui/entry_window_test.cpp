@@ -573,7 +573,7 @@ class EntryUnreadable : public EntryWindowTest {
         ASSERT_TRUE(text);
         view.entryText = std::move(text.value());
         tk::DialogObserver o;
-        o.shown = [this](tk::BoxKind, const std::string& text) { boxes.push_back(text); };
+        o.shown = [this](tk::BoxKind, const std::string& message) { boxes.push_back(message); };
         o.answer = [](tk::BoxKind, const std::string&) { return std::string("OK"); };
         tk::set_dialog_observer(o);
     }

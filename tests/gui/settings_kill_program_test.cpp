@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "book_files.h"
 #include "shell/core/private_profile.h"
@@ -76,6 +78,15 @@ std::pair<long, long> saved_size(const std::string& text) {
     return {std::stol(*right), std::stol(*bottom)};
 }
 
+// Which file `path` names now and when it was last written (all zero when
+// there is none): a save that writes the file anew or in place changes it.
+std::tuple<ino_t, long, long, off_t> file_identity(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size};
+}
+
 TEST(SettingsKill, ThePreviousOrTheNewFileSurvivesEveryKill) {
     fs::path dir = test_dir("settings-kill");
     fs::path book = dir / "kill.vlx";
@@ -88,32 +99,30 @@ TEST(SettingsKill, ThePreviousOrTheNewFileSurvivesEveryKill) {
     fs::path scriptFile = dir / "save.txt";
     std::ofstream(scriptFile) << script.str();
 
+    // Each round waits until the program has saved once, then kills it a
+    // few milliseconds later, in the middle of the saves that follow.
     std::mt19937 random(20261221);
-    std::uniform_int_distribution<int> delayMs(150, 1500);
-    int killsAfterASave = 0;
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    const fs::path ini = dir / "velmor.ini";
     for (int round = 0; round < 12; ++round) {
-        fs::path ini = dir / "velmor.ini";
-        std::string before = fs::exists(ini) ? slurp(ini) : std::string();
+        const auto before = file_identity(ini);
         pid_t pid = start_program(dir, scriptFile, book);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (file_identity(ini) == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool saved = file_identity(ini) != before;
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(saved) << "round " << round << ": the program saved nothing in 20 s";
 
-        if (!fs::exists(ini)) {
-            EXPECT_TRUE(before.empty()) << "round " << round << ": the file disappeared";
-            continue;
-        }
-        std::string after = slurp(ini);
-        if (after == before)
-            continue;
-        auto size = saved_size(after);
-        EXPECT_NE(size.first, -1) << "round " << round << ": a broken file:\n" << after;
-        ++killsAfterASave;
+        ASSERT_TRUE(fs::exists(ini)) << "round " << round << ": the file disappeared";
+        const std::string after = slurp(ini);
+        EXPECT_NE(saved_size(after).first, -1) << "round " << round << ": a broken file:\n"
+                                               << after;
     }
-    // The rounds must have caught the program saving, or the test shows nothing.
-    EXPECT_GT(killsAfterASave, 0);
 }
 
 }  // namespace

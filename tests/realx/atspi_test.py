@@ -15,7 +15,10 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
+
+from private_home import private_env
 
 SKIP = 77
 LIMIT = 60.0
@@ -139,10 +142,9 @@ def main():
         procs.append(subprocess.Popen([launcher, "--launch-immediately"], env=env,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         time.sleep(1.0)
-        config = os.path.join(os.environ.get("TMPDIR", "/tmp"), "quillon-atspi-%d" % os.getpid())
-        os.makedirs(config, exist_ok=True)
-        qenv = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                    QUILLON_CONFIG_DIR=config)
+        config = tempfile.mkdtemp(prefix="quillon-atspi-")
+        qenv = dict(private_env(env, config), QT_QPA_PLATFORM="xcb",
+                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         # libxkbcommon reads keymap names past their end, which AddressSanitizer's
         # strict string checks report; the program's own strings stay checked
         # in the other tests.

@@ -28,6 +28,8 @@ import tempfile
 import threading
 import time
 
+from private_home import private_env
+
 CHECKPOINT_TIMEOUT = 30.0
 
 
@@ -147,8 +149,8 @@ class Program:
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")
         self.next = 0
-        env = dict(display.env, QUILLON_CONFIG_DIR=work, HOME=work, QT_SCALE_FACTOR=str(display.scale),
-                   XDG_RUNTIME_DIR=work)
+        env = dict(private_env(display.env, os.path.join(work, "program")),
+                   QT_SCALE_FACTOR=str(display.scale), XDG_RUNTIME_DIR=work)
         # xkbcommon's X11 keymap reader strndup()s bounded, unterminated
         # names, which AddressSanitizer's strict string checks take for an
         # overflow: the check stays on for our code in every other test.

@@ -420,7 +420,7 @@ TEST(DictConfig, TheShippedSettingsFileReadsAndStatesTheDefaults) {
     EXPECT_EQ(std::tie(l.idleTimeout, l.sendTimeout, l.shutdownGrace),
               std::tie(d.idleTimeout, d.sendTimeout, d.shutdownGrace));
     ServeConfig missing;
-    EXPECT_EQ(load_serve_config("/nonexistent/serve.conf", missing).code(), -3);
+    EXPECT_EQ(load_serve_config("/nonexistent/serve.conf", missing).code(), StatusCode::CannotOpen);
 }
 
 TEST(DictServeCommand, RefusesWhatItCannotServe) {

@@ -404,7 +404,7 @@ const Shape kShapes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RoundTrip, testing::ValuesIn(kShapes),
-                         [](const testing::TestParamInfo<Shape>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Shape>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace quillon

@@ -7,7 +7,7 @@
 # machine stops at FUZZ_SECONDS (default 90) after the same first inputs.
 # FUZZ_RUNS=-1 FUZZ_SECONDS=600 fuzzes each target for ten minutes instead. New inputs go to a scratch copy of each
 # corpus; a crash, hang, leak or broken check fails the run and leaves its
-# input in $build_dir/findings/.
+# input in $build_dir/findings/. Arguments go to cmake.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/install-deps.sh"
@@ -35,8 +35,8 @@ jobs=${FUZZ_JOBS:-6}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQUILLON_GUI=OFF -DQUILLON_TESTS=OFF -DQUILLON_FUZZ=ON \
-  -DCMAKE_CXX_FLAGS="-O1 $flags" -DCMAKE_C_FLAGS="-O1 $flags" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+  -DCMAKE_CXX_FLAGS="-O1 $flags" -DCMAKE_C_FLAGS="-O1 $flags" "$@" >/dev/null
+cmake --build "$build_dir" -j "${QUILLON_JOBS:-$(nproc)}"
 
 targets=()
 for dir in fuzz/corpus/*/; do

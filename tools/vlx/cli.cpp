@@ -102,6 +102,10 @@ bool is_terminal(const std::ostream& stream) {
     return false;
 }
 
+int exit_code_for(const Status& failure) {
+    return failure.code() == StatusCode::CannotOpen ? kExitNotFound : kExitDamaged;
+}
+
 int usage_error(std::ostream& err, std::string_view command, std::string_view message) {
     err << "vlx " << command << ": " << message << "\n"
         << "Try 'vlx " << command << " --help'.\n";

@@ -11,12 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "bookdata/status.h"
+
 namespace quillon {
 
 inline constexpr int kExitOk = 0;        // found or done
 inline constexpr int kExitNotFound = 1;  // not found, or a source that cannot be built
 inline constexpr int kExitUsage = 2;     // a wrong command line
 inline constexpr int kExitDamaged = 3;   // not a book, or a damaged one
+
+// The exit code of a command that failed with `failure`: kExitNotFound for a
+// file that cannot be opened, kExitDamaged for anything else.
+int exit_code_for(const Status& failure);
 
 // Parses a command's arguments: options are "--name VALUE", "--name=VALUE"
 // or flags "--name"; "-o" is "--output", and a command may give flags a

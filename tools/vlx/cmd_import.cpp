@@ -93,7 +93,7 @@ std::uint64_t file_size(const std::string& path) {
 
 int fail(std::ostream& err, const std::string& kind, const Status& s) {
     err << "vlx import " << kind << ": " << s.message() << "\n";
-    return s.code() == -3 ? kExitNotFound : kExitDamaged;
+    return exit_code_for(s);
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         }
         std::vector<std::uint8_t> idx;
         if (!read_whole_file(idxPath, idx))
-            return fail(err, kind, Status::error("cannot read " + idxPath, -3));
+            return fail(err, kind, Status::error("cannot read " + idxPath, StatusCode::CannotOpen));
         collector.summary().bytesIn = ifo->size() + idx.size() + file_size(dictPath);
         if (is_gzip(idx)) {
             Result<std::vector<std::uint8_t>> inflated = gunzip_bytes(idx, idxPath);
@@ -181,7 +181,8 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         if (!synPath.empty()) {
             std::vector<std::uint8_t> syn;
             if (!read_whole_file(synPath, syn))
-                return fail(err, kind, Status::error("cannot read " + synPath, -3));
+                return fail(err, kind,
+                            Status::error("cannot read " + synPath, StatusCode::CannotOpen));
             collector.summary().bytesIn += syn.size();
             if (is_gzip(syn)) {
                 Result<std::vector<std::uint8_t>> inflated = gunzip_bytes(syn, synPath);

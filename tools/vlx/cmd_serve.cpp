@@ -98,7 +98,7 @@ int cmd_serve(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     Result<DictCatalog> catalog = DictCatalog::open(paths);
     if (!catalog) {
         err << "vlx serve: " << catalog.status().message() << "\n";
-        return catalog.status().code() == -3 ? kExitNotFound : kExitDamaged;
+        return exit_code_for(catalog.status());
     }
 
     DictServer server(config, catalog.value(), err);

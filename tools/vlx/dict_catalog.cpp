@@ -100,7 +100,7 @@ Result<std::vector<std::string>> books_in_folder(const std::string& folder) {
     std::vector<std::string> paths;
     std::filesystem::directory_iterator it(folder, ec);
     if (ec)
-        return Status::error(folder + ": " + ec.message(), -3);
+        return Status::error(folder + ": " + ec.message(), StatusCode::CannotOpen);
     for (const auto& entry : it) {
         std::string ext = entry.path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);

@@ -183,7 +183,7 @@ Status parse_serve_config(std::string_view text, ServeConfig& config) {
 Status load_serve_config(const std::string& path, ServeConfig& config) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return Status::error(path + ": cannot be read", -3);
+        return Status::error(path + ": cannot be read", StatusCode::CannotOpen);
     std::ostringstream text;
     text << file.rdbuf();
     if (text.str().size() > 1024 * 1024)

@@ -252,7 +252,7 @@ Result<Out> gunzip_to(const std::vector<std::uint8_t>& bytes, const std::string&
     }
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
-        return Status::error(name + ": cannot start inflating", -1);
+        return Status::error(name + ": cannot start inflating", StatusCode::NoMemory);
     z.next_in = const_cast<Bytef*>(bytes.data());
     z.avail_in = static_cast<uInt>(bytes.size());
     auto consumed = [&] { return std::uint64_t{bytes.size()} - z.avail_in; };
@@ -275,10 +275,10 @@ Result<Out> gunzip_to(const std::vector<std::uint8_t>& bytes, const std::string&
             continue;
         }
         if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            std::uint64_t at = consumed();
+            std::uint64_t where = consumed();
             std::string why = z.msg ? z.msg : "bad data";
             inflateEnd(&z);
-            return damaged(name, at, "compressed data does not inflate (" + why + ")");
+            return damaged(name, where, "compressed data does not inflate (" + why + ")");
         }
         if (z.avail_in == 0 && z.avail_out != 0) {
             inflateEnd(&z);
@@ -346,7 +346,7 @@ Result<std::unique_ptr<DictData>> open_dict_data(std::vector<std::uint8_t> bytes
 Result<std::unique_ptr<DictData>> open_dict_data(const std::string& path, unsigned threads) {
     std::vector<std::uint8_t> bytes;
     if (!read_whole_file(path, bytes))
-        return Status::error("cannot read " + path, -3);
+        return Status::error("cannot read " + path, StatusCode::CannotOpen);
     return open_dict_data(std::move(bytes), path, threads);
 }
 

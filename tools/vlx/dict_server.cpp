@@ -585,7 +585,7 @@ Status DictServer::listen() {
         if (!ec)
             a->listen(asio::socket_base::max_listen_connections, ec);
         if (ec)
-            return Status::error(where + ": " + ec.message(), -3);
+            return Status::error(where + ": " + ec.message(), StatusCode::CannotOpen);
         s.acceptors.push_back(std::move(a));
     }
     return Status::ok();

@@ -8,10 +8,11 @@ namespace quillon {
 
 OpenBook::OpenBook(std::string_view command, const std::string& path, std::ostream& err)
     : command_(command), path_(path), err_(err) {
-    // -4 (no current headword) is an answer, not damage: a lookup that
-    // finds nothing leaves no current headword.
-    auto onError = [trouble = trouble_](int code) {
-        if (code == kIndexNoCurrent || trouble->code != 0 || !trouble->index)
+    // No current headword is an answer, not damage: a lookup that finds
+    // nothing leaves no current headword.
+    auto onError = [trouble = trouble_](StatusCode code) {
+        if (code == StatusCode::NoCurrentHeadword || trouble->code != StatusCode::Ok ||
+            !trouble->index)
             return;
         trouble->code = code;
         trouble->problem = trouble->index->last_problem();
@@ -29,9 +30,9 @@ OpenBook::OpenBook(std::string_view command, const std::string& path, std::ostre
 int OpenBook::finish(int code) {
     if (!book_)
         return kExitDamaged;
-    if (trouble_->code != 0) {
-        err_ << "vlx " << command_ << ": " << path_ << ": index error " << trouble_->code << ": "
-             << book_to_utf8(trouble_->problem) << "\n";
+    if (trouble_->code != StatusCode::Ok) {
+        err_ << "vlx " << command_ << ": " << path_ << ": index error "
+             << code_number(trouble_->code) << ": " << book_to_utf8(trouble_->problem) << "\n";
         return kExitDamaged;
     }
     return code;

@@ -32,7 +32,7 @@ class OpenBook {
     std::ostream& err_;
     std::unique_ptr<Book> book_;
     struct Trouble {
-        int code = 0;
+        StatusCode code = StatusCode::Ok;
         std::string problem;
         Index* index = nullptr;
     };

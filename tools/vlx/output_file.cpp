@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on link chains
 
 Status cannot_write(const std::string& path, const std::string& reason) {
-    return Status::error("cannot write " + path + ": " + reason, -3);
+    return Status::error("cannot write " + path + ": " + reason, StatusCode::CannotOpen);
 }
 
 Status cannot_write_errno(const std::string& path, int error) {
@@ -159,7 +159,8 @@ Result<std::string> read_all(int fd, const std::string& path, std::size_t maxLin
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Status::error("cannot read " + path + ": " + std::strerror(errno), -3);
+            return Status::error("cannot read " + path + ": " + std::strerror(errno),
+                                 StatusCode::CannotOpen);
         if (n == 0)
             return text;
         const std::string_view chunk(buf, static_cast<std::size_t>(n));
@@ -169,7 +170,8 @@ Result<std::string> read_all(int fd, const std::string& path, std::size_t maxLin
             if (lineLength + (first == chunk.npos ? chunk.size() : first) > maxLine ||
                 (last != chunk.npos && chunk.size() - last - 1 > maxLine))
                 return Status::error(
-                    path + ": a line is longer than " + std::to_string(maxLine) + " bytes", -2);
+                    path + ": a line is longer than " + std::to_string(maxLine) + " bytes",
+                    StatusCode::BadFormat);
             lineLength = last == chunk.npos ? lineLength + chunk.size() : chunk.size() - last - 1;
         }
         text.append(chunk);
@@ -183,11 +185,13 @@ Result<std::string> read_text_file(const std::string& path) {
     // /dev/zero and directories are no files either.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Status::error("cannot read " + path + ": " + std::strerror(errno), -3);
+        return Status::error("cannot read " + path + ": " + std::strerror(errno),
+                             StatusCode::CannotOpen);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Status::error("cannot read " + path + ": not a regular file", -3);
+        return Status::error("cannot read " + path + ": not a regular file",
+                             StatusCode::CannotOpen);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     Result<std::string> text = read_all(fd, path, 0);
@@ -200,12 +204,15 @@ Result<std::string> read_text_stream(const std::string& path, std::size_t maxLin
         return read_all(STDIN_FILENO, "standard input", maxLine);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return Status::error("cannot read " + path + ": " + std::strerror(errno), -3);
+        return Status::error("cannot read " + path + ": " + std::strerror(errno),
+                             StatusCode::CannotOpen);
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
-        return Status::error("cannot read " + path + ": not a regular file or a pipe", -3);
+        return Status::error("cannot read " + path + ": not a regular file or a pipe",
+                             StatusCode::CannotOpen);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Status::error("cannot read " + path + ": " + std::strerror(errno), -3);
+        return Status::error("cannot read " + path + ": " + std::strerror(errno),
+                             StatusCode::CannotOpen);
     Result<std::string> text = read_all(fd, path, maxLine);
     ::close(fd);
     return text;

@@ -68,7 +68,7 @@ int run_text_command(const CommandArgs& args, std::ostream& out, std::ostream& e
     }
     Result<TextMatches> matches =
         index.value()->search(cl.positional()[1], static_cast<int>(*limit));
-    if (!matches && matches.status().code() == kTextIndexMissing) {
+    if (!matches && matches.status().code() == StatusCode::TextIndexMissing) {
         // The index turned out damaged while it was read: build it again.
         if (!open_book())
             return finish(kExitDamaged);
@@ -78,7 +78,8 @@ int run_text_command(const CommandArgs& args, std::ostream& out, std::ostream& e
     }
     if (!matches) {
         err << "vlx text: " << matches.status().message() << "\n";
-        return finish(matches.status().code() == kTextQueryError ? kExitUsage : kExitDamaged);
+        return finish(matches.status().code() == StatusCode::TextQueryError ? kExitUsage
+                                                                            : kExitDamaged);
     }
     const std::vector<TextHit>& hits = matches.value().hits();
     for (std::size_t i = 0; i < hits.size(); ++i) {
