@@ -197,7 +197,7 @@ Status Index::load_key_tokens(std::size_t tokenPool) {
             (token.find('\n') != std::string_view::npos ? kTokenHasLineFeed : 0) |
             (token.find(kKeySeparator) != std::string_view::npos ? kTokenHasSeparator : 0);
     }
-    fastTokensUsable_ = longestToken <= kFastTokenMax;
+    fastTokenWidth_ = longestToken <= 16 ? 16 : longestToken <= kFastTokenMax ? 32 : 0;
     nextLineFeed_.assign(pos, 0);
     nextSeparator_.assign(pos, 0);
     for (std::size_t i = pos, lf = pos, sep = pos; i-- > 0;) {

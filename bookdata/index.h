@@ -282,7 +282,10 @@ class Index {
     // bytes expands to 1 MiB at most, far below the 16 MiB a page may hold.
     static constexpr std::size_t kFastTokenMax = 32;
     std::array<std::uint32_t, 256> fastTokens_{};
-    bool fastTokensUsable_ = false;
+    int fastTokenWidth_ = 0;  // 16 or 32 bytes copied a token; 0: not usable
+    template <std::size_t Width>
+    std::size_t expand_tokens(const std::uint8_t* from, const std::uint8_t* to, std::size_t n,
+                              char* tails) const;
     bool exactPageDecoding_ = false;
     std::string tails_;                      // the fast decoder's key tails
     std::string scratch_;                    // where decode_page puts keys together

@@ -43,7 +43,44 @@ std::uint64_t load8(const char* p) {
     return x;
 }
 
+constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Au;
+constexpr std::uint64_t kSeparators = 0x0101010101010101u * std::uint8_t{kKeySeparator};
+
+// The length of the key tail at `tail`, up to its line feed or a NUL.
+std::size_t tail_length(const char* tail) {
+    for (std::size_t length = 0;; length += 8) {
+        const std::uint64_t word = load8(tail + length);
+        if (const std::uint64_t stop = zero_bytes(word ^ kLineFeeds) | zero_bytes(word))
+            return length + static_cast<std::size_t>(std::countr_zero(stop)) / 8;
+    }
+}
+
+// Where the first key separator of tail[0..length) lies; length when none.
+std::size_t separator_in(const char* tail, std::size_t length) {
+    for (std::size_t at = 0; at < length; at += 8)
+        if (const std::uint64_t sep = zero_bytes(load8(tail + at) ^ kSeparators))
+            return std::min(length, at + static_cast<std::size_t>(std::countr_zero(sep)) / 8);
+    return length;
+}
+
 }  // namespace
+
+// Appends the tokens [from, to) to `tails`, which holds `n` bytes, copying
+// `Width` bytes a token; gives the new length.
+template <std::size_t Width>
+std::size_t Index::expand_tokens(const std::uint8_t* from, const std::uint8_t* to, std::size_t n,
+                                 char* tails) const {
+    const char* tokens = tokenChars_.data();
+    const std::uint32_t* fastTokens = fastTokens_.data();
+    for (const std::uint8_t* t = from; t < to; ++t) {
+        const std::uint32_t token = fastTokens[*t];
+        std::memcpy(tails + n, tokens + (token & 0xFFFF), Width);
+        n += token >> 16;
+    }
+    return n;
+}
+
+namespace {}  // namespace
 
 void Index::decode_page(int k, Bytes page, DecodedPage& out) {
     if (!(!exactPageDecoding_ && decode_page_fast(k, page, out)) &&
@@ -74,7 +111,7 @@ void Index::decode_page(int k, Bytes page, DecodedPage& out) {
 bool Index::decode_page_fast(int k, Bytes page, DecodedPage& out) {
     if constexpr (std::endian::native != std::endian::little)
         return false;  // the masks below read bytes in little-endian order
-    if (!fastTokensUsable_)
+    if (fastTokenWidth_ == 0)
         return false;
     const int count = static_cast<int>(entries_through(k) - first_entry_of(k));
     const auto wanted = static_cast<std::size_t>(count);
@@ -82,108 +119,83 @@ bool Index::decode_page_fast(int k, Bytes page, DecodedPage& out) {
     const std::string_view firstKey = page_first_key(k);
     const std::uint8_t* bytes = page.data();
     const std::size_t pageSize = page.size();
-    const char* tokens = tokenChars_.data();
-    const std::uint32_t* fastTokens = fastTokens_.data();
 
     // 1. Every token of the page from its start offset, back to back. An
     // empty token stands as a NUL, which no key holds, so that a key that
     // reaches one (or the NUL after the last token) is left to the exact
     // decoder; tokens after the last key are expanded too and never read.
-    std::size_t cursor = static_cast<std::size_t>(count + 1) / 2;
+    const std::size_t cursor = static_cast<std::size_t>(count + 1) / 2;
     if (cursor >= pageSize)
         return false;
-    const std::uint32_t first = fastTokens[bytes[cursor]];
+    const std::uint32_t first = fastTokens_[bytes[cursor]];
     const std::size_t start = tables_[startOffsetsAt_ + static_cast<std::size_t>(k)];
     if (tokenInfo_[bytes[cursor]] == 0 || start > (first >> 16))
         return false;
     if (const std::size_t want = (pageSize - cursor) * kFastTokenMax + kSlack; tails_.size() < want)
         tails_.resize(want);
     char* tails = tails_.data();
-    std::size_t n = (first >> 16) - start;
-    std::memcpy(tails, tokens + (first & 0xFFFF) + start, kFastTokenMax);
-    for (const std::uint8_t* t = bytes + cursor + 1; t < bytes + pageSize; ++t) {
-        const std::uint32_t token = fastTokens[*t];
-        std::memcpy(tails + n, tokens + (token & 0xFFFF), kFastTokenMax);
-        n += token >> 16;
-    }
+    std::memcpy(tails, tokenChars_.data() + (first & 0xFFFF) + start, kFastTokenMax);
+    const std::size_t n =
+        fastTokenWidth_ == 16
+            ? expand_tokens<16>(bytes + cursor + 1, bytes + pageSize, (first >> 16) - start, tails)
+            : expand_tokens<32>(bytes + cursor + 1, bytes + pageSize, (first >> 16) - start, tails);
     std::memset(tails + n, 0, 8);
 
     // 2. Each key: its kept prefix of the key before, then its tail up to
-    // the next line feed, in order.
+    // the next line feed; the first is the page first key, and each lies
+    // above the one before.
     if (const std::size_t want = n + 16 * wanted + kSlack; scratch_.size() < want)
         scratch_.resize(want);
-    char* buffer = scratch_.data();
+    char* const buffer = scratch_.data();
     out.starts.assign(wanted + 1, 0);
     out.primary.assign(wanted, 0);
-    std::uint32_t* starts = out.starts.data() + 1;
+    std::uint32_t* starts = out.starts.data();
     std::uint16_t* primaries = out.primary.data();
     const char* tail = tails;
-    std::size_t used = 0;
-    std::size_t prevFrom = 0;
-    std::size_t prevLength = firstKey.size();
+
+    std::size_t keep = bytes[0] >> 4;
+    std::size_t length = tail_length(tail);
+    std::size_t prevLength = keep + length;
+    if (keep > firstKey.size() || tail[length] != '\n' || prevLength != firstKey.size())
+        return false;
+    std::memcpy(buffer, firstKey.data(), keep);
+    std::memcpy(buffer + keep, tail, length);
+    if (std::string_view(buffer, prevLength) != firstKey || prevLength > maxKey)
+        return false;
     std::size_t prevPrimary = primary_part(firstKey).size();
-    constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Au;
-    constexpr std::uint64_t kSeparators = 0x0101010101010101u * std::uint8_t{kKeySeparator};
-    for (std::size_t i = 0; i < wanted; ++i) {
-        const std::uint8_t nibbles = bytes[i / 2];
-        const std::size_t keep = (i % 2 == 0) ? nibbles >> 4 : nibbles & 0x0F;
-        if (keep > prevLength)
+    const char* prev = buffer;
+    char* key = buffer + prevLength;
+    tail += length + 1;
+    starts[1] = static_cast<std::uint32_t>(prevLength);
+    primaries[0] = static_cast<std::uint16_t>(prevPrimary);
+
+    for (std::size_t i = 1; i < wanted; ++i) {
+        keep = (bytes[i / 2] >> ((~i & 1) * 4)) & 0x0F;
+        length = tail_length(tail);
+        if (keep > prevLength || tail[length] != '\n' || length == 0 || keep + length > maxKey)
             return false;
-        std::size_t length = 0;  // of the tail, up to its line feed
-        for (;;) {
-            const std::uint64_t word = load8(tail + length);
-            if (const std::uint64_t stop = zero_bytes(word ^ kLineFeeds) | zero_bytes(word)) {
-                length += static_cast<std::size_t>(std::countr_zero(stop)) / 8;
-                break;
-            }
-            length += 8;
+        // Above the key before, from the first byte where they may differ.
+        if (keep < prevLength) {
+            const auto a = static_cast<std::uint8_t>(prev[keep]);
+            const auto b = static_cast<std::uint8_t>(tail[0]);
+            if (a >= b && (a > b || !bytes_less(std::string_view(prev + keep, prevLength - keep),
+                                                std::string_view(tail, length))))
+                return false;
         }
-        if (tail[length] != '\n')
-            return false;
-        const std::size_t keyLength = keep + length;
-        if (keyLength > maxKey)
-            return false;
-        std::size_t primary = prevPrimary;
-        if (prevPrimary >= keep) {
-            primary = keyLength;
-            for (std::size_t at = 0; at < length; at += 8) {
-                if (const std::uint64_t sep = zero_bytes(load8(tail + at) ^ kSeparators)) {
-                    const std::size_t where =
-                        at + static_cast<std::size_t>(std::countr_zero(sep)) / 8;
-                    if (where < length)
-                        primary = keep + where;
-                    break;
-                }
-            }
-        }
-        char* key = buffer + used;
-        const char* prev = i == 0 ? firstKey.data() : buffer + prevFrom;
-        if (i == 0)
-            std::memcpy(key, prev, keep);
-        else
-            std::memmove(key, prev, 16);  // keep is at most 15
+        const std::size_t primary =
+            prevPrimary < keep ? prevPrimary : keep + separator_in(tail, length);
+        std::memmove(key, prev, 16);  // keep is at most 15
         for (std::size_t at = 0; at < length; at += 16)
             std::memcpy(key + keep + at, tail + at, 16);
-        // Above the key before, from the first byte where they may differ;
-        // the first key is the page first key.
-        if (i == 0) {
-            if (std::string_view(key, keyLength) != firstKey)
-                return false;
-        } else if (length == 0 || (keep < prevLength && static_cast<std::uint8_t>(prev[keep]) >=
-                                                            static_cast<std::uint8_t>(tail[0]))) {
-            if (length == 0 || !bytes_less(std::string_view(prev + keep, prevLength - keep),
-                                           std::string_view(tail, length)))
-                return false;
-        }
-        tail += length + 1;
-        prevFrom = used;
-        prevLength = keyLength;
+        prev = key;
+        prevLength = keep + length;
         prevPrimary = primary;
-        used += keyLength;
-        starts[i] = static_cast<std::uint32_t>(used);
+        key += prevLength;
+        tail += length + 1;
+        starts[i + 1] = static_cast<std::uint32_t>(key - buffer);
         primaries[i] = static_cast<std::uint16_t>(primary);
     }
-    out.chars.assign(buffer, used);
+    out.chars.assign(buffer, static_cast<std::size_t>(key - buffer));
     out.valid = count;
     out.fault = nullptr;
     return true;
