@@ -5,13 +5,17 @@
 //
 // Two decoders give the same keys. The fast one expands the page's token
 // stream into one run of key tails first and then cuts it at the line
-// feeds, eight bytes at a time; it gives up on anything unusual (a fault, a
+// feeds, sixteen bytes at a time; it gives up on anything unusual (a fault, a
 // key near M bytes, a huge page), and the exact one, which follows the
 // stream key by key, then decodes the page again and says what is wrong.
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bookdata/index.h"
 
@@ -31,37 +35,40 @@ bool bytes_less(std::string_view a, std::string_view b) {
 constexpr std::size_t kMaxDecodedPage = std::size_t{16} << 20;
 constexpr std::size_t kSlack = 32;
 
-// A mask with the top bit of each byte of x that is zero; its lowest set
-// bit is exact (bits above it may be set wrongly).
-constexpr std::uint64_t zero_bytes(std::uint64_t x) {
-    return (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+#if defined(__SSE2__)
+// Sixteen bytes at a time where the processor has the instructions for it.
+unsigned bytes_equal(const char* p, char c) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
-
-std::uint64_t load8(const char* p) {
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    return x;
-}
-
-constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Au;
-constexpr std::uint64_t kSeparators = 0x0101010101010101u * std::uint8_t{kKeySeparator};
 
 // The length of the key tail at `tail`, up to its line feed or a NUL.
 std::size_t tail_length(const char* tail) {
-    for (std::size_t length = 0;; length += 8) {
-        const std::uint64_t word = load8(tail + length);
-        if (const std::uint64_t stop = zero_bytes(word ^ kLineFeeds) | zero_bytes(word))
-            return length + static_cast<std::size_t>(std::countr_zero(stop)) / 8;
-    }
+    for (std::size_t length = 0;; length += 16)
+        if (const unsigned stop = bytes_equal(tail + length, '\n') | bytes_equal(tail + length, 0))
+            return length + static_cast<std::size_t>(std::countr_zero(stop));
 }
 
 // Where the first key separator of tail[0..length) lies; length when none.
 std::size_t separator_in(const char* tail, std::size_t length) {
-    for (std::size_t at = 0; at < length; at += 8)
-        if (const std::uint64_t sep = zero_bytes(load8(tail + at) ^ kSeparators))
-            return std::min(length, at + static_cast<std::size_t>(std::countr_zero(sep)) / 8);
+    for (std::size_t at = 0; at < length; at += 16)
+        if (const unsigned sep = bytes_equal(tail + at, kKeySeparator))
+            return std::min(length, at + static_cast<std::size_t>(std::countr_zero(sep)));
     return length;
 }
+#else
+std::size_t tail_length(const char* tail) {
+    std::size_t length = 0;
+    while (tail[length] != '\n' && tail[length] != 0)
+        ++length;
+    return length;
+}
+
+std::size_t separator_in(const char* tail, std::size_t length) {
+    const void* at = std::memchr(tail, kKeySeparator, length);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - tail) : length;
+}
+#endif
 
 }  // namespace
 
@@ -109,8 +116,6 @@ void Index::decode_page(int k, Bytes page, DecodedPage& out) {
 // The keys of a sound page; false, with `out` unspecified, when the page
 // holds anything the exact decoder should look at.
 bool Index::decode_page_fast(int k, Bytes page, DecodedPage& out) {
-    if constexpr (std::endian::native != std::endian::little)
-        return false;  // the masks below read bytes in little-endian order
     if (fastTokenWidth_ == 0)
         return false;
     const int count = static_cast<int>(entries_through(k) - first_entry_of(k));
