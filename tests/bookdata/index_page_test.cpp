@@ -63,6 +63,9 @@ std::vector<std::string> observe_image(const std::vector<std::uint8_t>& image, b
     if (!ix)
         return {"not opened"};
     ix->set_exact_page_decoding(exact);
+    // The last page first, so that later pages are decoded over what it left
+    // in the decoders' buffers.
+    ix->index_key_at(ix->index_count() - 1);
     std::vector<std::string> seen = observe(*ix);
     for (int code : log.codes)
         seen.push_back(std::to_string(code));
@@ -92,6 +95,41 @@ TEST(IndexPageDecoders, AgreeOnASoundIndexAndOnEveryDamagedByte) {
     }
     // Most changes land in the pages, which open and then read differently.
     EXPECT_GT(damagedButOpen, static_cast<int>(image->size() / 2));
+}
+
+// Tokens the writer never makes: longer than the fast decoder copies at once
+// (20 bytes) or longer than it takes at all (40), one with two line feeds,
+// and a page that starts inside a token.
+TEST(IndexPageDecoders, AgreeOnLongTokensAndStartOffsets) {
+    for (std::size_t longest : {20u, 40u}) {
+        const std::string letters = "xxxbcdefghijklmnopqrstuvwxyz0123456789AB";
+        testing::SectionImage s;
+        s.maxKey = 60;
+        s.tokens[200] = "bcdefghijklmnopqrstu";
+        s.tokens[201] = "uv\nzz\n";
+        s.tokens[203] = letters.substr(0, longest);
+        s.g = 2;
+        s.deviations = {3, 3};
+        s.offsets = {0, 3};
+        s.firstKeys = {"abcdefghijklmnopqrstuuv", letters.substr(3, longest - 3)};
+        s.pages = {testing::page_bytes({0x02, 0x40, 'a', 200, 201, 'z', 'z', 'z', '\n'}),
+                   testing::page_bytes({0x01, 203, '\n', 'z', '\n'})};
+        const std::vector<std::uint8_t> image = s.build();
+        bool opened = false;
+        const std::vector<std::string> sound = observe_image(image, false, opened);
+        ASSERT_TRUE(opened) << longest;
+        ASSERT_EQ(sound, observe_image(image, true, opened)) << longest;
+        const std::vector<std::string> keys = {"abcdefghijklmnopqrstuuv", "abzz", "abzzzzz",
+                                               letters.substr(3, longest - 3), "bz"};
+        for (std::size_t n = 0; n < keys.size(); ++n)
+            EXPECT_EQ(sound[n], keys[n] + "||" + keys[n]) << longest << " " << n;
+        for (std::size_t at = 14; at < image.size(); ++at) {
+            std::vector<std::uint8_t> changed = image;
+            changed[at] ^= static_cast<std::uint8_t>(1u << (at % 8));
+            ASSERT_EQ(observe_image(changed, false, opened), observe_image(changed, true, opened))
+                << longest << " byte " << at;
+        }
+    }
 }
 
 }  // namespace
