@@ -136,7 +136,9 @@ bool Index::decode_page_fast(int k, Bytes page, DecodedPage& out) {
     const std::size_t start = tables_[startOffsetsAt_ + static_cast<std::size_t>(k)];
     if (tokenInfo_[bytes[cursor]] == 0 || start > (first >> 16))
         return false;
-    if (const std::size_t want = (pageSize - cursor) * kFastTokenMax + kSlack; tails_.size() < want)
+    if (const std::size_t want =
+            (pageSize - cursor) * static_cast<std::size_t>(fastTokenWidth_) + kSlack;
+        tails_.size() < want)
         tails_.resize(want);
     char* tails = tails_.data();
     std::memcpy(tails, tokenChars_.data() + (first & 0xFFFF) + start, kFastTokenMax);
@@ -279,6 +281,14 @@ bool Index::decode_page_exact(int k, Bytes page, DecodedPage& out) {
             std::memmove(key, prev, 16);  // keep is at most 15
         std::size_t length = keep;
         std::size_t primary = prevPrimary < keep ? prevPrimary : std::string_view::npos;
+        // Token characters onto the key, eight bytes at a time where they fit.
+        auto append = [&](std::size_t from, std::size_t run) {
+            if (run <= 8)
+                std::memcpy(key + length, tokens + from, 8);
+            else
+                std::memcpy(key + length, tokens + from, run);
+            length += run;
+        };
         for (;;) {
             if (at == end) {
                 if (++cursor >= pageSize)
@@ -295,11 +305,7 @@ bool Index::decode_page_exact(int k, Bytes page, DecodedPage& out) {
                         return finish(i, "key of M bytes or more");
                     if ((info & kTokenHasSeparator) && primary == std::string_view::npos)
                         primary = length + (nextSeparator[at] - at);
-                    if (run <= 8)
-                        std::memcpy(key + length, tokens + at, 8);
-                    else
-                        std::memcpy(key + length, tokens + at, run);
-                    length += run;
+                    append(at, run);
                     end = at;
                     continue;
                 }
@@ -311,11 +317,7 @@ bool Index::decode_page_exact(int k, Bytes page, DecodedPage& out) {
                 return finish(i, "key of M bytes or more");
             if (primary == std::string_view::npos && nextSeparator[at] < stop)
                 primary = length + (nextSeparator[at] - at);
-            if (run <= 8)
-                std::memcpy(key + length, tokens + at, 8);
-            else
-                std::memcpy(key + length, tokens + at, run);
-            length += run;
+            append(at, run);
             if (stop < end) {
                 at = stop + 1;  // past the line feed
                 break;
