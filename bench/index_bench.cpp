@@ -45,7 +45,7 @@ struct Fixture {
             if (rng() % 8 == 0)
                 w[0] = static_cast<char>(w[0] - 0x20);
             if (rng() % 16 == 0)
-                w.insert(w.size() / 2, "-");
+                w.insert(w.size() / 2, 1, '-');
             std::string k = encode_key_v1(w);
             if (seen.insert(k).second)
                 byKey.emplace_back(k, w);

@@ -108,6 +108,25 @@ void BM_WildcardSearchAgain(benchmark::State& state) {
     state.counters["page_cache_bytes"] = static_cast<double>(index.page_cache_bytes());
 }
 
+// vlx search '*ing' --all as the command does it: every page decoded on
+// the way and dropped once passed.
+void BM_WildcardSearchFirst(benchmark::State& state) {
+    auto opened = Book::open(data().bookPath);
+    if (!opened) {
+        state.SkipWithError("cannot open the book");
+        return;
+    }
+    Index& index = opened.value()->index();
+    index.set_page_cache_limit(0);
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        PatternResult result = pattern_search(index, "*ing", {}, -1);
+        hits = result.hits.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
 // The same lookups with std::lower_bound over all display forms.
 void BM_VectorBinarySearch(benchmark::State& state) {
     const std::size_t before = heap_in_use();
@@ -178,6 +197,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_VectorBinarySearch", quillon::BM_VectorBinarySearch)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_WildcardSearchFirst", quillon::BM_WildcardSearchFirst)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_WildcardSearchAgain", quillon::BM_WildcardSearchAgain)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_IndexPageSize", quillon::BM_IndexPageSize)

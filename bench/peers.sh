@@ -143,7 +143,7 @@ peak() { /usr/bin/time -f '%M' -o "$work/peak" "$@" > /dev/null 2>&1 || true; ca
 } > "$work/figures.txt"
 
 # --- In process: exact lookups against a sorted std::vector<std::string> ---------
-QUILLON_BENCH_BOOK=$book "$lookup_bench" --benchmark_filter='BookExact|VectorBinary|WildcardSearchAgain' \
+QUILLON_BENCH_BOOK=$book "$lookup_bench" --benchmark_filter='BookExact|VectorBinary|WildcardSearch' \
   --benchmark_format=json --benchmark_min_time=0.5 > "$work/lookup_bench.json" 2> /dev/null
 
 # --- The windows, in process under the offscreen platform ------------------------

@@ -46,6 +46,9 @@ def main(argv):
     print("vector_lookup: %.0f ns" % vector_ns)
     again = gbench["BM_WildcardSearchAgain"]
     again_ms = again["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1000}[again["time_unit"]]
+    first = gbench["BM_WildcardSearchFirst"]
+    first_ms = first["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1000}[first["time_unit"]]
+    print("wildcard_first: %.2f ms (*ing, every page decoded on the way)" % first_ms)
     print("wildcard_again: %.2f ms (*ing, %d hits, book still open)" % (again_ms, again["hits"]))
     print("book_heap: %.0f KB" % (book["heap_bytes"] / 1024))
     print("book_page_cache: %.0f KB (after the lookups)" % (book["page_cache_bytes"] / 1024))
@@ -100,15 +103,17 @@ def main(argv):
     # missed goal.
     why = {
         "one lookup and its entry / true":
-            "of 1.7 M instructions (true: 0.13 M) opening takes 0.4 M, decoding the"
-            " entry's block 0.4 M and building its text model 0.9 M",
+            "of 1.7 M instructions (true: 0.13 M) building the entry's text model takes"
+            " 0.7 M, reading its block 0.46 M, opening the text section 0.3 M and the"
+            " index 0.18 M; 134 page faults against 73",
         "*ing all hits / grep -c":
-            "the first scan decodes every index page: about 210 instructions a key"
-            " (3.4 key tokens each), 38 M of 70 M",
+            "the first scan decodes every index page: about 110 instructions a key"
+            " (3.5 key tokens each), 19 M of 34 M; grep does 8 M in all",
         "dict -m -s suffix / vlx *ing": "as *ing all hits: decoding every page first",
         "vlx peak memory / sdcv":
-            "peak RSS counts the mapped book's page-cache folios, mapped whole by"
-            " the kernel (the same command peaks at 2.9 MB on a copy cached in small pages)",
+            "peak RSS counts the mapped book's and the static binary's page-cache"
+            " folios, mapped whole by the kernel; private memory at exit is 0.26 MB"
+            " against sdcv's 0.74 MB",
         "book size / dictd files":
             "the token table's 65,535 bytes are full; see docs/book-format.md",
         "book size / gzip -9 of the text (moonshot)":

@@ -23,9 +23,10 @@
 //   16 MiB is corrupt (-100) from the key that passes the limit: no writer
 //   comes near it, and it bounds what one decoded page may hold.
 //
-// A page is decoded whole on its first visit: its keys up to the first
-// fault, and the fault, which stepping reports when it reaches that key, so
-// that what every caller sees is what decoding key by key would give.
+// A page is decoded whole on its first visit (index_page.cpp): its keys up
+// to the first fault, and the fault, which stepping reports when it reaches
+// that key, so that what every caller sees is what decoding key by key would
+// give.
 #include "bookdata/index.h"
 
 #include <algorithm>
@@ -39,19 +40,8 @@
 namespace quillon {
 namespace {
 
-// a < b, bytes compared unsigned. Neighbouring keys differ within their
-// first few bytes, where this loop ends sooner than a call to memcmp.
-bool bytes_less(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-    return a.size() < b.size();
-}
-
 constexpr std::size_t kFixedHeader = 14;  // magic to page-key pool size
-constexpr std::size_t kMaxDecodedPage = std::size_t{16} << 20;
-constexpr std::size_t kV2Counts = 7;  // S1, S2, U, V, Q, L, K
+constexpr std::size_t kV2Counts = 7;      // S1, S2, U, V, Q, L, K
 
 // Reads `count` bytes at `offset` of the source into `out`.
 bool read_at(ByteSource& src, std::uint64_t offset, std::size_t count,
@@ -86,17 +76,58 @@ bool Index::corrupt(const char* what) {
     return false;
 }
 
-Status Index::load(std::uint32_t sectionOffset) {
-    ByteSource& src = *source_;
-    const std::uint64_t fileSize = src.size();
-    sectionOffset_ = sectionOffset;
-    auto bad = [](std::string what) { return Status::error("index: " + what); };
-    auto truncated = [&](const char* what) {
-        return bad(std::string(what) + " runs past the file");
-    };
+namespace {
 
+Status bad_format(const std::string& what) {
+    return Status::error("index: " + what, StatusCode::BadFormat);
+}
+
+Status truncated(const char* what) {
+    return bad_format(std::string(what) + " runs past the file");
+}
+
+}  // namespace
+
+// Opening checks everything the page decoders and the lookups rely on, in
+// the order the section holds it.
+Status Index::load(std::uint32_t sectionOffset) {
+    sectionOffset_ = sectionOffset;
+    std::size_t tokenPool = 0, keyPool = 0;
+    if (Status s = load_header(tokenPool, keyPool); !s)
+        return s;
+    const std::size_t n = static_cast<std::size_t>(pageCount_);
+    const std::size_t tablesSize = tokenPool + 2 + 3 * n + keyPool;
+    const std::uint64_t tablesAt = std::uint64_t{sectionOffset} + kFixedHeader;
+    if (auto inPlace = source_->view(tablesAt, tablesSize)) {
+        tables_ = *inPlace;
+    } else {
+        if (!read_at(*source_, tablesAt, tablesSize, ownedTables_))
+            return truncated("index tables");
+        tables_ = ownedTables_;
+    }
+    if (Status s = load_key_tokens(tokenPool); !s)
+        return s;
+    load_page_counts(tokenPool);
+    if (Status s = load_page_first_keys(tokenPool + 2 + 3 * n, keyPool); !s)
+        return s;
+    std::uint64_t headerEnd = kFixedHeader + tablesSize;
+    if (version_ == 2) {
+        if (Status s = load_collation(headerEnd); !s)
+            return s;
+    }
+    if (Status s = check_page_area(headerEnd); !s)
+        return s;
+    decoded_.resize(n);
+    newer_.assign(n, -1);
+    older_.assign(n, -1);
+    return Status::ok();
+}
+
+// The fixed header: magic (which also gives the byte order) and the page
+// geometry; the sizes of the two pools go to the caller.
+Status Index::load_header(std::size_t& tokenPool, std::size_t& keyPool) {
     std::vector<std::uint8_t> buf;
-    if (!read_at(src, sectionOffset, kFixedHeader, buf))
+    if (!read_at(*source_, sectionOffset_, kFixedHeader, buf))
         return truncated("section header");
     Bytes head(buf);
     std::uint16_t magic = 0;
@@ -104,17 +135,19 @@ Status Index::load(std::uint32_t sectionOffset) {
     if (magic != kIndexMagicV1 && magic != kIndexMagicV2) {
         magic = swap16(magic);
         if (magic != kIndexMagicV1 && magic != kIndexMagicV2)
-            return bad("bad magic " + hex16(swap16(magic)));
+            return bad_format("bad magic " + hex16(swap16(magic)));
         swapped_ = true;
     }
     version_ = magic == kIndexMagicV2 ? 2 : 1;
-    std::uint16_t first = 0, count = 0, size = 0, maxKey = 0, tokenPool = 0, keyPool = 0;
+    std::uint16_t first = 0, count = 0, size = 0, maxKey = 0, tokens = 0, keys = 0;
     read_u16(head, 2, swapped_, first);
     read_u16(head, 4, swapped_, count);
     read_u16(head, 6, swapped_, size);
     read_u16(head, 8, swapped_, maxKey);
-    read_u16(head, 10, swapped_, tokenPool);
-    read_u16(head, 12, swapped_, keyPool);
+    read_u16(head, 10, swapped_, tokens);
+    read_u16(head, 12, swapped_, keys);
+    tokenPool = tokens;
+    keyPool = keys;
     // The reader keeps page count, page size and first page as signed 16-bit
     // values, so anything above 32767 is outside the format.
     firstPage_ = static_cast<std::int16_t>(first);
@@ -122,46 +155,49 @@ Status Index::load(std::uint32_t sectionOffset) {
     pageSize_ = static_cast<std::int16_t>(size);
     maxKeyLength_ = maxKey;
     if (pageCount_ < 1)
-        return bad("page count " + std::to_string(pageCount_) + " is not positive");
+        return bad_format("page count " + std::to_string(pageCount_) + " is not positive");
     if (pageSize_ < 2)
-        return bad("page size " + std::to_string(pageSize_) + " is too small");
+        return bad_format("page size " + std::to_string(pageSize_) + " is too small");
     if (firstPage_ < 1)
-        return bad("first page " + std::to_string(firstPage_) + " is not positive");
+        return bad_format("first page " + std::to_string(firstPage_) + " is not positive");
     if (maxKeyLength_ < 1)
-        return bad("maximum key length is 0");
+        return bad_format("maximum key length is 0");
+    return Status::ok();
+}
 
-    const std::size_t n = static_cast<std::size_t>(pageCount_);
-    const std::size_t tablesSize = tokenPool + 2 + 3 * n + keyPool;
-    if (auto inPlace = src.view(std::uint64_t{sectionOffset} + kFixedHeader, tablesSize)) {
-        tables_ = *inPlace;
-    } else {
-        if (!read_at(src, std::uint64_t{sectionOffset} + kFixedHeader, tablesSize, ownedTables_))
-            return truncated("index tables");
-        tables_ = ownedTables_;
-    }
-    Bytes tables = tables_;
-
-    // Key tokens: 256 NUL-terminated strings, kept back to back with where
-    // each character's next line feed lies, so that decoding copies runs.
+// Key tokens: 256 NUL-terminated strings at the start of the tables, kept
+// back to back with what the page decoders look up for each: its length,
+// whether it holds a line feed or a separator, and for each character where
+// the next line feed and separator of its token lie.
+Status Index::load_key_tokens(std::size_t tokenPool) {
+    const Bytes tables = tables_;
     std::size_t pos = 0;
     tokenStart_.assign(257, 0);
     for (int t = 0; t < 256; ++t) {
         const void* nul = std::memchr(tables.data() + pos, 0, tokenPool - pos);
         if (!nul)
-            return bad("key-token pool holds " + std::to_string(t) + " of 256 strings");
+            return bad_format("key-token pool holds " + std::to_string(t) + " of 256 strings");
         pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - tables.data()) + 1;
         tokenStart_[static_cast<std::size_t>(t) + 1] = static_cast<std::uint32_t>(pos);
     }
-    // Slack after the last token lets the decoder copy eight bytes at a time.
+    // Slack after the last token lets the decoders copy whole words at a time.
     tokenChars_.assign(reinterpret_cast<const char*>(tables.data()), pos);
-    tokenChars_.append(16, '\0');
+    tokenChars_.append(kFastTokenMax, '\0');
+    std::size_t longestToken = 0;
     for (int t = 0; t < 256; ++t) {
         const std::string_view token = key_token(t);
+        // tokenStart_[t + 1] - 1 is the NUL that ends token t.
+        fastTokens_[static_cast<std::size_t>(t)] =
+            token.empty() ? (tokenStart_[static_cast<std::size_t>(t) + 1] - 1) | 1u << 16
+                          : tokenStart_[static_cast<std::size_t>(t)] |
+                                static_cast<std::uint32_t>(token.size()) << 16;
+        longestToken = std::max(longestToken, token.size());
         tokenInfo_[static_cast<std::size_t>(t)] =
             static_cast<std::uint32_t>(token.size()) |
             (token.find('\n') != std::string_view::npos ? kTokenHasLineFeed : 0) |
             (token.find(kKeySeparator) != std::string_view::npos ? kTokenHasSeparator : 0);
     }
+    fastTokenWidth_ = longestToken <= 16 ? 16 : longestToken <= kFastTokenMax ? 32 : 0;
     nextLineFeed_.assign(pos, 0);
     nextSeparator_.assign(pos, 0);
     for (std::size_t i = pos, lf = pos, sep = pos; i-- > 0;) {
@@ -174,112 +210,127 @@ Status Index::load(std::uint32_t sectionOffset) {
         nextLineFeed_[i] = static_cast<std::uint32_t>(lf);
         nextSeparator_[i] = static_cast<std::uint32_t>(sep);
     }
-    pos = tokenPool;
+    return Status::ok();
+}
+
+// G and the deviations after the token pool give E(k), the keys in pages
+// 0..k; the start offsets follow (checked when a page is decoded).
+void Index::load_page_counts(std::size_t at) {
+    const std::size_t n = static_cast<std::size_t>(pageCount_);
     std::uint16_t g = 0;
-    read_u16(tables, pos, swapped_, g);
+    read_u16(tables_, at, swapped_, g);
     entriesPerPage_ = static_cast<std::int16_t>(g);
-    pos += 2;
+    at += 2;
     cumulative_.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         std::uint16_t d = 0;
-        read_u16(tables, pos + 2 * k, swapped_, d);
+        read_u16(tables_, at + 2 * k, swapped_, d);
         cumulative_[k] =
             entriesPerPage_ * static_cast<std::int32_t>(k) + static_cast<std::int16_t>(d);
     }
-    pos += 2 * n;
-    startOffsetsAt_ = pos;
-    pos += n;
+    startOffsetsAt_ = at + 2 * n;
+}
 
-    // Page first keys: N strings, each ended by a line feed. A NUL inside one
-    // ends the key there, as it would in the reader's key buffer.
+// Page first keys: N strings from `at`, each ended by a line feed, shorter
+// than M and not descending. A NUL inside one ends the key there, as it
+// would in the reader's key buffer.
+Status Index::load_page_first_keys(std::size_t at, std::size_t keyPool) {
+    const Bytes tables = tables_;
+    const std::size_t n = static_cast<std::size_t>(pageCount_);
     firstKeyAt_.resize(n);
     firstKeyLength_.resize(n);
-    const std::size_t keyPoolEnd = pos + keyPool;
+    const std::size_t keyPoolEnd = at + keyPool;
     for (std::size_t k = 0; k < n; ++k) {
         const auto* lf = static_cast<const std::uint8_t*>(
-            std::memchr(tables.data() + pos, '\n', keyPoolEnd - pos));
+            std::memchr(tables.data() + at, '\n', keyPoolEnd - at));
         if (!lf)
-            return bad("page-key pool holds " + std::to_string(k) + " of " + std::to_string(n) +
-                       " keys");
+            return bad_format("page-key pool holds " + std::to_string(k) + " of " +
+                              std::to_string(n) + " keys");
         const std::size_t end = static_cast<std::size_t>(lf - tables.data());
-        const void* nul = std::memchr(tables.data() + pos, 0, end - pos);
+        const void* nul = std::memchr(tables.data() + at, 0, end - at);
         const std::size_t length =
             nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - tables.data()) -
-                      pos
-                : end - pos;
+                      at
+                : end - at;
         if (length >= static_cast<std::size_t>(maxKeyLength_))
-            return bad("first key of page " + std::to_string(k) + " is not shorter than M");
-        firstKeyAt_[k] = static_cast<std::uint32_t>(pos);
+            return bad_format("first key of page " + std::to_string(k) + " is not shorter than M");
+        firstKeyAt_[k] = static_cast<std::uint32_t>(at);
         firstKeyLength_[k] = static_cast<std::uint16_t>(length);
         // Equal neighbours are left alone: only a descent would mislead the
         // binary search over the pages.
         if (k > 0 && page_first_key(static_cast<int>(k)) < page_first_key(static_cast<int>(k) - 1))
-            return bad("first key of page " + std::to_string(k) + " is out of order");
-        pos = end + 1;
+            return bad_format("first key of page " + std::to_string(k) + " is out of order");
+        at = end + 1;
     }
-    std::uint64_t headerEnd = kFixedHeader + tablesSize;
+    return Status::ok();
+}
 
-    if (version_ == 2) {
-        if (!read_at(src, sectionOffset + headerEnd, kV2Counts, buf))
-            return truncated("collation table sizes");
-        CollationTables& c = collation_;
-        c.s1 = buf[0];
-        c.s2 = buf[1];
-        c.u = buf[2];
-        c.v = buf[3];
-        const std::size_t q = buf[4];
-        c.l = buf[5];
-        const std::size_t k = buf[6];
-        headerEnd += kV2Counts;
-        const std::size_t record = std::size_t{c.l} + 2;
-        const std::size_t v2Size = 512 + k * record + std::size_t{c.u} * c.v + q;
-        if (!read_at(src, sectionOffset + headerEnd, v2Size, buf))
-            return truncated("collation tables");
-        headerEnd += v2Size;
-        std::copy(buf.begin(), buf.begin() + 512, c.weightPairs.begin());
-        std::size_t at = 512;
-        c.expansions.assign(k, {});
-        for (std::size_t e = 0; e < k; ++e, at += record) {
-            std::size_t len = 0;
-            while (len < c.l && buf[at + len] != 0)
-                ++len;
-            if (len >= c.l)
-                return bad("expansion " + std::to_string(e) + " is not NUL-terminated");
-            c.expansions[e].primary.assign(reinterpret_cast<const char*>(&buf[at]), len);
-            c.expansions[e].secondary = buf[at + c.l];
-            c.expansions[e].character = buf[at + c.l + 1];
-        }
-        c.charTable.assign(buf.begin() + static_cast<std::ptrdiff_t>(at),
-                           buf.begin() + static_cast<std::ptrdiff_t>(at + std::size_t{c.u} * c.v));
-        at += std::size_t{c.u} * c.v;
-        c.secondaryMap.assign(buf.begin() + static_cast<std::ptrdiff_t>(at), buf.end());
-        for (int ch = 0; ch < 256; ++ch)
-            if (c.weightPairs[2 * ch] == 0xFF && c.weightPairs[2 * ch + 1] >= k)
-                return bad("character " + hex16(static_cast<unsigned>(ch)) +
-                           " names a missing expansion");
-        for (std::size_t s = c.s1; s < c.s2 && s - c.s1 < q; ++s)
-            if (c.secondaryMap[s - c.s1] >= k)
-                return bad("secondary weight " + std::to_string(s) + " names a missing expansion");
+// Version 2's collation tables after the page-key pool, their sizes first;
+// every expansion they name must exist. Moves `headerEnd` past them.
+Status Index::load_collation(std::uint64_t& headerEnd) {
+    std::vector<std::uint8_t> buf;
+    if (!read_at(*source_, sectionOffset_ + headerEnd, kV2Counts, buf))
+        return truncated("collation table sizes");
+    CollationTables& c = collation_;
+    c.s1 = buf[0];
+    c.s2 = buf[1];
+    c.u = buf[2];
+    c.v = buf[3];
+    const std::size_t q = buf[4];
+    c.l = buf[5];
+    const std::size_t k = buf[6];
+    headerEnd += kV2Counts;
+    const std::size_t record = std::size_t{c.l} + 2;
+    const std::size_t v2Size = 512 + k * record + std::size_t{c.u} * c.v + q;
+    if (!read_at(*source_, sectionOffset_ + headerEnd, v2Size, buf))
+        return truncated("collation tables");
+    headerEnd += v2Size;
+    std::copy(buf.begin(), buf.begin() + 512, c.weightPairs.begin());
+    std::size_t at = 512;
+    c.expansions.assign(k, {});
+    for (std::size_t e = 0; e < k; ++e, at += record) {
+        std::size_t len = 0;
+        while (len < c.l && buf[at + len] != 0)
+            ++len;
+        if (len >= c.l)
+            return bad_format("expansion " + std::to_string(e) + " is not NUL-terminated");
+        c.expansions[e].primary.assign(reinterpret_cast<const char*>(&buf[at]), len);
+        c.expansions[e].secondary = buf[at + c.l];
+        c.expansions[e].character = buf[at + c.l + 1];
     }
+    c.charTable.assign(buf.begin() + static_cast<std::ptrdiff_t>(at),
+                       buf.begin() + static_cast<std::ptrdiff_t>(at + std::size_t{c.u} * c.v));
+    at += std::size_t{c.u} * c.v;
+    c.secondaryMap.assign(buf.begin() + static_cast<std::ptrdiff_t>(at), buf.end());
+    for (int ch = 0; ch < 256; ++ch)
+        if (c.weightPairs[2 * ch] == 0xFF && c.weightPairs[2 * ch + 1] >= k)
+            return bad_format("character " + hex16(static_cast<unsigned>(ch)) +
+                              " names a missing expansion");
+    for (std::size_t s = c.s1; s < c.s2 && s - c.s1 < q; ++s)
+        if (c.secondaryMap[s - c.s1] >= k)
+            return bad_format("secondary weight " + std::to_string(s) +
+                              " names a missing expansion");
+    return Status::ok();
+}
 
-    // Page counts: every page holds at least one key (its first key) and its
-    // nibble area leaves room for the first token.
+// Every page holds at least one key (its first key) and its nibble area
+// leaves room for the first token; the header fits in front of the pages,
+// and the pages fit in the file.
+Status Index::check_page_area(std::uint64_t headerEnd) const {
+    const std::size_t n = static_cast<std::size_t>(pageCount_);
     for (std::size_t k = 0; k < n; ++k) {
         std::int32_t keys = cumulative_[k] - (k == 0 ? 0 : cumulative_[k - 1]);
         if (keys < 1 || keys > 32767 || (keys + 1) / 2 + 1 > pageSize_)
-            return bad("page " + std::to_string(k) + " holds " + std::to_string(keys) + " keys");
+            return bad_format("page " + std::to_string(k) + " holds " + std::to_string(keys) +
+                              " keys");
     }
     const std::uint64_t pageArea = std::uint64_t(firstPage_) * std::uint64_t(pageSize_);
     if (headerEnd > pageArea)
-        return bad("header area is larger than " + std::to_string(firstPage_) + " pages");
+        return bad_format("header area is larger than " + std::to_string(firstPage_) + " pages");
     const std::uint64_t end =
-        sectionOffset + (std::uint64_t(firstPage_) + n) * std::uint64_t(pageSize_);
-    if (end > fileSize || end > 0xFFFFFFFFu)
-        return bad("pages run past the file");
-
-    decoded_.resize(n);
-    newer_.assign(n, -1);
-    older_.assign(n, -1);
+        sectionOffset_ + (std::uint64_t(firstPage_) + n) * std::uint64_t(pageSize_);
+    if (end > source_->size() || end > 0xFFFFFFFFu)
+        return bad_format("pages run past the file");
     return Status::ok();
 }
 
@@ -287,159 +338,6 @@ std::string_view Index::page_first_key(int k) const {
     const auto i = static_cast<std::size_t>(k);
     return std::string_view(reinterpret_cast<const char*>(tables_.data()) + firstKeyAt_[i],
                             firstKeyLength_[i]);
-}
-
-// Decodes every key of page k as page_step would one at a time, stopping at
-// the first fault with the same verdict. Keys are put together in scratch_
-// with fixed-size copies that may run past what they need (the token
-// characters and scratch_ carry slack for that), then copied out once.
-void Index::decode_page(int k, Bytes page, DecodedPage& out) {
-    constexpr std::size_t kSlack = 32;
-    const int count = static_cast<int>(entries_through(k) - first_entry_of(k));
-    const std::size_t maxKey = static_cast<std::size_t>(maxKeyLength_) - 1;
-    const std::string_view firstKey = page_first_key(k);
-    out.starts.assign(static_cast<std::size_t>(count) + 1, 0);
-    out.primary.assign(static_cast<std::size_t>(count), 0);
-    out.valid = 0;
-    out.fault = nullptr;
-    // Room for the usual page (keys of a dozen bytes) and one key of the
-    // longest kind; a page of longer keys grows it as it goes.
-    if (const std::size_t want = static_cast<std::size_t>(count) * 16 + maxKey + kSlack;
-        scratch_.size() < want)
-        scratch_.resize(want);
-    std::size_t used = 0;  // bytes of scratch_ taken by keys
-    auto finish = [&](int valid, const char* what) {
-        out.valid = valid;
-        out.fault = what;
-        out.chars.assign(scratch_.data(), used);
-    };
-    // Key bytes are written through char pointers, which may alias any
-    // member: the loop works on local copies of everything it reads.
-    const char* tokens = tokenChars_.data();
-    const std::uint32_t* tokenStart = tokenStart_.data();
-    const std::uint32_t* tokenInfo = tokenInfo_.data();
-    const std::uint32_t* nextLineFeed = nextLineFeed_.data();
-    const std::uint32_t* nextSeparator = nextSeparator_.data();
-    const std::uint8_t* bytes = page.data();
-    const std::size_t pageSize = page.size();
-    std::uint32_t* starts = out.starts.data() + 1;  // starts[i] is where key i + 1 begins
-    std::uint16_t* primaries = out.primary.data();
-    char* buffer = scratch_.data();
-    std::size_t bufferSize = scratch_.size();
-    std::size_t cursor = static_cast<std::size_t>(count + 1) / 2;
-    std::size_t at = tokenStart_[page[cursor]];
-    std::size_t end = tokenStart_[page[cursor] + 1u] - 1;
-    if (at == end)
-        return finish(0, "empty key token");
-    const std::uint8_t start = tables_[startOffsetsAt_ + static_cast<std::size_t>(k)];
-    if (start > end - at)
-        return finish(0, "start offset beyond its key token");
-    at += start;
-
-    std::size_t prevFrom = 0;  // the key before in scratch_ (for key 0: the page first key)
-    std::size_t prevLength = firstKey.size();
-    std::size_t prevPrimary = primary_part(firstKey).size();
-    for (int i = 0; i < count; ++i) {
-        if (used > kMaxDecodedPage)
-            return finish(i, "keys of more than 16 MiB");
-        const std::uint8_t nibbles = bytes[static_cast<std::size_t>(i) / 2];
-        const std::size_t keep = (i % 2 == 0) ? nibbles >> 4 : nibbles & 0x0F;
-        if (keep > prevLength)
-            return finish(i, "prefix longer than the key before it");
-        const std::size_t limit = std::max(keep, maxKey);  // the longest the key may get
-        if (used + limit + kSlack > bufferSize) {
-            scratch_.resize(std::max(bufferSize * 2, used + limit + kSlack));
-            buffer = scratch_.data();
-            bufferSize = scratch_.size();
-        }
-        char* key = buffer + used;
-        const char* prev = i == 0 ? firstKey.data() : buffer + prevFrom;
-        if (i == 0)
-            std::memcpy(key, prev, keep);
-        else
-            std::memmove(key, prev, 16);  // keep is at most 15
-        std::size_t length = keep;
-        std::size_t primary = prevPrimary < keep ? prevPrimary : std::string_view::npos;
-        for (;;) {
-            if (at == end) {
-                if (++cursor >= pageSize)
-                    return finish(i, "key runs past the page");
-                const std::uint8_t t = bytes[cursor];
-                const std::uint32_t info = tokenInfo[t];
-                const std::size_t run = info & kTokenLength;
-                at = tokenStart[t];
-                if (run == 0)
-                    return finish(i, "empty key token");
-                if (!(info & kTokenHasLineFeed)) {
-                    // Most tokens lie wholly inside one key: copied whole.
-                    if (run > limit - length)
-                        return finish(i, "key of M bytes or more");
-                    if ((info & kTokenHasSeparator) && primary == std::string_view::npos)
-                        primary = length + (nextSeparator[at] - at);
-                    if (run <= 8)
-                        std::memcpy(key + length, tokens + at, 8);
-                    else
-                        std::memcpy(key + length, tokens + at, run);
-                    length += run;
-                    end = at;
-                    continue;
-                }
-                end = at + run;
-            }
-            const std::size_t stop = nextLineFeed[at];
-            const std::size_t run = stop - at;
-            if (run > limit - length)
-                return finish(i, "key of M bytes or more");
-            if (primary == std::string_view::npos && nextSeparator[at] < stop)
-                primary = length + (nextSeparator[at] - at);
-            if (run <= 8)
-                std::memcpy(key + length, tokens + at, 8);
-            else
-                std::memcpy(key + length, tokens + at, run);
-            length += run;
-            if (stop < end) {
-                at = stop + 1;  // past the line feed
-                break;
-            }
-            at = stop;
-        }
-        if (primary == std::string_view::npos)
-            primary = length;
-        // Every lookup relies on the order: a page's first key is its page
-        // first key, and each key lies above the key before it (with which
-        // it shares its first `keep` bytes).
-        if (i == 0) {
-            if (std::string_view(key, length) != firstKey)
-                return finish(0, "key out of order");
-        } else if (!bytes_less(std::string_view(prev + keep, prevLength - keep),
-                               std::string_view(key + keep, length - keep))) {
-            return finish(i, "key out of order");
-        }
-        prevFrom = used;
-        prevLength = length;
-        prevPrimary = primary;
-        used += length;
-        starts[i] = static_cast<std::uint32_t>(used);
-        primaries[i] = static_cast<std::uint16_t>(primary);
-    }
-    finish(count, nullptr);
-    // The keys ascend, so only the last can reach the next page's first key;
-    // when it does, the first that does is where the page goes wrong.
-    if (k + 1 < pageCount_ && count > 0) {
-        const std::string_view next = page_first_key(k + 1);
-        if (!bytes_less(out.key(count - 1), next)) {
-            int lo = 0, hi = count - 1;
-            while (lo < hi) {
-                const int mid = (lo + hi) / 2;
-                if (bytes_less(out.key(mid), next))
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            out.valid = lo;
-            out.fault = "key out of order";
-        }
-    }
 }
 
 void Index::cache_unlink(int k) {

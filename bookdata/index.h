@@ -180,6 +180,10 @@ class Index {
     static constexpr std::size_t kDefaultPageCacheLimit = std::size_t{64} << 20;
     void set_page_cache_limit(std::size_t bytes);
     std::size_t page_cache_limit() const { return cacheLimit_; }
+    // Decodes pages key by key only, as the check on the faster decoder that
+    // serves sound pages otherwise: both give the same keys and faults.
+    // Pages decoded already stay as they are.
+    void set_exact_page_decoding(bool exact) { exactPageDecoding_ = exact; }
     // Heap bytes the decoded pages take now, and how many are held.
     std::size_t page_cache_bytes() const { return cacheBytes_; }
     int cached_pages() const { return cachedPages_; }
@@ -207,6 +211,12 @@ class Index {
     };
 
     Status load(std::uint32_t sectionOffset);
+    Status load_header(std::size_t& tokenPool, std::size_t& keyPool);
+    Status load_key_tokens(std::size_t tokenPool);
+    void load_page_counts(std::size_t at);
+    Status load_page_first_keys(std::size_t at, std::size_t keyPool);
+    Status load_collation(std::uint64_t& headerEnd);
+    Status check_page_area(std::uint64_t headerEnd) const;
     bool page_step_slow();
     std::optional<std::string_view> index_next_key_slow();
     void report(StatusCode code, std::string problem);
@@ -222,6 +232,8 @@ class Index {
     // The decoded page k, from the cache or decoded now; null on a read error.
     DecodedPage* decoded_page(int k);
     void decode_page(int k, Bytes page, DecodedPage& out);
+    bool decode_page_fast(int k, Bytes page, DecodedPage& out);
+    bool decode_page_exact(int k, Bytes page, DecodedPage& out);
     void cache_touch(int k);
     void cache_unlink(int k);
     void cache_trim(int keep);
@@ -257,9 +269,22 @@ class Index {
     std::array<std::uint32_t, 256> tokenInfo_{};
     std::vector<std::uint32_t> nextLineFeed_;
     std::vector<std::uint32_t> nextSeparator_;  // likewise the next key separator
-    std::string scratch_;                       // where decode_page puts keys together
-    std::size_t startOffsetsAt_ = 0;            // o[k] in tables_
-    std::vector<std::uint32_t> firstKeyAt_;     // page k's first key in tables_
+    // For the fast page decoder, each token as where it starts in
+    // tokenChars_ (bits 0-15) and its length (from bit 16); an empty token
+    // as a NUL of length 1. The decoder copies kFastTokenMax bytes a token,
+    // so it serves only books whose tokens are no longer; a page of 32767
+    // bytes expands to 1 MiB at most, far below the 16 MiB a page may hold.
+    static constexpr std::size_t kFastTokenMax = 32;
+    std::array<std::uint32_t, 256> fastTokens_{};
+    int fastTokenWidth_ = 0;  // 16 or 32 bytes copied a token; 0: not usable
+    template <std::size_t Width>
+    std::size_t expand_tokens(const std::uint8_t* from, const std::uint8_t* to, std::size_t n,
+                              char* tails) const;
+    bool exactPageDecoding_ = false;
+    std::string tails_;                      // the fast decoder's key tails
+    std::string scratch_;                    // where decode_page puts keys together
+    std::size_t startOffsetsAt_ = 0;         // o[k] in tables_
+    std::vector<std::uint32_t> firstKeyAt_;  // page k's first key in tables_
     std::vector<std::uint16_t> firstKeyLength_;
     std::vector<std::int32_t> cumulative_;  // E(k), keys in pages 0..k
     CollationTables collation_;

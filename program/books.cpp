@@ -8,6 +8,7 @@
 #include "bookdata/book_file.h"
 #include "bookdata/codepage.h"
 #include "bookdata/index.h"
+#include "bookdata/mapped_source.h"
 #include "bookdata/text_section.h"
 #include "indexview/index_window.h"
 #include "indexview/pattern_window.h"
@@ -223,20 +224,27 @@ int book_attach(std::unique_ptr<BookRecord> book) {
     auto view = std::make_unique<BookView>();
     view->checkValue = kBookViewCheck;
     view->book = book.get();
+    // One mapping of the file serves the index, the text and the info section.
+    std::shared_ptr<ByteSource> source = open_mapped_source(book->path);
+    if (!source) {
+        Message m = section_error_message(kIndexCannotOpen);
+        show_message(m.base, m.index);
+        return 0;
+    }
     // The index's callback has queued the message of a failed open.
-    view->index = index_open(book->path, book->indexOffset, index_error_callback());
+    view->index = index_open(source, book->indexOffset, index_error_callback());
     if (!view->index) {
         show_pending_index_errors();
         return 0;
     }
-    auto text = text_open(book->path, book->textOffset, book->byteOrder != 0);
+    auto text = text_open(source, book->textOffset, book->byteOrder != 0);
     if (!text) {
         Message m = section_error_message(text.status().code());
         show_message(m.number);
         return 0;
     }
     view->entryText = std::move(*text);
-    auto info = info_load(book->path, book->infoOffset, book->byteOrder != 0);
+    auto info = info_load(*source, book->infoOffset, book->byteOrder != 0);
     if (!info) {
         Message m = section_error_message(info.status().code());
         show_message(m.number);

@@ -101,6 +101,13 @@ bool match_tokens(std::string_view text, const std::vector<PatternToken>& tokens
             return false;
         if (last.kind == PatternToken::Literal && !text.ends_with(last.text))
             return false;
+        // "*ing", "ab*" and "ab": the ends were all there was to test.
+        const std::size_t left = tokens.size() - t;
+        if (left == 1 && first.kind == PatternToken::Literal)
+            return text.size() == first.text.size();
+        if (left == 2 && (first.kind == PatternToken::Any) != (last.kind == PatternToken::Any) &&
+            first.kind != PatternToken::One && last.kind != PatternToken::One)
+            return true;
     }
     return Matcher(text, tokens).match(0, t);
 }

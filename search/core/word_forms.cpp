@@ -45,7 +45,30 @@ void add_unique(std::vector<std::string>& forms, std::string form, std::string_v
 
 }  // namespace
 
+WordForms::WordForms(std::string wordnetDir) : deferredDir_(std::move(wordnetDir)) {}
+
+// Callers share english_word_forms() across threads: the first to need the
+// lists reads them, the others wait for it.
+void WordForms::load_deferred() const {
+    if (deferredDir_.empty())
+        return;
+    std::call_once(deferredOnce_, [this] { read_lists(deferredDir_); });
+}
+
+std::size_t WordForms::exception_count() const {
+    load_deferred();
+    return exceptions_.size();
+}
+
 void WordForms::add_exceptions(std::string_view text) {
+    add_lines(text);
+}
+
+void WordForms::load_wordnet(const std::string& dir) {
+    read_lists(dir);
+}
+
+void WordForms::add_lines(std::string_view text) const {
     while (!text.empty()) {
         std::size_t end = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, end);
@@ -72,7 +95,7 @@ void WordForms::add_exceptions(std::string_view text) {
     }
 }
 
-void WordForms::load_wordnet(const std::string& dir) {
+void WordForms::read_lists(const std::string& dir) const {
     for (const char* name : {"noun.exc", "verb.exc", "adj.exc", "adv.exc"}) {
         std::ifstream file(dir + "/" + name, std::ios::binary | std::ios::ate);
         if (!file)
@@ -84,7 +107,7 @@ void WordForms::load_wordnet(const std::string& dir) {
         std::string text(static_cast<std::size_t>(size), '\0');
         if (!file.read(text.data(), size))
             continue;
-        add_exceptions(text);
+        add_lines(text);
     }
 }
 
@@ -93,6 +116,7 @@ std::vector<std::string> WordForms::base_forms(std::string_view word) const {
     if (word.empty() || word.size() > kMaxWord)
         return forms;
     const std::string lower = lower_ascii(word);
+    load_deferred();
     if (auto it = exceptions_.find(lower); it != exceptions_.end()) {
         for (const std::string& base : it->second)
             add_unique(forms, base, lower);
@@ -121,13 +145,13 @@ std::vector<std::string> WordForms::base_forms(std::string_view word) const {
 }
 
 const WordForms& english_word_forms() {
-    static const WordForms forms = [] {
-        WordForms f;
+    // Never destroyed: tearing down the tables at exit would cost a
+    // short-lived vlx more than reading them.
+    static const WordForms* const forms = [] {
         const char* dir = std::getenv("QUILLON_WORDNET_DIR");
-        f.load_wordnet(dir && *dir ? dir : "/usr/share/wordnet");
-        return f;
+        return new WordForms(dir && *dir ? dir : "/usr/share/wordnet");
     }();
-    return forms;
+    return *forms;
 }
 
 }  // namespace quillon

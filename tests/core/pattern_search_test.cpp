@@ -47,6 +47,8 @@ TEST(PatternSearch, MatchesTheWholeHeadword) {
              {"*ing", "singe", false},
              {"*?", "", false},
              {"ab*", "Abbey", false},
+             {"ab*", "ab", true},
+             {"*ab", "b", false},
              {"*", "", true},
              {"x?y*z", "xAyz", true},
              // Literals at both ends that the text shows, but overlapping.

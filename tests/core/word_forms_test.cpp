@@ -1,6 +1,11 @@
 #include "search/core/word_forms.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "index_books.h"
 #include "search/core/word_lookup.h"
@@ -60,6 +65,27 @@ TEST(WordForms, BadListLinesAreSkipped) {
     EXPECT_EQ(forms.base_forms("xs").front(), "x");
     forms.load_wordnet("/nonexistent/wordnet");
     EXPECT_EQ(forms.exception_count(), 1u);
+}
+
+// The program's forms read their lists on the first question, once, from
+// however many threads ask at the same time.
+TEST(WordForms, DeferredListsAreReadOnceWhenFirstNeeded) {
+    std::string dir = (std::filesystem::temp_directory_path() / "quillon-forms-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    std::ofstream(dir + "/noun.exc") << "mice mouse\ngeese goose\n";
+    std::ofstream(dir + "/verb.exc") << "went go\n";
+    const WordForms forms(dir);
+    std::vector<std::vector<std::string>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& s : seen)
+        threads.emplace_back([&forms, &s] { s = forms.base_forms("mice"); });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& s : seen)
+        EXPECT_EQ(s, std::vector<std::string>{"mouse"});
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(forms.base_forms("went"), std::vector<std::string>{"go"});  // read already
+    EXPECT_EQ(forms.exception_count(), 3u);
 }
 
 TEST(WordForms, LookupTakesTheFirstFormThatIsAHeadwordAndNeverReducesAHeadword) {
