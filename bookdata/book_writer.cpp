@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 #include "bookdata/book_file.h"
 #include "bookdata/byte_writer.h"
@@ -66,6 +67,26 @@ bool label_sets_double_rule(std::string_view label) {
             return true;
     }
     return false;
+}
+
+// Threads for the work on every entry: one for small books.
+unsigned writer_threads(std::size_t entries) {
+    constexpr std::size_t kEntriesPerThread = 16384;
+    constexpr unsigned kMaxThreads = 8;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(
+        std::clamp<std::size_t>(entries / kEntriesPerThread, 1, std::min(kMaxThreads, cores)));
+}
+
+// Runs f(0) .. f(threads - 1), each on a thread of its own but the last.
+template <typename F>
+void run_parallel(unsigned threads, F&& f) {
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t + 1 < threads; ++t)
+        pool.emplace_back([&f, t] { f(t); });
+    f(threads - 1);
+    for (std::thread& t : pool)
+        t.join();
 }
 
 Status check_text(std::string_view what, std::string_view text, std::size_t limit) {
@@ -240,19 +261,41 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
         texts.push_back(std::move(entries[i].text));
         firstOf.push_back(i);
     }
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (Status s = check_entry_text(entries[firstOf[i]].headword, texts[i]); !s) {
-            if (stats)
-                stats->failedEntry = firstOf[i];
-            return s;
+    // The entries are checked in slices on several threads; the first
+    // entry that fails is the one reported.
+    {
+        const unsigned threads = writer_threads(texts.size());
+        std::vector<std::size_t> failed(threads, texts.size());
+        std::vector<Status> failure(threads, Status::ok());
+        run_parallel(threads, [&](unsigned t) {
+            const std::size_t from = texts.size() * t / threads;
+            const std::size_t to = texts.size() * (t + 1) / threads;
+            for (std::size_t i = from; i < to; ++i) {
+                if (Status s = check_entry_text(entries[firstOf[i]].headword, texts[i]); !s) {
+                    failed[t] = i;
+                    failure[t] = std::move(s);
+                    return;
+                }
+            }
+        });
+        for (unsigned t = 0; t < threads; ++t) {
+            if (failed[t] < texts.size()) {
+                if (stats)
+                    stats->failedEntry = firstOf[failed[t]];
+                return failure[t];
+            }
         }
     }
 
-    progress("writing the index");
+    // The index and the text do not depend on each other: the index is
+    // written on a thread of its own while the text section is.
+    progress("writing the index and the text");
     Result<std::vector<std::uint8_t>> index = Status::error("index section: not written");
-    if (indexOptions.pageSize != 0) {
-        index = write_index_section(sortedKeys, indexOptions);
-    } else {
+    std::thread indexThread([&] {
+        if (indexOptions.pageSize != 0) {
+            index = write_index_section(sortedKeys, indexOptions);
+            return;
+        }
         // The smallest page of kPageSizes that the index fits: larger pages
         // take fewer page first keys and fewer pages.
         for (std::uint16_t size : kPageSizes) {
@@ -261,13 +304,13 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
             if (index)
                 break;
         }
-    }
+    });
+    Result<std::vector<std::uint8_t>> text = write_text_section(texts, options.text);
+    indexThread.join();
     if (!index)
         return Status::error("index section: " + index.status().message());
     if (stats)
         stats->pageSize = indexOptions.pageSize;
-    progress("writing the text");
-    Result<std::vector<std::uint8_t>> text = write_text_section(texts, options.text);
     if (!text)
         return Status::error("text section: " + text.status().message());
     const std::size_t headwords = sortedKeys.size();

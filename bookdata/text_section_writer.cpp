@@ -119,7 +119,7 @@ Result<TokenizedTexts> whole_text_tokens(const std::vector<std::string>& texts) 
         return limit_error("without a separator symbol every entry text is one token; these " +
                            std::to_string(out.tokens.size()) + " tokens of " +
                            std::to_string(bytes) + " bytes exceed 65,535");
-    out.items = std::move(id);
+    out.items.assign(id.begin(), id.end());
     out.entryEnds.resize(texts.size());
     std::iota(out.entryEnds.begin(), out.entryEnds.end(), std::size_t{1});
     return out;

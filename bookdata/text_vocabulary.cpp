@@ -12,6 +12,7 @@ namespace quillon {
 namespace {
 
 using text_vocab::PairMap;
+using text_vocab::TokenTrie;
 using text_vocab::UnitMap;
 
 // Longest unit that can become a token; longer words are spelt out.
@@ -31,6 +32,9 @@ constexpr std::uint32_t kMinPhraseCount = 8;
 constexpr std::size_t kMaxPhrase = 64;
 // Neighbouring pairs are counted on about this many tokens at most.
 constexpr std::size_t kPairSample = 1'500'000;
+// The first of the two last cuts, which only counts how often each token is
+// used, takes every this-many-th entry.
+constexpr std::size_t kFirstCutStride = 8;
 // Texts of this size and more are cut by several threads.
 constexpr std::size_t kParallelBytes = 4u << 20;
 constexpr unsigned kMaxThreads = 8;
@@ -110,8 +114,9 @@ void for_each_slice(std::size_t count, unsigned threads, F&& f) {
 }
 
 // The vocabulary and the texts cut into it, built in stages: units are
-// counted, the best words chosen, the texts cut, and then a few rounds of
-// phrases join neighbouring tokens.
+// counted, the best words chosen, a sample of the texts cut, and a few
+// rounds of phrases join neighbouring tokens there. The last cut takes,
+// entry by entry, the tokens that cost the fewest bits.
 class VocabularyBuilder {
   public:
     VocabularyBuilder(const std::vector<std::string>& texts, std::size_t tokenBudget,
@@ -129,16 +134,12 @@ class VocabularyBuilder {
         count_units();
         choose_words();
         // Phrases are chosen on a sample of the entries: every stride-th
-        // one, so that about kPairSample units are counted. Only those are
-        // kept cut until the last cut, which takes all of them.
-        stride_ = std::max<std::size_t>(1, streamSize_ / kPairSample);
-        tokenize(stride_);
+        // one, so that about kPairSample units are counted.
+        sample_cut(std::max<std::size_t>(1, streamSize_ / kPairSample));
         for (int round = 0; round < kPhraseRounds; ++round)
             if (!phrase_round())
                 break;
-        if (!merges_.empty() || stride_ > 1)
-            tokenize(1);
-        return result();
+        return optimal_cut();
     }
 
   private:
@@ -238,8 +239,6 @@ class VocabularyBuilder {
             if (unitToken_[d] != UnitMap::kAbsent)
                 wordUnit_[unitToken_[d]] = d;
         evict_ = words_.size();
-        spelling_.assign(units_.size(), {0, 0});
-        spelled_.assign(units_.size(), 0);
     }
 
     void collect_live() {
@@ -267,79 +266,33 @@ class VocabularyBuilder {
         }
     }
 
-    // Cuts the texts afresh: each unit is its word token or spelt out, then
-    // each round's phrases join neighbours, left to right within each entry.
-    // Only the entries whose number is a multiple of `keep` are cut.
-    void tokenize(std::size_t keep) {
+    // Cuts the sampled entries (those whose number is a multiple of
+    // `keep`) into units: each its word token or spelt out.
+    void sample_cut(std::size_t keep) {
         collect_live();
-        // Greedy spelling with fewer words changes only where a word it used
-        // has gone.
-        for (std::uint32_t d = 0; d < units_.size(); ++d) {
-            if (unitToken_[d] != UnitMap::kAbsent)
-                continue;
-            if (spelled_[d]) {
-                bool gone = false;
-                for (std::uint32_t k = spelling_[d].first; k < spelling_[d].second && !gone; ++k)
-                    gone = !alive_[spelt_[k]];
-                if (!gone)
-                    continue;
-            }
-            const auto from = static_cast<std::uint32_t>(spelt_.size());
-            spell_out(units_[d], spelt_);
-            spelling_[d] = {from, static_cast<std::uint32_t>(spelt_.size())};
-            spelled_[d] = 1;
-        }
         for_each_slice(slices_.size(), threads_, [&](std::size_t c) {
             Slice& slice = slices_[c];
-            std::vector<std::uint32_t>().swap(slice.items);
-            slice.ends.clear();
-            slice.cut = 0;
             std::vector<std::uint32_t>& out = slice.items;
             for (std::size_t e = slice.from; e < slice.to; ++e) {
                 if (e % keep != 0)
                     continue;
-                const std::size_t begin = out.size();
                 for_each_unit(texts_[e], [&](std::string_view u) {
                     ++slice.cut;
                     const std::uint32_t d = unitIndex_.find(u) - 1;
                     if (unitToken_[d] != UnitMap::kAbsent)
                         out.push_back(unitToken_[d]);
                     else
-                        out.insert(out.end(), spelt_.begin() + spelling_[d].first,
-                                   spelt_.begin() + spelling_[d].second);
+                        spell_out(u, out);
                 });
-                std::size_t end = out.size();
-                for (const PairMap& merge : merges_) {
-                    std::size_t w = begin;
-                    bool lastJoined = false;
-                    for (std::size_t i = begin; i < end; ++i) {
-                        const std::uint32_t x = out[i];
-                        if (!lastJoined && w > begin) {
-                            const std::uint32_t p = merge.join(out[w - 1], x, UnitMap::kAbsent);
-                            if (p != UnitMap::kAbsent) {
-                                out[w - 1] = p;
-                                lastJoined = true;
-                                continue;
-                            }
-                        }
-                        out[w++] = x;
-                        lastJoined = false;
-                    }
-                    end = w;
-                }
-                out.resize(end);
-                slice.ends.push_back(end);
+                slice.ends.push_back(out.size());
             }
             out.shrink_to_fit();
         });
-        if (keep > 1) {
-            // The sample stands for all entries in the proportion of units.
-            std::size_t units = 0;
-            for (const Slice& slice : slices_)
-                units += slice.cut;
-            sampleScale_ =
-                units == 0 ? 1.0 : static_cast<double>(streamSize_) / static_cast<double>(units);
-        }
+        std::size_t units = 0;
+        for (const Slice& slice : slices_)
+            units += slice.cut;
+        sampleScale_ =
+            units == 0 ? 1.0 : static_cast<double>(streamSize_) / static_cast<double>(units);
     }
 
     struct Phrase {
@@ -425,13 +378,12 @@ class VocabularyBuilder {
         if (merge.empty())
             return false;
         update_stream(merge);
-        merges_.push_back(std::move(merge));
         return true;
     }
 
     // Between rounds the cut texts are brought up to date in one pass:
     // words that went are spelt out and only this round's pairs joined.
-    // The last cut is made afresh by tokenize().
+    // The last cut is made afresh by optimal_cut().
     void update_stream(const PairMap& merge) {
         collect_live();
         std::vector<std::vector<std::uint32_t>> spell(bytes_.size());
@@ -473,38 +425,137 @@ class VocabularyBuilder {
         });
     }
 
-    // The tokens that are used (and the single bytes), numbered from 0.
-    // What the stages kept goes first, so that joining the slices' tokens
-    // is the only copy left.
-    TokenizedTexts result() {
-        std::vector<std::uint32_t> freq(bytes_.size(), 0);
-        std::size_t itemCount = 0;
+    // Bits per token, in 1/64 bits, as the token frequencies `freq` (of
+    // `total` tokens) predict; tokens not seen count as half a use.
+    static std::vector<std::uint32_t> costs_of(const std::vector<double>& freq) {
+        double total = 0;
+        for (double f : freq)
+            total += f;
+        std::vector<std::uint32_t> cost(freq.size());
+        for (std::size_t t = 0; t < freq.size(); ++t)
+            cost[t] = static_cast<std::uint32_t>(
+                std::lround(64.0 * std::log2(std::max(total, 1.0) / std::max(freq[t], 0.5))));
+        return cost;
+    }
+
+    // Cuts `text` into the tokens of `trie` whose costs add up least,
+    // calling f(token) for each in order. `best` and `via` are scratch.
+    template <typename F>
+    static void cut_text(const std::string& text, const TokenTrie& trie,
+                         const std::vector<std::uint32_t>& cost,
+                         const std::vector<std::uint8_t>& length, std::vector<std::uint64_t>& best,
+                         std::vector<std::uint16_t>& via, std::vector<std::uint16_t>& back, F&& f) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+        const std::size_t n = text.size();
+        best.assign(n + 1, ~std::uint64_t{0});
+        via.resize(n + 1);
+        best[0] = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t here = best[i];
+            std::uint32_t node = trie.child(0, p[i]);
+            for (std::size_t j = i + 1;; ++j) {
+                const std::uint32_t t = trie.token(node);
+                if (t != TokenTrie::kNone && here + cost[t] < best[j]) {
+                    best[j] = here + cost[t];
+                    via[j] = static_cast<std::uint16_t>(t);
+                }
+                if (j == n || (node = trie.child(node, p[j])) == TokenTrie::kNone)
+                    break;
+            }
+        }
+        back.clear();
+        for (std::size_t j = n; j > 0; j -= length[via[j]])
+            back.push_back(via[j]);
+        for (std::size_t k = back.size(); k-- > 0;)
+            f(back[k]);
+    }
+
+    // The last cut: every entry cut into the live tokens at the least cost,
+    // first with the costs the sample predicts, then again with those of
+    // the first cut. The tokens used (and the single bytes) are the result,
+    // numbered from 0.
+    TokenizedTexts optimal_cut() {
+        // Live tokens, numbered densely in the order they were chosen.
+        std::vector<std::uint32_t> live;
+        for (std::uint32_t id = 0; id < bytes_.size(); ++id)
+            if (alive_[id])
+                live.push_back(id);
+        std::vector<std::uint32_t> dense(bytes_.size(), UnitMap::kAbsent);
+        for (std::uint32_t k = 0; k < live.size(); ++k)
+            dense[live[k]] = k;
+        std::vector<double> freq(live.size(), 0.0);
         for (Slice& slice : slices_) {
             for (std::uint32_t id : slice.items)
-                ++freq[id];
-            itemCount += slice.items.size();
+                freq[dense[id]] += 1.0;
+            std::vector<std::uint32_t>().swap(slice.items);
+            std::vector<std::size_t>().swap(slice.ends);
         }
         unitIndex_ = UnitMap();
         live_ = UnitMap();
         std::vector<std::string_view>().swap(units_);
-        std::vector<std::uint32_t>().swap(spelt_);
-        std::vector<std::uint32_t> renumber(bytes_.size(), UnitMap::kAbsent);
+        std::vector<std::uint8_t> length(live.size());
+        std::size_t tableBytes = 0;
+        for (std::uint32_t k = 0; k < live.size(); ++k) {
+            length[k] = static_cast<std::uint8_t>(bytes_[live[k]].size());
+            tableBytes += length[k];
+        }
+        TokenTrie trie(tableBytes);
+        for (std::uint32_t k = 0; k < live.size(); ++k)
+            trie.add(bytes_[live[k]], k);
+
+        struct Cut {
+            std::vector<std::uint16_t> items;
+            std::vector<std::size_t> ends;
+            std::vector<std::uint64_t> freq;
+        };
+        std::vector<Cut> cuts(slices_.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<std::uint32_t> cost = costs_of(freq);
+            const bool keep = pass == 1;
+            for_each_slice(slices_.size(), threads_, [&](std::size_t c) {
+                Cut& cut = cuts[c];
+                cut.freq.assign(live.size(), 0);
+                std::vector<std::uint64_t> best;
+                std::vector<std::uint16_t> via, back;
+                for (std::size_t e = slices_[c].from; e < slices_[c].to; ++e) {
+                    if (!keep && e % kFirstCutStride != 0)
+                        continue;
+                    cut_text(texts_[e], trie, cost, length, best, via, back, [&](std::uint16_t t) {
+                        ++cut.freq[t];
+                        if (keep)
+                            cut.items.push_back(t);
+                    });
+                    if (keep)
+                        cut.ends.push_back(cut.items.size());
+                }
+                cut.items.shrink_to_fit();
+            });
+            std::fill(freq.begin(), freq.end(), 0.0);
+            for (const Cut& cut : cuts)
+                for (std::size_t k = 0; k < live.size(); ++k)
+                    freq[k] += static_cast<double>(cut.freq[k]);
+        }
+
+        std::vector<std::uint16_t> renumber(live.size(), 0);
         TokenizedTexts out;
-        for (std::size_t id = 0; id < bytes_.size(); ++id) {
-            if (id < 256 || freq[id] > 0) {
-                renumber[id] = static_cast<std::uint32_t>(out.tokens.size());
-                out.tokens.push_back(std::move(bytes_[id]));
+        for (std::uint32_t k = 0; k < live.size(); ++k) {
+            if (live[k] < 256 || freq[k] > 0) {
+                renumber[k] = static_cast<std::uint16_t>(out.tokens.size());
+                out.tokens.push_back(std::move(bytes_[live[k]]));
             }
         }
+        std::size_t itemCount = 0;
+        for (const Cut& cut : cuts)
+            itemCount += cut.items.size();
         out.items.reserve(itemCount);
         out.entryEnds.reserve(texts_.size());
-        for (Slice& slice : slices_) {
+        for (Cut& cut : cuts) {
             const std::size_t at = out.items.size();
-            for (std::uint32_t id : slice.items)
-                out.items.push_back(renumber[id]);
-            for (std::size_t end : slice.ends)
+            for (std::uint16_t t : cut.items)
+                out.items.push_back(renumber[t]);
+            for (std::size_t end : cut.ends)
                 out.entryEnds.push_back(at + end);
-            slice = Slice();
+            cut = Cut();
         }
         return out;
     }
@@ -527,7 +578,6 @@ class VocabularyBuilder {
         std::size_t cut = 0;               // units of the entries it cut
     };
     std::vector<Slice> slices_;
-    std::size_t stride_ = 1;    // the sample's entries are its multiples
     double sampleScale_ = 1.0;  // tokens of all entries per token of the sample
 
     // Tokens in the order they are chosen; words that give way to better
@@ -541,13 +591,6 @@ class VocabularyBuilder {
     std::vector<std::uint32_t> wordUnit_;   // a word token's unit
     std::size_t evict_ = 0;                 // words_[..evict_) may still give way
     UnitMap live_;                          // live words; small, so it stays in the cache
-
-    // Spellings of the units that are no token, into `spelt_`.
-    std::vector<std::uint32_t> spelt_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spelling_;
-    std::vector<char> spelled_;
-
-    std::vector<PairMap> merges_;  // each round's phrases
 };
 
 }  // namespace

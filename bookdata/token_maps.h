@@ -4,6 +4,7 @@
 // Internal to the text section writer.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -194,6 +195,89 @@ class PairMap {
     std::vector<std::uint32_t> values_;
     std::size_t used_ = 0;
     std::vector<char> lefts_;
+};
+
+// The tokens as a trie over their bytes, for cutting text into the tokens
+// that match at each position. Node 0 is the root and node 1 + b its child
+// by byte b; the edges of those 256 nodes are a table, deeper ones a hash
+// of the node and the byte.
+class TokenTrie {
+  public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    explicit TokenTrie(std::size_t bytes) : token_(257, kNone), second_(256 * 256, kNone) {
+        std::size_t size = 1024;
+        while (size < 2 * bytes)
+            size *= 2;
+        slots_.assign(size, Slot{});
+    }
+
+    void add(std::string_view bytes, std::uint32_t token) {
+        std::uint32_t node = 0;
+        for (char c : bytes) {
+            std::uint32_t next = child(node, static_cast<std::uint8_t>(c));
+            if (next == kNone) {
+                next = static_cast<std::uint32_t>(token_.size());
+                token_.push_back(kNone);
+                link(node, static_cast<std::uint8_t>(c), next);
+            }
+            node = next;
+        }
+        token_[node] = token;
+    }
+
+    // The node reached from `node` by byte `b`, or kNone.
+    std::uint32_t child(std::uint32_t node, std::uint8_t b) const {
+        if (node == 0)
+            return 1u + b;
+        if (node <= 256)
+            return second_[((node - 1) << 8) | b];
+        const std::uint32_t key = (node << 8) | b;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = (key * 0x9E3779B1u) >> 8 & mask;; i = (i + 1) & mask) {
+            if (slots_[i].key == key)
+                return slots_[i].child;
+            if (slots_[i].key == kNone)
+                return kNone;
+        }
+    }
+    // The token that ends at `node`, or kNone.
+    std::uint32_t token(std::uint32_t node) const { return token_[node]; }
+
+  private:
+    struct Slot {
+        std::uint32_t key = kNone;
+        std::uint32_t child = kNone;
+    };
+
+    void link(std::uint32_t node, std::uint8_t b, std::uint32_t next) {
+        if (node <= 256) {
+            second_[((node - 1) << 8) | b] = next;
+            return;
+        }
+        if (2 * ++edges_ > slots_.size())
+            grow();
+        insert((node << 8) | b, next);
+    }
+    void insert(std::uint32_t key, std::uint32_t child) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = (key * 0x9E3779B1u) >> 8 & mask;
+        while (slots_[i].key != kNone)
+            i = (i + 1) & mask;
+        slots_[i] = {key, child};
+    }
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.key != kNone)
+                insert(s.key, s.child);
+    }
+
+    std::vector<std::uint32_t> token_;
+    std::vector<std::uint32_t> second_;  // edges of nodes 1 to 256
+    std::vector<Slot> slots_;
+    std::size_t edges_ = 0;
 };
 
 // Runs f(chunk, begin, end) over `threads` slices of [0, n), in parallel.
