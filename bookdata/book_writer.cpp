@@ -29,6 +29,7 @@
 #include "bookdata/book_file.h"
 #include "bookdata/byte_writer.h"
 #include "bookdata/latin_collation.h"
+#include "bookdata/parallel_for.h"
 
 namespace quillon {
 
@@ -67,26 +68,6 @@ bool label_sets_double_rule(std::string_view label) {
             return true;
     }
     return false;
-}
-
-// Threads for the work on every entry: one for small books.
-unsigned writer_threads(std::size_t entries) {
-    constexpr std::size_t kEntriesPerThread = 16384;
-    constexpr unsigned kMaxThreads = 8;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(
-        std::clamp<std::size_t>(entries / kEntriesPerThread, 1, std::min(kMaxThreads, cores)));
-}
-
-// Runs f(0) .. f(threads - 1), each on a thread of its own but the last.
-template <typename F>
-void run_parallel(unsigned threads, F&& f) {
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t + 1 < threads; ++t)
-        pool.emplace_back([&f, t] { f(t); });
-    f(threads - 1);
-    for (std::thread& t : pool)
-        t.join();
 }
 
 Status check_text(std::string_view what, std::string_view text, std::size_t limit) {
@@ -264,10 +245,11 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     // The entries are checked in slices on several threads; the first
     // entry that fails is the one reported.
     {
-        const unsigned threads = writer_threads(texts.size());
+        constexpr std::size_t kEntriesPerThread = 16384;
+        const unsigned threads = worker_threads(texts.size() / kEntriesPerThread, 8);
         std::vector<std::size_t> failed(threads, texts.size());
         std::vector<Status> failure(threads, Status::ok());
-        run_parallel(threads, [&](unsigned t) {
+        parallel_for(threads, threads, [&](std::size_t t) {
             const std::size_t from = texts.size() * t / threads;
             const std::size_t to = texts.size() * (t + 1) / threads;
             for (std::size_t i = from; i < to; ++i) {

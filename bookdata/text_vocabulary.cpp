@@ -6,6 +6,7 @@
 #include <string_view>
 #include <thread>
 
+#include "bookdata/parallel_for.h"
 #include "bookdata/token_maps.h"
 
 namespace quillon {
@@ -38,7 +39,8 @@ constexpr std::size_t kFirstCutStride = 8;
 // Texts of this size and more are cut by several threads.
 constexpr std::size_t kParallelBytes = 4u << 20;
 constexpr unsigned kMaxThreads = 8;
-// Slices of entries per thread (see for_each_slice).
+// Slices of entries per thread: with more slices than threads, what a slice
+// holds twice while it is rewritten stays a small part of the whole.
 constexpr std::size_t kSlicesPerThread = 4;
 
 struct WordBytes {
@@ -92,27 +94,6 @@ void for_each_unit(const std::string& text, F&& f) {
     }
 }
 
-// Runs f(slice) for slices 0..count-1 on `threads` threads, each taking
-// the next slice not yet taken. With more slices than threads, what a
-// slice holds twice while it is rewritten stays a small part of the whole.
-template <typename F>
-void for_each_slice(std::size_t count, unsigned threads, F&& f) {
-    if (threads <= 1 || count <= 1) {
-        for (std::size_t k = 0; k < count; ++k)
-            f(k);
-        return;
-    }
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < std::min<std::size_t>(threads, count); ++t)
-        pool.emplace_back([&] {
-            for (std::size_t k; (k = next.fetch_add(1)) < count;)
-                f(k);
-        });
-    for (std::thread& t : pool)
-        t.join();
-}
-
 // The vocabulary and the texts cut into it, built in stages: units are
 // counted, the best words chosen, a sample of the texts cut, and a few
 // rounds of phrases join neighbouring tokens there. The last cut takes,
@@ -157,7 +138,7 @@ class VocabularyBuilder {
         // merged one after another, so fewer parts merge faster.
         const std::size_t parts = std::min<std::size_t>(std::max(1u, threads_), slices_.size());
         std::vector<Local> locals(parts);
-        for_each_slice(parts, threads_, [&](std::size_t c) {
+        parallel_for(parts, threads_, [&](std::size_t c) {
             Local& l = locals[c];
             const std::size_t from = slices_[slices_.size() * c / parts].from;
             const std::size_t to = slices_[slices_.size() * (c + 1) / parts - 1].to;
@@ -270,7 +251,7 @@ class VocabularyBuilder {
     // `keep`) into units: each its word token or spelt out.
     void sample_cut(std::size_t keep) {
         collect_live();
-        for_each_slice(slices_.size(), threads_, [&](std::size_t c) {
+        parallel_for(slices_.size(), threads_, [&](std::size_t c) {
             Slice& slice = slices_[c];
             std::vector<std::uint32_t>& out = slice.items;
             for (std::size_t e = slice.from; e < slice.to; ++e) {
@@ -390,7 +371,7 @@ class VocabularyBuilder {
         for (std::size_t w = evict_; w < words_.size(); ++w)
             if (!alive_[words_[w]] && spell[words_[w]].empty())
                 spell_out(units_[wordUnit_[words_[w]]], spell[words_[w]]);
-        for_each_slice(slices_.size(), threads_, [&](std::size_t c) {
+        parallel_for(slices_.size(), threads_, [&](std::size_t c) {
             Slice& slice = slices_[c];
             std::vector<std::uint32_t> next;
             next.reserve(slice.items.size());
@@ -512,7 +493,7 @@ class VocabularyBuilder {
         for (int pass = 0; pass < 2; ++pass) {
             const std::vector<std::uint32_t> cost = costs_of(freq);
             const bool keep = pass == 1;
-            for_each_slice(slices_.size(), threads_, [&](std::size_t c) {
+            parallel_for(slices_.size(), threads_, [&](std::size_t c) {
                 Cut& cut = cuts[c];
                 cut.freq.assign(live.size(), 0);
                 std::vector<std::uint64_t> best;
@@ -601,9 +582,7 @@ TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t
         std::size_t textBytes = 0;
         for (const std::string& text : texts)
             textBytes += text.size();
-        threads = textBytes < kParallelBytes
-                      ? 1u
-                      : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+        threads = textBytes < kParallelBytes ? 1u : worker_threads(kMaxThreads, kMaxThreads);
     }
     return VocabularyBuilder(texts, tokenBudget, byteBudget, threads).build();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Hash maps and a parallel loop for the text vocabulary: counting units
+// Hash maps and a trie for the text vocabulary: counting units
 // (byte strings) and pairs of token ids over texts of tens of megabytes.
 // Internal to the text section writer.
 
@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace quillon::text_vocab {
@@ -279,21 +278,5 @@ class TokenTrie {
     std::vector<Slot> slots_;
     std::size_t edges_ = 0;
 };
-
-// Runs f(chunk, begin, end) over `threads` slices of [0, n), in parallel.
-// Each chunk works on its own slice of entries, so the results do not
-// depend on the number of threads.
-template <typename F>
-void parallel_chunks(std::size_t n, unsigned threads, F&& f) {
-    if (threads <= 1) {
-        f(0u, std::size_t{0}, n);
-        return;
-    }
-    std::vector<std::thread> pool;
-    for (unsigned c = 0; c < threads; ++c)
-        pool.emplace_back([&f, c, n, threads] { f(c, n * c / threads, n * (c + 1) / threads); });
-    for (std::thread& t : pool)
-        t.join();
-}
 
 }  // namespace quillon::text_vocab
