@@ -31,8 +31,10 @@ constexpr double kSpeltBitsPerByteRanking = 10.0;
 constexpr int kPhraseRounds = 4;
 constexpr std::uint32_t kMinPhraseCount = 8;
 constexpr std::size_t kMaxPhrase = 64;
-// Neighbouring pairs are counted on about this many tokens at most.
+// Neighbouring pairs are counted on about this many tokens at most, in
+// this many shards per thread.
 constexpr std::size_t kPairSample = 1'500'000;
+constexpr std::size_t kPairShardsPerThread = 2;
 // The first of the two last cuts, which only counts how often each token is
 // used, takes every this-many-th entry.
 constexpr std::size_t kFirstCutStride = 8;
@@ -129,44 +131,23 @@ class VocabularyBuilder {
     // own units first. The texts are not kept as units: each cut reads
     // them again.
     void count_units() {
-        struct Local {
-            UnitMap index;
-            std::vector<std::string_view> units;
-            std::vector<std::uint32_t> counts;
-        };
         // One part of consecutive slices per thread: the parts' units are
         // merged one after another, so fewer parts merge faster.
         const std::size_t parts = std::min<std::size_t>(std::max(1u, threads_), slices_.size());
-        std::vector<Local> locals(parts);
+        std::vector<UnitMap> locals(parts);
         parallel_for(parts, threads_, [&](std::size_t c) {
-            Local& l = locals[c];
+            UnitMap& l = locals[c];
             const std::size_t from = slices_[slices_.size() * c / parts].from;
             const std::size_t to = slices_[slices_.size() * (c + 1) / parts - 1].to;
-            for (std::size_t e = from; e < to; ++e) {
-                for_each_unit(texts_[e], [&](std::string_view u) {
-                    std::uint32_t& d = l.index.at(u);
-                    if (d == 0) {
-                        l.units.push_back(u);
-                        l.counts.push_back(0);
-                        d = static_cast<std::uint32_t>(l.units.size());  // index + 1
-                    }
-                    ++l.counts[d - 1];
-                });
-            }
-            l.index = UnitMap();
+            for (std::size_t e = from; e < to; ++e)
+                for_each_unit(texts_[e], [&](std::string_view u) { ++l.at(u); });
         });
-        for (Local& l : locals) {
-            for (std::size_t k = 0; k < l.units.size(); ++k) {
-                std::uint32_t& d = unitIndex_.at(l.units[k]);
-                if (d == 0) {
-                    units_.push_back(l.units[k]);
-                    unitCount_.push_back(0);
-                    d = static_cast<std::uint32_t>(units_.size());
-                }
-                unitCount_[d - 1] += l.counts[k];
-                streamSize_ += l.counts[k];
+        for (UnitMap& l : locals) {
+            for (std::size_t k = 0; k < l.size(); ++k) {
+                unitIndex_.at(l.key(k)) += l.value(k);
+                streamSize_ += l.value(k);
             }
-            l = Local();
+            l = UnitMap();
         }
     }
 
@@ -189,11 +170,11 @@ class VocabularyBuilder {
             pinned_[add_token(std::string(1, static_cast<char>(b)), 1e300)] = 1;
         liveBytes_ = liveTokens_ = 256;
         const double total = static_cast<double>(streamSize_);
-        unitToken_.assign(units_.size(), UnitMap::kAbsent);
+        unitToken_.assign(unitIndex_.size(), UnitMap::kAbsent);
         std::vector<std::pair<double, std::uint32_t>> candidates;
-        for (std::uint32_t d = 0; d < units_.size(); ++d) {
-            const double count = unitCount_[d];
-            const double len = static_cast<double>(units_[d].size());
+        for (std::uint32_t d = 0; d < unitIndex_.size(); ++d) {
+            const double count = unitIndex_.value(d);
+            const double len = static_cast<double>(unitIndex_.key(d).size());
             if (len < 2 || count < 2)
                 continue;
             const double bits = std::log2(total / count);
@@ -203,20 +184,21 @@ class VocabularyBuilder {
                 candidates.push_back({rank / (len + 2), d});
         }
         std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first > b.first : units_[a.second] < units_[b.second];
+            return a.first != b.first ? a.first > b.first
+                                      : unitIndex_.key(a.second) < unitIndex_.key(b.second);
         });
         for (const auto& [d, unit] : candidates) {
             if (liveTokens_ >= tokenBudget_)
                 break;
-            if (full(units_[unit].size()))
+            if (full(unitIndex_.key(unit).size()))
                 continue;
-            unitToken_[unit] = add_token(std::string(units_[unit]), d);
+            unitToken_[unit] = add_token(std::string(unitIndex_.key(unit)), d);
             words_.push_back(unitToken_[unit]);
-            liveBytes_ += units_[unit].size();
+            liveBytes_ += unitIndex_.key(unit).size();
             ++liveTokens_;
         }
         wordUnit_.assign(bytes_.size(), UnitMap::kAbsent);
-        for (std::uint32_t d = 0; d < units_.size(); ++d)
+        for (std::uint32_t d = 0; d < unitIndex_.size(); ++d)
             if (unitToken_[d] != UnitMap::kAbsent)
                 wordUnit_[unitToken_[d]] = d;
         evict_ = words_.size();
@@ -224,9 +206,9 @@ class VocabularyBuilder {
 
     void collect_live() {
         live_ = UnitMap();
-        for (std::uint32_t d = 0; d < units_.size(); ++d)
+        for (std::uint32_t d = 0; d < unitIndex_.size(); ++d)
             if (unitToken_[d] != UnitMap::kAbsent)
-                live_.at(units_[d]) = unitToken_[d];
+                live_.at(unitIndex_.key(d)) = unitToken_[d];
     }
 
     // A unit that is no token, spelt out with the longest live words that
@@ -259,7 +241,7 @@ class VocabularyBuilder {
                     continue;
                 for_each_unit(texts_[e], [&](std::string_view u) {
                     ++slice.cut;
-                    const std::uint32_t d = unitIndex_.find(u) - 1;
+                    const std::uint32_t d = unitIndex_.number(u);
                     if (unitToken_[d] != UnitMap::kAbsent)
                         out.push_back(unitToken_[d]);
                     else
@@ -289,39 +271,55 @@ class VocabularyBuilder {
         for (const Slice& slice : slices_)
             itemCount += slice.items.size();
         std::vector<std::uint32_t> freq(bytes_.size(), 0);
-        PairMap pairs(std::min<std::size_t>(itemCount / 4, 1u << 20));
-        std::size_t sampled = 0;
-        for (const Slice& slice : slices_) {
-            std::size_t begin = 0;
-            for (std::size_t k = 0; k < slice.ends.size(); begin = slice.ends[k], ++k) {
-                const std::vector<std::uint32_t>& items = slice.items;
-                for (std::size_t i = begin; i < slice.ends[k]; ++i) {
-                    ++freq[items[i]];
-                    if (i + 1 < slice.ends[k])
-                        ++pairs.at(PairMap::key(items[i], items[i + 1]));
+        for (const Slice& slice : slices_)
+            for (std::uint32_t id : slice.items)
+                ++freq[id];
+        const auto sampled = static_cast<double>(itemCount);
+        if (itemCount == 0)
+            return {};
+        // The pairs are counted in shards by their hash, each shard on one
+        // thread that reads the whole sample, so that only a few shards'
+        // tables are held at a time.
+        const std::size_t shards = std::size_t{std::max(1u, threads_)} * kPairShardsPerThread;
+        auto shard_of = [shards](std::uint64_t key) {
+            return static_cast<std::size_t>(((key * 0x9E3779B97F4A7C15ull) >> 40) * shards >> 24);
+        };
+        std::vector<std::vector<Phrase>> found(shards);
+        parallel_for(shards, threads_, [&](std::size_t shard) {
+            PairMap pairs(itemCount / shards / 4);
+            for (const Slice& slice : slices_) {
+                std::size_t begin = 0;
+                for (std::size_t k = 0; k < slice.ends.size(); begin = slice.ends[k], ++k) {
+                    const std::vector<std::uint32_t>& items = slice.items;
+                    for (std::size_t i = begin; i + 1 < slice.ends[k]; ++i) {
+                        const std::uint64_t key = PairMap::key(items[i], items[i + 1]);
+                        if (shard_of(key) == shard)
+                            ++pairs.at(key);
+                    }
                 }
-                sampled += slice.ends[k] - begin;
             }
-        }
-        std::vector<Phrase> phrases;
-        if (sampled == 0)
-            return phrases;
-        const double scale = sampleScale_;
-        const double n = static_cast<double>(sampled);
-        pairs.for_each([&](std::uint64_t key, std::uint32_t count) {
-            const auto a = static_cast<std::uint32_t>(key >> 32);
-            const auto b = static_cast<std::uint32_t>(key);
-            const std::size_t len = bytes_[a].size() + bytes_[b].size();
-            const double c = count;
-            if (c * scale < kMinPhraseCount || len > kMaxPhrase)
-                return;
-            // Two codes become one.
-            const double saving =
-                scale * c * (std::log2(n / freq[a]) + std::log2(n / freq[b]) - std::log2(n / c)) -
-                8.0 * static_cast<double>(len + 2);
-            if (saving > 0)
-                phrases.push_back({a, b, saving / static_cast<double>(len + 2)});
+            const double scale = sampleScale_;
+            pairs.for_each([&](std::uint64_t key, std::uint32_t count) {
+                const auto a = static_cast<std::uint32_t>(key >> 32);
+                const auto b = static_cast<std::uint32_t>(key);
+                const std::size_t len = bytes_[a].size() + bytes_[b].size();
+                const double c = count;
+                if (c * scale < kMinPhraseCount || len > kMaxPhrase)
+                    return;
+                // Two codes become one.
+                const double saving = scale * c *
+                                          (std::log2(sampled / freq[a]) +
+                                           std::log2(sampled / freq[b]) - std::log2(sampled / c)) -
+                                      8.0 * static_cast<double>(len + 2);
+                if (saving > 0)
+                    found[shard].push_back({a, b, saving / static_cast<double>(len + 2)});
+            });
         });
+        std::vector<Phrase> phrases;
+        for (std::vector<Phrase>& f : found) {
+            phrases.insert(phrases.end(), f.begin(), f.end());
+            std::vector<Phrase>().swap(f);
+        }
         std::sort(phrases.begin(), phrases.end(), [](const Phrase& x, const Phrase& y) {
             return x.density != y.density ? x.density > y.density
                                           : PairMap::key(x.a, x.b) < PairMap::key(y.a, y.b);
@@ -370,7 +368,7 @@ class VocabularyBuilder {
         std::vector<std::vector<std::uint32_t>> spell(bytes_.size());
         for (std::size_t w = evict_; w < words_.size(); ++w)
             if (!alive_[words_[w]] && spell[words_[w]].empty())
-                spell_out(units_[wordUnit_[words_[w]]], spell[words_[w]]);
+                spell_out(unitIndex_.key(wordUnit_[words_[w]]), spell[words_[w]]);
         parallel_for(slices_.size(), threads_, [&](std::size_t c) {
             Slice& slice = slices_[c];
             std::vector<std::uint32_t> next;
@@ -420,10 +418,12 @@ class VocabularyBuilder {
     }
 
     // Cuts `text` into the tokens of `trie` whose costs add up least,
-    // calling f(token) for each in order. `best` and `via` are scratch.
+    // calling f(token) for each in order. `nodeCost` is the cost of the
+    // token that ends at each node of the trie (kNone for none); `best`,
+    // `via` and `back` are scratch.
     template <typename F>
     static void cut_text(const std::string& text, const TokenTrie& trie,
-                         const std::vector<std::uint32_t>& cost,
+                         const std::vector<std::uint32_t>& nodeCost,
                          const std::vector<std::uint8_t>& length, std::vector<std::uint64_t>& best,
                          std::vector<std::uint16_t>& via, std::vector<std::uint16_t>& back, F&& f) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -435,10 +435,10 @@ class VocabularyBuilder {
             const std::uint64_t here = best[i];
             std::uint32_t node = trie.child(0, p[i]);
             for (std::size_t j = i + 1;; ++j) {
-                const std::uint32_t t = trie.token(node);
-                if (t != TokenTrie::kNone && here + cost[t] < best[j]) {
-                    best[j] = here + cost[t];
-                    via[j] = static_cast<std::uint16_t>(t);
+                const std::uint32_t c = nodeCost[node];
+                if (c != TokenTrie::kNone && here + c < best[j]) {
+                    best[j] = here + c;
+                    via[j] = static_cast<std::uint16_t>(trie.token(node));
                 }
                 if (j == n || (node = trie.child(node, p[j])) == TokenTrie::kNone)
                     break;
@@ -473,7 +473,6 @@ class VocabularyBuilder {
         }
         unitIndex_ = UnitMap();
         live_ = UnitMap();
-        std::vector<std::string_view>().swap(units_);
         std::vector<std::uint8_t> length(live.size());
         std::size_t tableBytes = 0;
         for (std::uint32_t k = 0; k < live.size(); ++k) {
@@ -492,6 +491,11 @@ class VocabularyBuilder {
         std::vector<Cut> cuts(slices_.size());
         for (int pass = 0; pass < 2; ++pass) {
             const std::vector<std::uint32_t> cost = costs_of(freq);
+            std::vector<std::uint32_t> nodeCost(trie.node_count());
+            for (std::uint32_t node = 0; node < nodeCost.size(); ++node) {
+                const std::uint32_t t = trie.token(node);
+                nodeCost[node] = t == TokenTrie::kNone ? TokenTrie::kNone : cost[t];
+            }
             const bool keep = pass == 1;
             parallel_for(slices_.size(), threads_, [&](std::size_t c) {
                 Cut& cut = cuts[c];
@@ -501,11 +505,12 @@ class VocabularyBuilder {
                 for (std::size_t e = slices_[c].from; e < slices_[c].to; ++e) {
                     if (!keep && e % kFirstCutStride != 0)
                         continue;
-                    cut_text(texts_[e], trie, cost, length, best, via, back, [&](std::uint16_t t) {
-                        ++cut.freq[t];
-                        if (keep)
-                            cut.items.push_back(t);
-                    });
+                    cut_text(texts_[e], trie, nodeCost, length, best, via, back,
+                             [&](std::uint16_t t) {
+                                 ++cut.freq[t];
+                                 if (keep)
+                                     cut.items.push_back(t);
+                             });
                     if (keep)
                         cut.ends.push_back(cut.items.size());
                 }
@@ -546,9 +551,7 @@ class VocabularyBuilder {
     const unsigned threads_;
 
     // Units: distinct byte strings of the texts, and the texts as units.
-    UnitMap unitIndex_;  // unit to its index + 1
-    std::vector<std::string_view> units_;
-    std::vector<std::uint32_t> unitCount_;
+    UnitMap unitIndex_;           // unit to its count, numbering the units
     std::size_t streamSize_ = 0;  // units in all the texts
 
     // The entries in slices, each with its texts cut into tokens.

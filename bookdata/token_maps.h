@@ -12,55 +12,57 @@
 
 namespace quillon::text_vocab {
 
-// Open-addressing map from byte strings (views into the entry texts) to a
-// 32-bit value.
+// Map from byte strings (views into the entry texts) to a 32-bit value,
+// numbering its keys densely in the order they were first added. The open-
+// addressing slots hold only a key's hash and number, so that the table
+// stays small; the keys and values lie in arrays by number.
 class UnitMap {
   public:
     static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
 
-    explicit UnitMap(std::size_t expected = 1u << 15) {
-        std::size_t size = 1u << 16;
+    explicit UnitMap(std::size_t expected = 1u << 10) {
+        std::size_t size = 1u << 10;
         while (size < 2 * expected)
             size *= 2;
         slots_.resize(size);
     }
 
+    // The value of `key`, added as 0 when absent.
     std::uint32_t& at(std::string_view key) {
-        if (2 * (used_ + 1) > slots_.size())
-            grow();
-        const std::uint64_t h = hash(key);
+        const std::uint32_t h = hash(key);
         Slot& s = probe(key, h);
-        if (!s.key) {
-            s.key = key.data();
-            s.len = static_cast<std::uint32_t>(key.size());
-            s.hash = h;
-            s.value = 0;
-            ++used_;
-        }
-        return s.value;
+        if (s.number != 0)
+            return values_[s.number - 1];
+        keys_.push_back(key);
+        values_.push_back(0);
+        s = {h, static_cast<std::uint32_t>(keys_.size())};
+        if (2 * keys_.size() > slots_.size())
+            grow();
+        return values_.back();
     }
 
+    // The value of `key`, or kAbsent.
     std::uint32_t find(std::string_view key) const {
+        const std::uint32_t n = number(key);
+        return n == kAbsent ? kAbsent : values_[n];
+    }
+    // The number of `key` (from 0, in the order keys were added), or kAbsent.
+    std::uint32_t number(std::string_view key) const {
         const Slot& s = const_cast<UnitMap*>(this)->probe(key, hash(key));
-        return s.key ? s.value : kAbsent;
+        return s.number == 0 ? kAbsent : s.number - 1;
     }
 
-    template <typename F>
-    void for_each(F&& f) {
-        for (Slot& s : slots_)
-            if (s.key)
-                f(std::string_view(s.key, s.len), s.value);
-    }
+    std::size_t size() const { return keys_.size(); }
+    std::string_view key(std::size_t n) const { return keys_[n]; }
+    std::uint32_t value(std::size_t n) const { return values_[n]; }
 
   private:
     struct Slot {
-        std::uint64_t hash = 0;
-        const char* key = nullptr;
-        std::uint32_t len = 0;
-        std::uint32_t value = 0;
+        std::uint32_t hash = 0;
+        std::uint32_t number = 0;  // the key's number + 1; 0: empty
     };
 
-    static std::uint64_t hash(std::string_view key) {
+    static std::uint32_t hash(std::string_view key) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
         std::size_t i = 0;
         for (; i + 8 <= key.size(); i += 8) {
@@ -77,21 +79,20 @@ class UnitMap {
         h ^= h >> 29;
         h *= 0xC4CEB9FE1A85EC53ull;
         h ^= h >> 32;
-        return h;
+        return static_cast<std::uint32_t>(h);
     }
 
-    static bool same(const Slot& s, std::string_view key, std::uint64_t h) {
-        if (s.hash != h || s.len != key.size())
-            return false;
-        return std::memcmp(s.key, key.data(), key.size()) == 0;
-    }
-
-    Slot& probe(std::string_view key, std::uint64_t h) {
+    Slot& probe(std::string_view key, std::uint32_t h) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& s = slots_[i];
-            if (!s.key || same(s, key, h))
+            if (s.number == 0)
                 return s;
+            if (s.hash == h) {
+                const std::string_view k = keys_[s.number - 1];
+                if (k.size() == key.size() && std::memcmp(k.data(), key.data(), k.size()) == 0)
+                    return s;
+            }
         }
     }
 
@@ -100,17 +101,18 @@ class UnitMap {
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& s : old) {
-            if (!s.key)
+            if (s.number == 0)
                 continue;
             std::size_t i = s.hash & mask;
-            while (slots_[i].key)
+            while (slots_[i].number != 0)
                 i = (i + 1) & mask;
             slots_[i] = s;
         }
     }
 
     std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    std::vector<std::string_view> keys_;
+    std::vector<std::uint32_t> values_;
 };
 
 // Open-addressing counter keyed by a pair of token ids.
@@ -242,6 +244,7 @@ class TokenTrie {
     }
     // The token that ends at `node`, or kNone.
     std::uint32_t token(std::uint32_t node) const { return token_[node]; }
+    std::size_t node_count() const { return token_.size(); }
 
   private:
     struct Slot {

@@ -250,6 +250,7 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
         }
         display[i] = ImportCollector::headword_of(headwords[i]);
     });
+    std::vector<std::string>().swap(headwords);
     // The text of line i with its lead spelt so.
     auto led = [&](std::size_t i, std::string_view text) {
         if (leads[i].empty())
@@ -321,6 +322,8 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
         shaped[i] = ImportCollector::shape(display[i].display, text, TextShape::Paragraphs);
         shaped[i].changes = changes;
     });
+    std::vector<std::string>().swap(leads);
+    std::vector<std::string_view>().swap(texts);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const IndexLine& l = lines[i];
         if (is_database_entry(l.headword))
@@ -340,6 +343,11 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
         collector.count_changes(*entry, shaped[i].changes);
         collector.add_shaped(*entry, std::move(shaped[i]));
     }
+    // What the lines needed goes before the twins are merged.
+    std::vector<ImportCollector::Shaped>().swap(shaped);
+    std::vector<ImportCollector::Headword>().swap(display);
+    std::vector<IndexLine>().swap(lines);
+    std::vector<std::size_t>().swap(ownerOf);
     collector.merge_case_twins();
     return Status::ok();
 }
