@@ -277,26 +277,33 @@ class VocabularyBuilder {
         const auto sampled = static_cast<double>(itemCount);
         if (itemCount == 0)
             return {};
-        // The pairs are counted in shards by their hash, each shard on one
-        // thread that reads the whole sample, so that only a few shards'
-        // tables are held at a time.
+        // The pairs are counted in shards by their hash: each slice sorts
+        // its pairs into the shards, then each shard is counted on one
+        // thread, taking the slices in order.
         const std::size_t shards = std::size_t{std::max(1u, threads_)} * kPairShardsPerThread;
-        auto shard_of = [shards](std::uint64_t key) {
-            return static_cast<std::size_t>(((key * 0x9E3779B97F4A7C15ull) >> 40) * shards >> 24);
-        };
+        std::vector<std::vector<std::uint64_t>> byShard(slices_.size() * shards);
+        parallel_for(slices_.size(), threads_, [&](std::size_t c) {
+            const Slice& slice = slices_[c];
+            std::size_t begin = 0;
+            for (std::size_t k = 0; k < slice.ends.size(); begin = slice.ends[k], ++k) {
+                for (std::size_t i = begin; i + 1 < slice.ends[k]; ++i) {
+                    const std::uint64_t key = PairMap::key(slice.items[i], slice.items[i + 1]);
+                    const auto shard = static_cast<std::size_t>(
+                        ((key * 0x9E3779B97F4A7C15ull) >> 40) * shards >> 24);
+                    byShard[c * shards + shard].push_back(key);
+                }
+            }
+        });
         std::vector<std::vector<Phrase>> found(shards);
         parallel_for(shards, threads_, [&](std::size_t shard) {
-            PairMap pairs(itemCount / shards / 4);
-            for (const Slice& slice : slices_) {
-                std::size_t begin = 0;
-                for (std::size_t k = 0; k < slice.ends.size(); begin = slice.ends[k], ++k) {
-                    const std::vector<std::uint32_t>& items = slice.items;
-                    for (std::size_t i = begin; i + 1 < slice.ends[k]; ++i) {
-                        const std::uint64_t key = PairMap::key(items[i], items[i + 1]);
-                        if (shard_of(key) == shard)
-                            ++pairs.at(key);
-                    }
-                }
+            std::size_t keys = 0;
+            for (std::size_t c = 0; c < slices_.size(); ++c)
+                keys += byShard[c * shards + shard].size();
+            PairMap pairs(keys / 2);
+            for (std::size_t c = 0; c < slices_.size(); ++c) {
+                for (std::uint64_t key : byShard[c * shards + shard])
+                    ++pairs.at(key);
+                std::vector<std::uint64_t>().swap(byShard[c * shards + shard]);
             }
             const double scale = sampleScale_;
             pairs.for_each([&](std::uint64_t key, std::uint32_t count) {
@@ -417,13 +424,11 @@ class VocabularyBuilder {
         return cost;
     }
 
-    // Cuts `text` into the tokens of `trie` whose costs add up least,
-    // calling f(token) for each in order. `nodeCost` is the cost of the
-    // token that ends at each node of the trie (kNone for none); `best`,
-    // `via` and `back` are scratch.
+    // Cuts `text` into the tokens of `trie` whose costs (set_costs) add up
+    // least, calling f(token) for each in order. `best`, `via` and `back`
+    // are scratch.
     template <typename F>
     static void cut_text(const std::string& text, const TokenTrie& trie,
-                         const std::vector<std::uint32_t>& nodeCost,
                          const std::vector<std::uint8_t>& length, std::vector<std::uint64_t>& best,
                          std::vector<std::uint16_t>& via, std::vector<std::uint16_t>& back, F&& f) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -433,14 +438,15 @@ class VocabularyBuilder {
         best[0] = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint64_t here = best[i];
-            std::uint32_t node = trie.child(0, p[i]);
+            std::uint32_t step = trie.step(0, p[i]);
             for (std::size_t j = i + 1;; ++j) {
-                const std::uint32_t c = nodeCost[node];
-                if (c != TokenTrie::kNone && here + c < best[j]) {
+                const std::uint32_t c = TokenTrie::cost_of(step);
+                if (c != TokenTrie::kNoCost && here + c < best[j]) {
                     best[j] = here + c;
-                    via[j] = static_cast<std::uint16_t>(trie.token(node));
+                    via[j] = static_cast<std::uint16_t>(trie.token(TokenTrie::node_of(step)));
                 }
-                if (j == n || (node = trie.child(node, p[j])) == TokenTrie::kNone)
+                if (j == n ||
+                    (step = trie.step(TokenTrie::node_of(step), p[j])) == TokenTrie::kNone)
                     break;
             }
         }
@@ -490,12 +496,7 @@ class VocabularyBuilder {
         };
         std::vector<Cut> cuts(slices_.size());
         for (int pass = 0; pass < 2; ++pass) {
-            const std::vector<std::uint32_t> cost = costs_of(freq);
-            std::vector<std::uint32_t> nodeCost(trie.node_count());
-            for (std::uint32_t node = 0; node < nodeCost.size(); ++node) {
-                const std::uint32_t t = trie.token(node);
-                nodeCost[node] = t == TokenTrie::kNone ? TokenTrie::kNone : cost[t];
-            }
+            trie.set_costs(costs_of(freq));
             const bool keep = pass == 1;
             parallel_for(slices_.size(), threads_, [&](std::size_t c) {
                 Cut& cut = cuts[c];
@@ -505,12 +506,11 @@ class VocabularyBuilder {
                 for (std::size_t e = slices_[c].from; e < slices_[c].to; ++e) {
                     if (!keep && e % kFirstCutStride != 0)
                         continue;
-                    cut_text(texts_[e], trie, nodeCost, length, best, via, back,
-                             [&](std::uint16_t t) {
-                                 ++cut.freq[t];
-                                 if (keep)
-                                     cut.items.push_back(t);
-                             });
+                    cut_text(texts_[e], trie, length, best, via, back, [&](std::uint16_t t) {
+                        ++cut.freq[t];
+                        if (keep)
+                            cut.items.push_back(t);
+                    });
                     if (keep)
                         cut.ends.push_back(cut.items.size());
                 }

@@ -7,15 +7,17 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillon::text_vocab {
 
-// Map from byte strings (views into the entry texts) to a 32-bit value,
-// numbering its keys densely in the order they were first added. The open-
-// addressing slots hold only a key's hash and number, so that the table
-// stays small; the keys and values lie in arrays by number.
+// Map from byte strings to a 32-bit value, numbering its keys densely in
+// the order they were first added. The open-addressing slots hold only a
+// key's hash and number, so that the table stays small; the keys (copied
+// one after another into the map's own bytes, where lookups compare them
+// without reaching back into the texts) and values lie in arrays by number.
 class UnitMap {
   public:
     static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
@@ -33,7 +35,9 @@ class UnitMap {
         Slot& s = probe(key, h);
         if (s.number != 0)
             return values_[s.number - 1];
-        keys_.push_back(key);
+        keys_.push_back(
+            {static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(key.size())});
+        bytes_.append(key);
         values_.push_back(0);
         s = {h, static_cast<std::uint32_t>(keys_.size())};
         if (2 * keys_.size() > slots_.size())
@@ -53,7 +57,10 @@ class UnitMap {
     }
 
     std::size_t size() const { return keys_.size(); }
-    std::string_view key(std::size_t n) const { return keys_[n]; }
+    // Key n, valid until the next key is added.
+    std::string_view key(std::size_t n) const {
+        return std::string_view(bytes_).substr(keys_[n].offset, keys_[n].length);
+    }
     std::uint32_t value(std::size_t n) const { return values_[n]; }
 
   private:
@@ -89,8 +96,9 @@ class UnitMap {
             if (s.number == 0)
                 return s;
             if (s.hash == h) {
-                const std::string_view k = keys_[s.number - 1];
-                if (k.size() == key.size() && std::memcmp(k.data(), key.data(), k.size()) == 0)
+                const Key k = keys_[s.number - 1];
+                if (k.length == key.size() &&
+                    std::memcmp(bytes_.data() + k.offset, key.data(), key.size()) == 0)
                     return s;
             }
         }
@@ -110,8 +118,13 @@ class UnitMap {
         }
     }
 
+    struct Key {
+        std::uint32_t offset, length;
+    };
+
     std::vector<Slot> slots_;
-    std::vector<std::string_view> keys_;
+    std::vector<Key> keys_;
+    std::string bytes_;
     std::vector<std::uint32_t> values_;
 };
 
@@ -201,22 +214,29 @@ class PairMap {
 // The tokens as a trie over their bytes, for cutting text into the tokens
 // that match at each position. Node 0 is the root and node 1 + b its child
 // by byte b; the edges of those 256 nodes are a table, deeper ones a hash
-// of the node and the byte.
+// of the node and the byte. A step along an edge gives the node reached and
+// the cost of the token that ends there (set_costs), packed in one word, so
+// that a walk reads one word per byte.
 class TokenTrie {
   public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // A step's cost when no token ends at its node, and the highest cost.
+    static constexpr std::uint32_t kNoCost = 0x7FFF;
 
     explicit TokenTrie(std::size_t bytes) : token_(257, kNone), second_(256 * 256, kNone) {
         std::size_t size = 1024;
         while (size < 2 * bytes)
             size *= 2;
         slots_.assign(size, Slot{});
+        for (std::uint32_t b = 0; b < 256; ++b)
+            root_[b] = pack(1 + b, kNoCost);
     }
 
     void add(std::string_view bytes, std::uint32_t token) {
         std::uint32_t node = 0;
         for (char c : bytes) {
-            std::uint32_t next = child(node, static_cast<std::uint8_t>(c));
+            const std::uint32_t step = this->step(node, static_cast<std::uint8_t>(c));
+            std::uint32_t next = step == kNone ? kNone : node_of(step);
             if (next == kNone) {
                 next = static_cast<std::uint32_t>(token_.size());
                 token_.push_back(kNone);
@@ -227,57 +247,82 @@ class TokenTrie {
         token_[node] = token;
     }
 
-    // The node reached from `node` by byte `b`, or kNone.
-    std::uint32_t child(std::uint32_t node, std::uint8_t b) const {
+    // Sets each step's cost to cost[token] of the token at its node, at
+    // most kNoCost - 1.
+    void set_costs(const std::vector<std::uint32_t>& cost) {
+        auto cost_of = [&](std::uint32_t step) {
+            const std::uint32_t t = token_[node_of(step)];
+            return pack(node_of(step), t == kNone ? kNoCost : std::min(cost[t], kNoCost - 1));
+        };
+        for (std::uint32_t& s : root_)
+            s = cost_of(s);
+        for (std::uint32_t& s : second_)
+            if (s != kNone)
+                s = cost_of(s);
+        for (Slot& s : slots_)
+            if (s.key != kNone)
+                s.step = cost_of(s.step);
+    }
+
+    // The step from `node` by byte `b`, or kNone.
+    std::uint32_t step(std::uint32_t node, std::uint8_t b) const {
         if (node == 0)
-            return 1u + b;
+            return root_[b];
         if (node <= 256)
             return second_[((node - 1) << 8) | b];
         const std::uint32_t key = (node << 8) | b;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = (key * 0x9E3779B1u) >> 8 & mask;; i = (i + 1) & mask) {
             if (slots_[i].key == key)
-                return slots_[i].child;
+                return slots_[i].step;
             if (slots_[i].key == kNone)
                 return kNone;
         }
     }
+    static std::uint32_t node_of(std::uint32_t step) { return step >> 15; }
+    static std::uint32_t cost_of(std::uint32_t step) { return step & kNoCost; }
+
     // The token that ends at `node`, or kNone.
     std::uint32_t token(std::uint32_t node) const { return token_[node]; }
-    std::size_t node_count() const { return token_.size(); }
 
   private:
     struct Slot {
         std::uint32_t key = kNone;
-        std::uint32_t child = kNone;
+        std::uint32_t step = kNone;
     };
+
+    // Nodes number at most 257 + 65,535 bytes of tokens, within 17 bits.
+    static std::uint32_t pack(std::uint32_t node, std::uint32_t cost) {
+        return (node << 15) | cost;
+    }
 
     void link(std::uint32_t node, std::uint8_t b, std::uint32_t next) {
         if (node <= 256) {
-            second_[((node - 1) << 8) | b] = next;
+            second_[((node - 1) << 8) | b] = pack(next, kNoCost);
             return;
         }
         if (2 * ++edges_ > slots_.size())
             grow();
-        insert((node << 8) | b, next);
+        insert((node << 8) | b, pack(next, kNoCost));
     }
-    void insert(std::uint32_t key, std::uint32_t child) {
+    void insert(std::uint32_t key, std::uint32_t step) {
         const std::size_t mask = slots_.size() - 1;
         std::size_t i = (key * 0x9E3779B1u) >> 8 & mask;
         while (slots_[i].key != kNone)
             i = (i + 1) & mask;
-        slots_[i] = {key, child};
+        slots_[i] = {key, step};
     }
     void grow() {
         std::vector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
         for (const Slot& s : old)
             if (s.key != kNone)
-                insert(s.key, s.child);
+                insert(s.key, s.step);
     }
 
     std::vector<std::uint32_t> token_;
-    std::vector<std::uint32_t> second_;  // edges of nodes 1 to 256
+    std::array<std::uint32_t, 256> root_;
+    std::vector<std::uint32_t> second_;  // steps from nodes 1 to 256
     std::vector<Slot> slots_;
     std::size_t edges_ = 0;
 };
