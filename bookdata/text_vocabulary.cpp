@@ -278,32 +278,40 @@ class VocabularyBuilder {
         if (itemCount == 0)
             return {};
         // The pairs are counted in shards by their hash: each slice sorts
-        // its pairs into the shards, then each shard is counted on one
-        // thread, taking the slices in order.
+        // the places of its pairs into the shards (counting them first, so
+        // that each list takes only its room), then each shard is counted
+        // on one thread, taking the slices in order.
         const std::size_t shards = std::size_t{std::max(1u, threads_)} * kPairShardsPerThread;
-        std::vector<std::vector<std::uint64_t>> byShard(slices_.size() * shards);
-        parallel_for(slices_.size(), threads_, [&](std::size_t c) {
-            const Slice& slice = slices_[c];
+        auto shard_of = [shards](std::uint64_t key) {
+            return static_cast<std::size_t>(((key * 0x9E3779B97F4A7C15ull) >> 40) * shards >> 24);
+        };
+        auto pairs_of = [](const Slice& slice, auto&& f) {
             std::size_t begin = 0;
-            for (std::size_t k = 0; k < slice.ends.size(); begin = slice.ends[k], ++k) {
-                for (std::size_t i = begin; i + 1 < slice.ends[k]; ++i) {
-                    const std::uint64_t key = PairMap::key(slice.items[i], slice.items[i + 1]);
-                    const auto shard = static_cast<std::size_t>(
-                        ((key * 0x9E3779B97F4A7C15ull) >> 40) * shards >> 24);
-                    byShard[c * shards + shard].push_back(key);
-                }
-            }
+            for (std::size_t k = 0; k < slice.ends.size(); begin = slice.ends[k], ++k)
+                for (std::size_t i = begin; i + 1 < slice.ends[k]; ++i)
+                    f(i, PairMap::key(slice.items[i], slice.items[i + 1]));
+        };
+        std::vector<std::vector<std::uint32_t>> byShard(slices_.size() * shards);
+        parallel_for(slices_.size(), threads_, [&](std::size_t c) {
+            std::vector<std::size_t> count(shards, 0);
+            pairs_of(slices_[c], [&](std::size_t, std::uint64_t key) { ++count[shard_of(key)]; });
+            for (std::size_t shard = 0; shard < shards; ++shard)
+                byShard[c * shards + shard].reserve(count[shard]);
+            pairs_of(slices_[c], [&](std::size_t i, std::uint64_t key) {
+                byShard[c * shards + shard_of(key)].push_back(static_cast<std::uint32_t>(i));
+            });
         });
         std::vector<std::vector<Phrase>> found(shards);
         parallel_for(shards, threads_, [&](std::size_t shard) {
             std::size_t keys = 0;
             for (std::size_t c = 0; c < slices_.size(); ++c)
                 keys += byShard[c * shards + shard].size();
-            PairMap pairs(keys / 2);
+            PairMap pairs(keys / 4);
             for (std::size_t c = 0; c < slices_.size(); ++c) {
-                for (std::uint64_t key : byShard[c * shards + shard])
-                    ++pairs.at(key);
-                std::vector<std::uint64_t>().swap(byShard[c * shards + shard]);
+                const std::vector<std::uint32_t>& items = slices_[c].items;
+                for (std::uint32_t i : byShard[c * shards + shard])
+                    ++pairs.at(PairMap::key(items[i], items[i + 1]));
+                std::vector<std::uint32_t>().swap(byShard[c * shards + shard]);
             }
             const double scale = sampleScale_;
             pairs.for_each([&](std::uint64_t key, std::uint32_t count) {
