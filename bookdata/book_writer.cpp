@@ -153,6 +153,34 @@ Status check_entry_text(std::string_view headword, std::string_view text) {
     return Status::ok();
 }
 
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+struct Failure {
+    std::size_t index = kNone;
+    Status status;
+};
+
+// The first i below `count` for which check(i) fails, checked in slices on
+// several threads for a large book.
+template <typename F>
+Failure first_failure(std::size_t count, F&& check) {
+    constexpr std::size_t kPerThread = 16384;
+    const unsigned threads = worker_threads(count / kPerThread, 8);
+    std::vector<Failure> failed(threads);
+    parallel_for(threads, threads, [&](std::size_t t) {
+        for (std::size_t i = count * t / threads; i < count * (t + 1) / threads; ++i) {
+            if (Status s = check(i); !s) {
+                failed[t] = {i, std::move(s)};
+                return;
+            }
+        }
+    });
+    for (Failure& f : failed)
+        if (f.index != kNone)
+            return std::move(f);
+    return {};
+}
+
 void write_info(ByteWriter& w, const BookInfo& info, const std::array<std::string, 66>& labels) {
     w.u16le(info.wordA);
     w.u16le(info.wordB);
@@ -201,11 +229,9 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     progress("encoding keys");
     const CollationTables* tables = indexOptions.version == 2 ? indexOptions.collation : nullptr;
     std::vector<std::string> keys(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto encode = [&](std::size_t i) {
         const std::string& headword = entries[i].headword;
         auto fail = [&](const std::string& what) {
-            if (stats)
-                stats->failedEntry = i;
             return Status::error("headword " + quoted(headword) + ": " + what);
         };
         for (char c : headword)
@@ -219,6 +245,12 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
         std::string back = tables ? decode_key_v2(*tables, keys[i]) : decode_key_v1(keys[i]);
         if (back != headword)
             return fail("cannot be stored: it would read back as " + quoted(back));
+        return Status::ok();
+    };
+    if (Failure f = first_failure(entries.size(), encode); f.index != kNone) {
+        if (stats)
+            stats->failedEntry = f.index;
+        return f.status;
     }
 
     progress("sorting");
@@ -242,31 +274,15 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
         texts.push_back(std::move(entries[i].text));
         firstOf.push_back(i);
     }
-    // The entries are checked in slices on several threads; the first
-    // entry that fails is the one reported.
-    {
-        constexpr std::size_t kEntriesPerThread = 16384;
-        const unsigned threads = worker_threads(texts.size() / kEntriesPerThread, 8);
-        std::vector<std::size_t> failed(threads, texts.size());
-        std::vector<Status> failure(threads, Status::ok());
-        parallel_for(threads, threads, [&](std::size_t t) {
-            const std::size_t from = texts.size() * t / threads;
-            const std::size_t to = texts.size() * (t + 1) / threads;
-            for (std::size_t i = from; i < to; ++i) {
-                if (Status s = check_entry_text(entries[firstOf[i]].headword, texts[i]); !s) {
-                    failed[t] = i;
-                    failure[t] = std::move(s);
-                    return;
-                }
-            }
-        });
-        for (unsigned t = 0; t < threads; ++t) {
-            if (failed[t] < texts.size()) {
-                if (stats)
-                    stats->failedEntry = firstOf[failed[t]];
-                return failure[t];
-            }
-        }
+    if (Failure f = first_failure(texts.size(),
+                                  [&](std::size_t i) {
+                                      return check_entry_text(entries[firstOf[i]].headword,
+                                                              texts[i]);
+                                  });
+        f.index != kNone) {
+        if (stats)
+            stats->failedEntry = firstOf[f.index];
+        return f.status;
     }
 
     // The index and the text do not depend on each other: the index is
