@@ -24,10 +24,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 #include "bookdata/book_file.h"
 #include "bookdata/byte_writer.h"
 #include "bookdata/latin_collation.h"
+#include "bookdata/parallel_for.h"
 
 namespace quillon {
 
@@ -146,6 +148,34 @@ Status check_entry_text(std::string_view headword, std::string_view text) {
     return Status::ok();
 }
 
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+struct Failure {
+    std::size_t index = kNone;
+    Status status;
+};
+
+// The first i below `count` for which check(i) fails, checked in slices on
+// several threads for a large book.
+template <typename F>
+Failure first_failure(std::size_t count, F&& check) {
+    constexpr std::size_t kPerThread = 16384;
+    const unsigned threads = worker_threads(count / kPerThread, 8);
+    std::vector<Failure> failed(threads);
+    parallel_for(threads, threads, [&](std::size_t t) {
+        for (std::size_t i = count * t / threads; i < count * (t + 1) / threads; ++i) {
+            if (Status s = check(i); !s) {
+                failed[t] = {i, std::move(s)};
+                return;
+            }
+        }
+    });
+    for (Failure& f : failed)
+        if (f.index != kNone)
+            return std::move(f);
+    return {};
+}
+
 void write_info(ByteWriter& w, const BookInfo& info, const std::array<std::string, 66>& labels) {
     w.u16le(info.wordA);
     w.u16le(info.wordB);
@@ -194,11 +224,9 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     progress("encoding keys");
     const CollationTables* tables = indexOptions.version == 2 ? indexOptions.collation : nullptr;
     std::vector<std::string> keys(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto encode = [&](std::size_t i) {
         const std::string& headword = entries[i].headword;
         auto fail = [&](const std::string& what) {
-            if (stats)
-                stats->failedEntry = i;
             return Status::error("headword " + quoted(headword) + ": " + what);
         };
         for (char c : headword)
@@ -212,6 +240,12 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
         std::string back = tables ? decode_key_v2(*tables, keys[i]) : decode_key_v1(keys[i]);
         if (back != headword)
             return fail("cannot be stored: it would read back as " + quoted(back));
+        return Status::ok();
+    };
+    if (Failure f = first_failure(entries.size(), encode); f.index != kNone) {
+        if (stats)
+            stats->failedEntry = f.index;
+        return f.status;
     }
 
     progress("sorting");
@@ -235,19 +269,26 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
         texts.push_back(std::move(entries[i].text));
         firstOf.push_back(i);
     }
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (Status s = check_entry_text(entries[firstOf[i]].headword, texts[i]); !s) {
-            if (stats)
-                stats->failedEntry = firstOf[i];
-            return s;
-        }
+    if (Failure f = first_failure(texts.size(),
+                                  [&](std::size_t i) {
+                                      return check_entry_text(entries[firstOf[i]].headword,
+                                                              texts[i]);
+                                  });
+        f.index != kNone) {
+        if (stats)
+            stats->failedEntry = firstOf[f.index];
+        return f.status;
     }
 
-    progress("writing the index");
+    // The index and the text do not depend on each other: the index is
+    // written on a thread of its own while the text section is.
+    progress("writing the index and the text");
     Result<std::vector<std::uint8_t>> index = Status::error("index section: not written");
-    if (indexOptions.pageSize != 0) {
-        index = write_index_section(sortedKeys, indexOptions);
-    } else {
+    std::thread indexThread([&] {
+        if (indexOptions.pageSize != 0) {
+            index = write_index_section(sortedKeys, indexOptions);
+            return;
+        }
         // The smallest page of kPageSizes that the index fits: larger pages
         // take fewer page first keys and fewer pages.
         for (std::uint16_t size : kPageSizes) {
@@ -256,13 +297,13 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
             if (index)
                 break;
         }
-    }
+    });
+    Result<std::vector<std::uint8_t>> text = write_text_section(texts, options.text);
+    indexThread.join();
     if (!index)
         return Status::error("index section: " + index.status().message());
     if (stats)
         stats->pageSize = indexOptions.pageSize;
-    progress("writing the text");
-    Result<std::vector<std::uint8_t>> text = write_text_section(texts, options.text);
     if (!text)
         return Status::error("text section: " + text.status().message());
     const std::size_t headwords = sortedKeys.size();

@@ -119,7 +119,7 @@ Result<TokenizedTexts> whole_text_tokens(const std::vector<std::string>& texts) 
         return limit_error("without a separator symbol every entry text is one token; these " +
                            std::to_string(out.tokens.size()) + " tokens of " +
                            std::to_string(bytes) + " bytes exceed 65,535");
-    out.items = std::move(id);
+    out.items.assign(id.begin(), id.end());
     out.entryEnds.resize(texts.size());
     std::iota(out.entryEnds.begin(), out.entryEnds.end(), std::size_t{1});
     return out;
@@ -209,12 +209,21 @@ Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::stri
     // Blocks: each entry starts where its separator (or its one symbol) is
     // written; a block takes at most `maxStarts` of them.
     const std::uint64_t maxStarts = width == 1 ? 0xFF : 0x7FFF;
+    // The code of each item, and room for the bits they take (and each
+    // block's padding), reserved ahead.
+    std::vector<CodeWord> itemCode(items);
+    std::uint64_t bits = 0;
+    for (std::uint32_t it = 0; it < items; ++it) {
+        itemCode[it] = codes[symbolOf[it]];
+        bits += freq[it] * static_cast<std::uint64_t>(itemCode[it].length);
+    }
     std::vector<std::uint8_t> data;
+    const std::uint64_t bytes = bits / 8 + 1;
+    data.reserve(bytes + (bytes / blockSize + 1) * std::min<std::uint64_t>(blockSize, 64));
     std::vector<std::uint64_t> blockStart;  // starts before each block
     BlockWriter blocks(data, blockSize);
     std::uint64_t starts = 0, startsInBlock = 0;
-    auto put = [&](std::uint32_t symbol, bool isStart) {
-        const CodeWord c = codes[symbol];
+    auto put = [&](const CodeWord c, bool isStart) {
         if (blocks.room() < static_cast<std::uint64_t>(c.length) ||
             (isStart && startsInBlock == maxStarts)) {
             blocks.new_block();
@@ -230,9 +239,9 @@ Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::stri
     std::size_t item = 0;
     for (std::size_t e = 0; e < entryTexts.size(); ++e) {
         if (withSeparator)
-            put(static_cast<std::uint32_t>(separator), true);
+            put(itemCode[tokenItems], true);
         for (bool first = true; item < tt.entryEnds[e]; ++item, first = false)
-            put(symbolOf[tt.items[item]], !withSeparator && first);
+            put(itemCode[tt.items[item]], !withSeparator && first);
     }
     blocks.finish();
     const std::uint64_t blockCount = blocks.blocks();
@@ -272,13 +281,29 @@ Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::stri
     if (recordSize > (1u << 20))
         return limit_error("a block-index group spans too many blocks; use a smaller group size");
 
-    ByteWriter c;
+    // The leading fields and token table, then the container in the same
+    // buffer, so that the coded data is copied once.
+    const bool swap = options.otherByteOrder;
+    auto u16 = [&](std::uint16_t v) { swap ? section.u16be(v) : section.u16le(v); };
+    const std::uint32_t containerOffset =
+        static_cast<std::uint32_t>(8 + 2 * ends.size() + chars.size());
     const std::uint64_t codeAt = 32;
     const std::uint64_t indexAt = codeAt + 4 + 4 * counts.size();
     const std::uint64_t dataAt = indexAt + (groups + 1) * recordSize;
     if (dataAt + data.size() > 0xFFFFFFFFu)
         return limit_error("the text container exceeds 4 GB");
-    c.bytes().reserve(dataAt + data.size());
+    section.bytes().reserve(containerOffset + dataAt + data.size());
+    if (swap)
+        section.u32be(containerOffset);
+    else
+        section.u32le(containerOffset);
+    u16(static_cast<std::uint16_t>(chars.size()));
+    u16(static_cast<std::uint16_t>(ends.size()));
+    for (std::uint16_t e : ends)
+        u16(e);
+    section.raw(chars);
+
+    ByteWriter& c = section;
     c.u32be(0x76232828);
     c.u32be(static_cast<std::uint32_t>(dataAt));
     c.u32be(static_cast<std::uint32_t>(codeAt));
@@ -290,7 +315,8 @@ Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::stri
     c.u32be(static_cast<std::uint32_t>(maxLength));
     for (std::uint32_t n : counts)
         c.u32be(n);
-    auto pad_to = [&](std::uint64_t size) { c.bytes().resize(size, 0); };
+    // Sizes from the container's start.
+    auto pad_to = [&](std::uint64_t size) { c.bytes().resize(containerOffset + size, 0); };
     c.u32be(0x00112233);
     c.u32be(static_cast<std::uint32_t>(entries));
     c.u32be(0);
@@ -309,22 +335,6 @@ Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::stri
         pad_to(indexAt + (g + 2) * recordSize);
     }
     c.raw(data);
-
-    const bool swap = options.otherByteOrder;
-    auto u16 = [&](std::uint16_t v) { swap ? section.u16be(v) : section.u16le(v); };
-    const std::uint32_t containerOffset =
-        static_cast<std::uint32_t>(8 + 2 * ends.size() + chars.size());
-    if (swap)
-        section.u32be(containerOffset);
-    else
-        section.u32le(containerOffset);
-    u16(static_cast<std::uint16_t>(chars.size()));
-    u16(static_cast<std::uint16_t>(ends.size()));
-    for (std::uint16_t e : ends)
-        u16(e);
-    section.raw(chars);
-    section.bytes().reserve(section.size() + c.size());
-    section.raw(c.bytes());
     return std::move(section.bytes());
 }
 

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <thread>
 
+#include "bookdata/parallel_for.h"
 #include "bookdata/token_maps.h"
 
 namespace quillon {
 namespace {
 
 using text_vocab::PairMap;
+using text_vocab::TokenTrie;
 using text_vocab::UnitMap;
 
 // Longest unit that can become a token; longer words are spelt out.
@@ -29,12 +31,18 @@ constexpr double kSpeltBitsPerByteRanking = 10.0;
 constexpr int kPhraseRounds = 4;
 constexpr std::uint32_t kMinPhraseCount = 8;
 constexpr std::size_t kMaxPhrase = 64;
-// Neighbouring pairs are counted on about this many tokens at most.
+// Neighbouring pairs are counted on about this many tokens at most, in
+// this many shards per thread.
 constexpr std::size_t kPairSample = 1'500'000;
+constexpr std::size_t kPairShardsPerThread = 2;
+// The first of the two last cuts, which only counts how often each token is
+// used, takes every this-many-th entry.
+constexpr std::size_t kFirstCutStride = 8;
 // Texts of this size and more are cut by several threads.
 constexpr std::size_t kParallelBytes = 4u << 20;
 constexpr unsigned kMaxThreads = 8;
-// Slices of entries per thread (see for_each_slice).
+// Slices of entries per thread: with more slices than threads, what a slice
+// holds twice while it is rewritten stays a small part of the whole.
 constexpr std::size_t kSlicesPerThread = 4;
 
 struct WordBytes {
@@ -88,30 +96,10 @@ void for_each_unit(const std::string& text, F&& f) {
     }
 }
 
-// Runs f(slice) for slices 0..count-1 on `threads` threads, each taking
-// the next slice not yet taken. With more slices than threads, what a
-// slice holds twice while it is rewritten stays a small part of the whole.
-template <typename F>
-void for_each_slice(std::size_t count, unsigned threads, F&& f) {
-    if (threads <= 1 || count <= 1) {
-        for (std::size_t k = 0; k < count; ++k)
-            f(k);
-        return;
-    }
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < std::min<std::size_t>(threads, count); ++t)
-        pool.emplace_back([&] {
-            for (std::size_t k; (k = next.fetch_add(1)) < count;)
-                f(k);
-        });
-    for (std::thread& t : pool)
-        t.join();
-}
-
 // The vocabulary and the texts cut into it, built in stages: units are
-// counted, the best words chosen, the texts cut, and then a few rounds of
-// phrases join neighbouring tokens.
+// counted, the best words chosen, a sample of the texts cut, and a few
+// rounds of phrases join neighbouring tokens there. The last cut takes,
+// entry by entry, the tokens that cost the fewest bits.
 class VocabularyBuilder {
   public:
     VocabularyBuilder(const std::vector<std::string>& texts, std::size_t tokenBudget,
@@ -129,16 +117,12 @@ class VocabularyBuilder {
         count_units();
         choose_words();
         // Phrases are chosen on a sample of the entries: every stride-th
-        // one, so that about kPairSample units are counted. Only those are
-        // kept cut until the last cut, which takes all of them.
-        stride_ = std::max<std::size_t>(1, streamSize_ / kPairSample);
-        tokenize(stride_);
+        // one, so that about kPairSample units are counted.
+        sample_cut(std::max<std::size_t>(1, streamSize_ / kPairSample));
         for (int round = 0; round < kPhraseRounds; ++round)
             if (!phrase_round())
                 break;
-        if (!merges_.empty() || stride_ > 1)
-            tokenize(1);
-        return result();
+        return optimal_cut();
     }
 
   private:
@@ -147,44 +131,23 @@ class VocabularyBuilder {
     // own units first. The texts are not kept as units: each cut reads
     // them again.
     void count_units() {
-        struct Local {
-            UnitMap index;
-            std::vector<std::string_view> units;
-            std::vector<std::uint32_t> counts;
-        };
         // One part of consecutive slices per thread: the parts' units are
         // merged one after another, so fewer parts merge faster.
         const std::size_t parts = std::min<std::size_t>(std::max(1u, threads_), slices_.size());
-        std::vector<Local> locals(parts);
-        for_each_slice(parts, threads_, [&](std::size_t c) {
-            Local& l = locals[c];
+        std::vector<UnitMap> locals(parts);
+        parallel_for(parts, threads_, [&](std::size_t c) {
+            UnitMap& l = locals[c];
             const std::size_t from = slices_[slices_.size() * c / parts].from;
             const std::size_t to = slices_[slices_.size() * (c + 1) / parts - 1].to;
-            for (std::size_t e = from; e < to; ++e) {
-                for_each_unit(texts_[e], [&](std::string_view u) {
-                    std::uint32_t& d = l.index.at(u);
-                    if (d == 0) {
-                        l.units.push_back(u);
-                        l.counts.push_back(0);
-                        d = static_cast<std::uint32_t>(l.units.size());  // index + 1
-                    }
-                    ++l.counts[d - 1];
-                });
-            }
-            l.index = UnitMap();
+            for (std::size_t e = from; e < to; ++e)
+                for_each_unit(texts_[e], [&](std::string_view u) { ++l.at(u); });
         });
-        for (Local& l : locals) {
-            for (std::size_t k = 0; k < l.units.size(); ++k) {
-                std::uint32_t& d = unitIndex_.at(l.units[k]);
-                if (d == 0) {
-                    units_.push_back(l.units[k]);
-                    unitCount_.push_back(0);
-                    d = static_cast<std::uint32_t>(units_.size());
-                }
-                unitCount_[d - 1] += l.counts[k];
-                streamSize_ += l.counts[k];
+        for (UnitMap& l : locals) {
+            for (std::size_t k = 0; k < l.size(); ++k) {
+                unitIndex_.at(l.key(k)) += l.value(k);
+                streamSize_ += l.value(k);
             }
-            l = Local();
+            l = UnitMap();
         }
     }
 
@@ -207,11 +170,11 @@ class VocabularyBuilder {
             pinned_[add_token(std::string(1, static_cast<char>(b)), 1e300)] = 1;
         liveBytes_ = liveTokens_ = 256;
         const double total = static_cast<double>(streamSize_);
-        unitToken_.assign(units_.size(), UnitMap::kAbsent);
+        unitToken_.assign(unitIndex_.size(), UnitMap::kAbsent);
         std::vector<std::pair<double, std::uint32_t>> candidates;
-        for (std::uint32_t d = 0; d < units_.size(); ++d) {
-            const double count = unitCount_[d];
-            const double len = static_cast<double>(units_[d].size());
+        for (std::uint32_t d = 0; d < unitIndex_.size(); ++d) {
+            const double count = unitIndex_.value(d);
+            const double len = static_cast<double>(unitIndex_.key(d).size());
             if (len < 2 || count < 2)
                 continue;
             const double bits = std::log2(total / count);
@@ -221,32 +184,31 @@ class VocabularyBuilder {
                 candidates.push_back({rank / (len + 2), d});
         }
         std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first > b.first : units_[a.second] < units_[b.second];
+            return a.first != b.first ? a.first > b.first
+                                      : unitIndex_.key(a.second) < unitIndex_.key(b.second);
         });
         for (const auto& [d, unit] : candidates) {
             if (liveTokens_ >= tokenBudget_)
                 break;
-            if (full(units_[unit].size()))
+            if (full(unitIndex_.key(unit).size()))
                 continue;
-            unitToken_[unit] = add_token(std::string(units_[unit]), d);
+            unitToken_[unit] = add_token(std::string(unitIndex_.key(unit)), d);
             words_.push_back(unitToken_[unit]);
-            liveBytes_ += units_[unit].size();
+            liveBytes_ += unitIndex_.key(unit).size();
             ++liveTokens_;
         }
         wordUnit_.assign(bytes_.size(), UnitMap::kAbsent);
-        for (std::uint32_t d = 0; d < units_.size(); ++d)
+        for (std::uint32_t d = 0; d < unitIndex_.size(); ++d)
             if (unitToken_[d] != UnitMap::kAbsent)
                 wordUnit_[unitToken_[d]] = d;
         evict_ = words_.size();
-        spelling_.assign(units_.size(), {0, 0});
-        spelled_.assign(units_.size(), 0);
     }
 
     void collect_live() {
         live_ = UnitMap();
-        for (std::uint32_t d = 0; d < units_.size(); ++d)
+        for (std::uint32_t d = 0; d < unitIndex_.size(); ++d)
             if (unitToken_[d] != UnitMap::kAbsent)
-                live_.at(units_[d]) = unitToken_[d];
+                live_.at(unitIndex_.key(d)) = unitToken_[d];
     }
 
     // A unit that is no token, spelt out with the longest live words that
@@ -267,79 +229,33 @@ class VocabularyBuilder {
         }
     }
 
-    // Cuts the texts afresh: each unit is its word token or spelt out, then
-    // each round's phrases join neighbours, left to right within each entry.
-    // Only the entries whose number is a multiple of `keep` are cut.
-    void tokenize(std::size_t keep) {
+    // Cuts the sampled entries (those whose number is a multiple of
+    // `keep`) into units: each its word token or spelt out.
+    void sample_cut(std::size_t keep) {
         collect_live();
-        // Greedy spelling with fewer words changes only where a word it used
-        // has gone.
-        for (std::uint32_t d = 0; d < units_.size(); ++d) {
-            if (unitToken_[d] != UnitMap::kAbsent)
-                continue;
-            if (spelled_[d]) {
-                bool gone = false;
-                for (std::uint32_t k = spelling_[d].first; k < spelling_[d].second && !gone; ++k)
-                    gone = !alive_[spelt_[k]];
-                if (!gone)
-                    continue;
-            }
-            const auto from = static_cast<std::uint32_t>(spelt_.size());
-            spell_out(units_[d], spelt_);
-            spelling_[d] = {from, static_cast<std::uint32_t>(spelt_.size())};
-            spelled_[d] = 1;
-        }
-        for_each_slice(slices_.size(), threads_, [&](std::size_t c) {
+        parallel_for(slices_.size(), threads_, [&](std::size_t c) {
             Slice& slice = slices_[c];
-            std::vector<std::uint32_t>().swap(slice.items);
-            slice.ends.clear();
-            slice.cut = 0;
             std::vector<std::uint32_t>& out = slice.items;
             for (std::size_t e = slice.from; e < slice.to; ++e) {
                 if (e % keep != 0)
                     continue;
-                const std::size_t begin = out.size();
                 for_each_unit(texts_[e], [&](std::string_view u) {
                     ++slice.cut;
-                    const std::uint32_t d = unitIndex_.find(u) - 1;
+                    const std::uint32_t d = unitIndex_.number(u);
                     if (unitToken_[d] != UnitMap::kAbsent)
                         out.push_back(unitToken_[d]);
                     else
-                        out.insert(out.end(), spelt_.begin() + spelling_[d].first,
-                                   spelt_.begin() + spelling_[d].second);
+                        spell_out(u, out);
                 });
-                std::size_t end = out.size();
-                for (const PairMap& merge : merges_) {
-                    std::size_t w = begin;
-                    bool lastJoined = false;
-                    for (std::size_t i = begin; i < end; ++i) {
-                        const std::uint32_t x = out[i];
-                        if (!lastJoined && w > begin) {
-                            const std::uint32_t p = merge.join(out[w - 1], x, UnitMap::kAbsent);
-                            if (p != UnitMap::kAbsent) {
-                                out[w - 1] = p;
-                                lastJoined = true;
-                                continue;
-                            }
-                        }
-                        out[w++] = x;
-                        lastJoined = false;
-                    }
-                    end = w;
-                }
-                out.resize(end);
-                slice.ends.push_back(end);
+                slice.ends.push_back(out.size());
             }
             out.shrink_to_fit();
         });
-        if (keep > 1) {
-            // The sample stands for all entries in the proportion of units.
-            std::size_t units = 0;
-            for (const Slice& slice : slices_)
-                units += slice.cut;
-            sampleScale_ =
-                units == 0 ? 1.0 : static_cast<double>(streamSize_) / static_cast<double>(units);
-        }
+        std::size_t units = 0;
+        for (const Slice& slice : slices_)
+            units += slice.cut;
+        sampleScale_ =
+            units == 0 ? 1.0 : static_cast<double>(streamSize_) / static_cast<double>(units);
     }
 
     struct Phrase {
@@ -355,39 +271,70 @@ class VocabularyBuilder {
         for (const Slice& slice : slices_)
             itemCount += slice.items.size();
         std::vector<std::uint32_t> freq(bytes_.size(), 0);
-        PairMap pairs(std::min<std::size_t>(itemCount / 4, 1u << 20));
-        std::size_t sampled = 0;
-        for (const Slice& slice : slices_) {
+        for (const Slice& slice : slices_)
+            for (std::uint32_t id : slice.items)
+                ++freq[id];
+        const auto sampled = static_cast<double>(itemCount);
+        if (itemCount == 0)
+            return {};
+        // The pairs are counted in shards by their hash: each slice sorts
+        // the places of its pairs into the shards (counting them first, so
+        // that each list takes only its room), then each shard is counted
+        // on one thread, taking the slices in order.
+        const std::size_t shards = std::size_t{std::max(1u, threads_)} * kPairShardsPerThread;
+        auto shard_of = [shards](std::uint64_t key) {
+            return static_cast<std::size_t>(((key * 0x9E3779B97F4A7C15ull) >> 40) * shards >> 24);
+        };
+        auto pairs_of = [](const Slice& slice, auto&& f) {
             std::size_t begin = 0;
-            for (std::size_t k = 0; k < slice.ends.size(); begin = slice.ends[k], ++k) {
-                const std::vector<std::uint32_t>& items = slice.items;
-                for (std::size_t i = begin; i < slice.ends[k]; ++i) {
-                    ++freq[items[i]];
-                    if (i + 1 < slice.ends[k])
-                        ++pairs.at(PairMap::key(items[i], items[i + 1]));
-                }
-                sampled += slice.ends[k] - begin;
-            }
-        }
-        std::vector<Phrase> phrases;
-        if (sampled == 0)
-            return phrases;
-        const double scale = sampleScale_;
-        const double n = static_cast<double>(sampled);
-        pairs.for_each([&](std::uint64_t key, std::uint32_t count) {
-            const auto a = static_cast<std::uint32_t>(key >> 32);
-            const auto b = static_cast<std::uint32_t>(key);
-            const std::size_t len = bytes_[a].size() + bytes_[b].size();
-            const double c = count;
-            if (c * scale < kMinPhraseCount || len > kMaxPhrase)
-                return;
-            // Two codes become one.
-            const double saving =
-                scale * c * (std::log2(n / freq[a]) + std::log2(n / freq[b]) - std::log2(n / c)) -
-                8.0 * static_cast<double>(len + 2);
-            if (saving > 0)
-                phrases.push_back({a, b, saving / static_cast<double>(len + 2)});
+            for (std::size_t k = 0; k < slice.ends.size(); begin = slice.ends[k], ++k)
+                for (std::size_t i = begin; i + 1 < slice.ends[k]; ++i)
+                    f(i, PairMap::key(slice.items[i], slice.items[i + 1]));
+        };
+        std::vector<std::vector<std::uint32_t>> byShard(slices_.size() * shards);
+        parallel_for(slices_.size(), threads_, [&](std::size_t c) {
+            std::vector<std::size_t> count(shards, 0);
+            pairs_of(slices_[c], [&](std::size_t, std::uint64_t key) { ++count[shard_of(key)]; });
+            for (std::size_t shard = 0; shard < shards; ++shard)
+                byShard[c * shards + shard].reserve(count[shard]);
+            pairs_of(slices_[c], [&](std::size_t i, std::uint64_t key) {
+                byShard[c * shards + shard_of(key)].push_back(static_cast<std::uint32_t>(i));
+            });
         });
+        std::vector<std::vector<Phrase>> found(shards);
+        parallel_for(shards, threads_, [&](std::size_t shard) {
+            std::size_t keys = 0;
+            for (std::size_t c = 0; c < slices_.size(); ++c)
+                keys += byShard[c * shards + shard].size();
+            PairMap pairs(keys / 4);
+            for (std::size_t c = 0; c < slices_.size(); ++c) {
+                const std::vector<std::uint32_t>& items = slices_[c].items;
+                for (std::uint32_t i : byShard[c * shards + shard])
+                    ++pairs.at(PairMap::key(items[i], items[i + 1]));
+                std::vector<std::uint32_t>().swap(byShard[c * shards + shard]);
+            }
+            const double scale = sampleScale_;
+            pairs.for_each([&](std::uint64_t key, std::uint32_t count) {
+                const auto a = static_cast<std::uint32_t>(key >> 32);
+                const auto b = static_cast<std::uint32_t>(key);
+                const std::size_t len = bytes_[a].size() + bytes_[b].size();
+                const double c = count;
+                if (c * scale < kMinPhraseCount || len > kMaxPhrase)
+                    return;
+                // Two codes become one.
+                const double saving = scale * c *
+                                          (std::log2(sampled / freq[a]) +
+                                           std::log2(sampled / freq[b]) - std::log2(sampled / c)) -
+                                      8.0 * static_cast<double>(len + 2);
+                if (saving > 0)
+                    found[shard].push_back({a, b, saving / static_cast<double>(len + 2)});
+            });
+        });
+        std::vector<Phrase> phrases;
+        for (std::vector<Phrase>& f : found) {
+            phrases.insert(phrases.end(), f.begin(), f.end());
+            std::vector<Phrase>().swap(f);
+        }
         std::sort(phrases.begin(), phrases.end(), [](const Phrase& x, const Phrase& y) {
             return x.density != y.density ? x.density > y.density
                                           : PairMap::key(x.a, x.b) < PairMap::key(y.a, y.b);
@@ -425,20 +372,19 @@ class VocabularyBuilder {
         if (merge.empty())
             return false;
         update_stream(merge);
-        merges_.push_back(std::move(merge));
         return true;
     }
 
     // Between rounds the cut texts are brought up to date in one pass:
     // words that went are spelt out and only this round's pairs joined.
-    // The last cut is made afresh by tokenize().
+    // The last cut is made afresh by optimal_cut().
     void update_stream(const PairMap& merge) {
         collect_live();
         std::vector<std::vector<std::uint32_t>> spell(bytes_.size());
         for (std::size_t w = evict_; w < words_.size(); ++w)
             if (!alive_[words_[w]] && spell[words_[w]].empty())
-                spell_out(units_[wordUnit_[words_[w]]], spell[words_[w]]);
-        for_each_slice(slices_.size(), threads_, [&](std::size_t c) {
+                spell_out(unitIndex_.key(wordUnit_[words_[w]]), spell[words_[w]]);
+        parallel_for(slices_.size(), threads_, [&](std::size_t c) {
             Slice& slice = slices_[c];
             std::vector<std::uint32_t> next;
             next.reserve(slice.items.size());
@@ -473,38 +419,137 @@ class VocabularyBuilder {
         });
     }
 
-    // The tokens that are used (and the single bytes), numbered from 0.
-    // What the stages kept goes first, so that joining the slices' tokens
-    // is the only copy left.
-    TokenizedTexts result() {
-        std::vector<std::uint32_t> freq(bytes_.size(), 0);
-        std::size_t itemCount = 0;
+    // Bits per token, in 1/64 bits, as the token frequencies `freq` (of
+    // `total` tokens) predict; tokens not seen count as half a use.
+    static std::vector<std::uint32_t> costs_of(const std::vector<double>& freq) {
+        double total = 0;
+        for (double f : freq)
+            total += f;
+        std::vector<std::uint32_t> cost(freq.size());
+        for (std::size_t t = 0; t < freq.size(); ++t)
+            cost[t] = static_cast<std::uint32_t>(
+                std::lround(64.0 * std::log2(std::max(total, 1.0) / std::max(freq[t], 0.5))));
+        return cost;
+    }
+
+    // Cuts `text` into the tokens of `trie` whose costs (set_costs) add up
+    // least, calling f(token) for each in order. `best`, `via` and `back`
+    // are scratch.
+    template <typename F>
+    static void cut_text(const std::string& text, const TokenTrie& trie,
+                         const std::vector<std::uint8_t>& length, std::vector<std::uint64_t>& best,
+                         std::vector<std::uint16_t>& via, std::vector<std::uint16_t>& back, F&& f) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+        const std::size_t n = text.size();
+        best.assign(n + 1, ~std::uint64_t{0});
+        via.resize(n + 1);
+        best[0] = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t here = best[i];
+            std::uint32_t step = trie.step(0, p[i]);
+            for (std::size_t j = i + 1;; ++j) {
+                const std::uint32_t c = TokenTrie::cost_of(step);
+                if (c != TokenTrie::kNoCost && here + c < best[j]) {
+                    best[j] = here + c;
+                    via[j] = static_cast<std::uint16_t>(trie.token(TokenTrie::node_of(step)));
+                }
+                if (j == n ||
+                    (step = trie.step(TokenTrie::node_of(step), p[j])) == TokenTrie::kNone)
+                    break;
+            }
+        }
+        back.clear();
+        for (std::size_t j = n; j > 0; j -= length[via[j]])
+            back.push_back(via[j]);
+        for (std::size_t k = back.size(); k-- > 0;)
+            f(back[k]);
+    }
+
+    // The last cut: every entry cut into the live tokens at the least cost,
+    // first with the costs the sample predicts, then again with those of
+    // the first cut. The tokens used (and the single bytes) are the result,
+    // numbered from 0.
+    TokenizedTexts optimal_cut() {
+        // Live tokens, numbered densely in the order they were chosen.
+        std::vector<std::uint32_t> live;
+        for (std::uint32_t id = 0; id < bytes_.size(); ++id)
+            if (alive_[id])
+                live.push_back(id);
+        std::vector<std::uint32_t> dense(bytes_.size(), UnitMap::kAbsent);
+        for (std::uint32_t k = 0; k < live.size(); ++k)
+            dense[live[k]] = k;
+        std::vector<double> freq(live.size(), 0.0);
         for (Slice& slice : slices_) {
             for (std::uint32_t id : slice.items)
-                ++freq[id];
-            itemCount += slice.items.size();
+                freq[dense[id]] += 1.0;
+            std::vector<std::uint32_t>().swap(slice.items);
+            std::vector<std::size_t>().swap(slice.ends);
         }
         unitIndex_ = UnitMap();
         live_ = UnitMap();
-        std::vector<std::string_view>().swap(units_);
-        std::vector<std::uint32_t>().swap(spelt_);
-        std::vector<std::uint32_t> renumber(bytes_.size(), UnitMap::kAbsent);
+        std::vector<std::uint8_t> length(live.size());
+        std::size_t tableBytes = 0;
+        for (std::uint32_t k = 0; k < live.size(); ++k) {
+            length[k] = static_cast<std::uint8_t>(bytes_[live[k]].size());
+            tableBytes += length[k];
+        }
+        TokenTrie trie(tableBytes);
+        for (std::uint32_t k = 0; k < live.size(); ++k)
+            trie.add(bytes_[live[k]], k);
+
+        struct Cut {
+            std::vector<std::uint16_t> items;
+            std::vector<std::size_t> ends;
+            std::vector<std::uint64_t> freq;
+        };
+        std::vector<Cut> cuts(slices_.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            trie.set_costs(costs_of(freq));
+            const bool keep = pass == 1;
+            parallel_for(slices_.size(), threads_, [&](std::size_t c) {
+                Cut& cut = cuts[c];
+                cut.freq.assign(live.size(), 0);
+                std::vector<std::uint64_t> best;
+                std::vector<std::uint16_t> via, back;
+                for (std::size_t e = slices_[c].from; e < slices_[c].to; ++e) {
+                    if (!keep && e % kFirstCutStride != 0)
+                        continue;
+                    cut_text(texts_[e], trie, length, best, via, back, [&](std::uint16_t t) {
+                        ++cut.freq[t];
+                        if (keep)
+                            cut.items.push_back(t);
+                    });
+                    if (keep)
+                        cut.ends.push_back(cut.items.size());
+                }
+                cut.items.shrink_to_fit();
+            });
+            std::fill(freq.begin(), freq.end(), 0.0);
+            for (const Cut& cut : cuts)
+                for (std::size_t k = 0; k < live.size(); ++k)
+                    freq[k] += static_cast<double>(cut.freq[k]);
+        }
+
+        std::vector<std::uint16_t> renumber(live.size(), 0);
         TokenizedTexts out;
-        for (std::size_t id = 0; id < bytes_.size(); ++id) {
-            if (id < 256 || freq[id] > 0) {
-                renumber[id] = static_cast<std::uint32_t>(out.tokens.size());
-                out.tokens.push_back(std::move(bytes_[id]));
+        for (std::uint32_t k = 0; k < live.size(); ++k) {
+            if (live[k] < 256 || freq[k] > 0) {
+                renumber[k] = static_cast<std::uint16_t>(out.tokens.size());
+                out.tokens.push_back(std::move(bytes_[live[k]]));
             }
         }
+        std::size_t itemCount = 0;
+        for (const Cut& cut : cuts)
+            itemCount += cut.items.size();
         out.items.reserve(itemCount);
         out.entryEnds.reserve(texts_.size());
-        for (Slice& slice : slices_) {
+        for (Cut& cut : cuts) {
             const std::size_t at = out.items.size();
-            for (std::uint32_t id : slice.items)
-                out.items.push_back(renumber[id]);
-            for (std::size_t end : slice.ends)
+            for (std::uint16_t t : cut.items)
+                out.items.push_back(renumber[t]);
+            for (std::size_t end : cut.ends)
                 out.entryEnds.push_back(at + end);
-            slice = Slice();
+            cut = Cut();
         }
         return out;
     }
@@ -514,9 +559,7 @@ class VocabularyBuilder {
     const unsigned threads_;
 
     // Units: distinct byte strings of the texts, and the texts as units.
-    UnitMap unitIndex_;  // unit to its index + 1
-    std::vector<std::string_view> units_;
-    std::vector<std::uint32_t> unitCount_;
+    UnitMap unitIndex_;           // unit to its count, numbering the units
     std::size_t streamSize_ = 0;  // units in all the texts
 
     // The entries in slices, each with its texts cut into tokens.
@@ -527,7 +570,6 @@ class VocabularyBuilder {
         std::size_t cut = 0;               // units of the entries it cut
     };
     std::vector<Slice> slices_;
-    std::size_t stride_ = 1;    // the sample's entries are its multiples
     double sampleScale_ = 1.0;  // tokens of all entries per token of the sample
 
     // Tokens in the order they are chosen; words that give way to better
@@ -541,13 +583,6 @@ class VocabularyBuilder {
     std::vector<std::uint32_t> wordUnit_;   // a word token's unit
     std::size_t evict_ = 0;                 // words_[..evict_) may still give way
     UnitMap live_;                          // live words; small, so it stays in the cache
-
-    // Spellings of the units that are no token, into `spelt_`.
-    std::vector<std::uint32_t> spelt_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spelling_;
-    std::vector<char> spelled_;
-
-    std::vector<PairMap> merges_;  // each round's phrases
 };
 
 }  // namespace
@@ -558,9 +593,7 @@ TokenizedTexts tokenize_texts(const std::vector<std::string>& texts, std::size_t
         std::size_t textBytes = 0;
         for (const std::string& text : texts)
             textBytes += text.size();
-        threads = textBytes < kParallelBytes
-                      ? 1u
-                      : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+        threads = textBytes < kParallelBytes ? 1u : worker_threads(kMaxThreads, kMaxThreads);
     }
     return VocabularyBuilder(texts, tokenBudget, byteBudget, threads).build();
 }

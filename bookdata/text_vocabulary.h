@@ -16,7 +16,7 @@ namespace quillon {
 
 struct TokenizedTexts {
     std::vector<std::string> tokens;     // token id to bytes; 0..255 are the single bytes
-    std::vector<std::uint32_t> items;    // the token ids of all entries, entry 0 first
+    std::vector<std::uint16_t> items;    // the token ids of all entries, entry 0 first
     std::vector<std::size_t> entryEnds;  // end of entry n's ids in `items`
 };
 

@@ -1,66 +1,75 @@
 #pragma once
-// Hash maps and a parallel loop for the text vocabulary: counting units
+// Hash maps and a trie for the text vocabulary: counting units
 // (byte strings) and pairs of token ids over texts of tens of megabytes.
 // Internal to the text section writer.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace quillon::text_vocab {
 
-// Open-addressing map from byte strings (views into the entry texts) to a
-// 32-bit value.
+// Map from byte strings to a 32-bit value, numbering its keys densely in
+// the order they were first added. The open-addressing slots hold only a
+// key's hash and number, so that the table stays small; the keys (copied
+// one after another into the map's own bytes, where lookups compare them
+// without reaching back into the texts) and values lie in arrays by number.
 class UnitMap {
   public:
     static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
 
-    explicit UnitMap(std::size_t expected = 1u << 15) {
-        std::size_t size = 1u << 16;
+    explicit UnitMap(std::size_t expected = 1u << 10) {
+        std::size_t size = 1u << 10;
         while (size < 2 * expected)
             size *= 2;
         slots_.resize(size);
     }
 
+    // The value of `key`, added as 0 when absent.
     std::uint32_t& at(std::string_view key) {
-        if (2 * (used_ + 1) > slots_.size())
-            grow();
-        const std::uint64_t h = hash(key);
+        const std::uint32_t h = hash(key);
         Slot& s = probe(key, h);
-        if (!s.key) {
-            s.key = key.data();
-            s.len = static_cast<std::uint32_t>(key.size());
-            s.hash = h;
-            s.value = 0;
-            ++used_;
-        }
-        return s.value;
+        if (s.number != 0)
+            return values_[s.number - 1];
+        keys_.push_back(
+            {static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(key.size())});
+        bytes_.append(key);
+        values_.push_back(0);
+        s = {h, static_cast<std::uint32_t>(keys_.size())};
+        if (2 * keys_.size() > slots_.size())
+            grow();
+        return values_.back();
     }
 
+    // The value of `key`, or kAbsent.
     std::uint32_t find(std::string_view key) const {
+        const std::uint32_t n = number(key);
+        return n == kAbsent ? kAbsent : values_[n];
+    }
+    // The number of `key` (from 0, in the order keys were added), or kAbsent.
+    std::uint32_t number(std::string_view key) const {
         const Slot& s = const_cast<UnitMap*>(this)->probe(key, hash(key));
-        return s.key ? s.value : kAbsent;
+        return s.number == 0 ? kAbsent : s.number - 1;
     }
 
-    template <typename F>
-    void for_each(F&& f) {
-        for (Slot& s : slots_)
-            if (s.key)
-                f(std::string_view(s.key, s.len), s.value);
+    std::size_t size() const { return keys_.size(); }
+    // Key n, valid until the next key is added.
+    std::string_view key(std::size_t n) const {
+        return std::string_view(bytes_).substr(keys_[n].offset, keys_[n].length);
     }
+    std::uint32_t value(std::size_t n) const { return values_[n]; }
 
   private:
     struct Slot {
-        std::uint64_t hash = 0;
-        const char* key = nullptr;
-        std::uint32_t len = 0;
-        std::uint32_t value = 0;
+        std::uint32_t hash = 0;
+        std::uint32_t number = 0;  // the key's number + 1; 0: empty
     };
 
-    static std::uint64_t hash(std::string_view key) {
+    static std::uint32_t hash(std::string_view key) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
         std::size_t i = 0;
         for (; i + 8 <= key.size(); i += 8) {
@@ -77,21 +86,21 @@ class UnitMap {
         h ^= h >> 29;
         h *= 0xC4CEB9FE1A85EC53ull;
         h ^= h >> 32;
-        return h;
+        return static_cast<std::uint32_t>(h);
     }
 
-    static bool same(const Slot& s, std::string_view key, std::uint64_t h) {
-        if (s.hash != h || s.len != key.size())
-            return false;
-        return std::memcmp(s.key, key.data(), key.size()) == 0;
-    }
-
-    Slot& probe(std::string_view key, std::uint64_t h) {
+    Slot& probe(std::string_view key, std::uint32_t h) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& s = slots_[i];
-            if (!s.key || same(s, key, h))
+            if (s.number == 0)
                 return s;
+            if (s.hash == h) {
+                const Key k = keys_[s.number - 1];
+                if (k.length == key.size() &&
+                    std::memcmp(bytes_.data() + k.offset, key.data(), key.size()) == 0)
+                    return s;
+            }
         }
     }
 
@@ -100,17 +109,23 @@ class UnitMap {
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& s : old) {
-            if (!s.key)
+            if (s.number == 0)
                 continue;
             std::size_t i = s.hash & mask;
-            while (slots_[i].key)
+            while (slots_[i].number != 0)
                 i = (i + 1) & mask;
             slots_[i] = s;
         }
     }
 
+    struct Key {
+        std::uint32_t offset, length;
+    };
+
     std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    std::vector<Key> keys_;
+    std::string bytes_;
+    std::vector<std::uint32_t> values_;
 };
 
 // Open-addressing counter keyed by a pair of token ids.
@@ -196,20 +211,120 @@ class PairMap {
     std::vector<char> lefts_;
 };
 
-// Runs f(chunk, begin, end) over `threads` slices of [0, n), in parallel.
-// Each chunk works on its own slice of entries, so the results do not
-// depend on the number of threads.
-template <typename F>
-void parallel_chunks(std::size_t n, unsigned threads, F&& f) {
-    if (threads <= 1) {
-        f(0u, std::size_t{0}, n);
-        return;
+// The tokens as a trie over their bytes, for cutting text into the tokens
+// that match at each position. Node 0 is the root and node 1 + b its child
+// by byte b; the edges of those 256 nodes are a table, deeper ones a hash
+// of the node and the byte. A step along an edge gives the node reached and
+// the cost of the token that ends there (set_costs), packed in one word, so
+// that a walk reads one word per byte.
+class TokenTrie {
+  public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // A step's cost when no token ends at its node, and the highest cost.
+    static constexpr std::uint32_t kNoCost = 0x7FFF;
+
+    explicit TokenTrie(std::size_t bytes) : token_(257, kNone), second_(256 * 256, kNone) {
+        std::size_t size = 1024;
+        while (size < 2 * bytes)
+            size *= 2;
+        slots_.assign(size, Slot{});
+        for (std::uint32_t b = 0; b < 256; ++b)
+            root_[b] = pack(1 + b, kNoCost);
     }
-    std::vector<std::thread> pool;
-    for (unsigned c = 0; c < threads; ++c)
-        pool.emplace_back([&f, c, n, threads] { f(c, n * c / threads, n * (c + 1) / threads); });
-    for (std::thread& t : pool)
-        t.join();
-}
+
+    void add(std::string_view bytes, std::uint32_t token) {
+        std::uint32_t node = 0;
+        for (char c : bytes) {
+            const std::uint32_t step = this->step(node, static_cast<std::uint8_t>(c));
+            std::uint32_t next = step == kNone ? kNone : node_of(step);
+            if (next == kNone) {
+                next = static_cast<std::uint32_t>(token_.size());
+                token_.push_back(kNone);
+                link(node, static_cast<std::uint8_t>(c), next);
+            }
+            node = next;
+        }
+        token_[node] = token;
+    }
+
+    // Sets each step's cost to cost[token] of the token at its node, at
+    // most kNoCost - 1.
+    void set_costs(const std::vector<std::uint32_t>& cost) {
+        auto cost_of = [&](std::uint32_t step) {
+            const std::uint32_t t = token_[node_of(step)];
+            return pack(node_of(step), t == kNone ? kNoCost : std::min(cost[t], kNoCost - 1));
+        };
+        for (std::uint32_t& s : root_)
+            s = cost_of(s);
+        for (std::uint32_t& s : second_)
+            if (s != kNone)
+                s = cost_of(s);
+        for (Slot& s : slots_)
+            if (s.key != kNone)
+                s.step = cost_of(s.step);
+    }
+
+    // The step from `node` by byte `b`, or kNone.
+    std::uint32_t step(std::uint32_t node, std::uint8_t b) const {
+        if (node == 0)
+            return root_[b];
+        if (node <= 256)
+            return second_[((node - 1) << 8) | b];
+        const std::uint32_t key = (node << 8) | b;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = (key * 0x9E3779B1u) >> 8 & mask;; i = (i + 1) & mask) {
+            if (slots_[i].key == key)
+                return slots_[i].step;
+            if (slots_[i].key == kNone)
+                return kNone;
+        }
+    }
+    static std::uint32_t node_of(std::uint32_t step) { return step >> 15; }
+    static std::uint32_t cost_of(std::uint32_t step) { return step & kNoCost; }
+
+    // The token that ends at `node`, or kNone.
+    std::uint32_t token(std::uint32_t node) const { return token_[node]; }
+
+  private:
+    struct Slot {
+        std::uint32_t key = kNone;
+        std::uint32_t step = kNone;
+    };
+
+    // Nodes number at most 257 + 65,535 bytes of tokens, within 17 bits.
+    static std::uint32_t pack(std::uint32_t node, std::uint32_t cost) {
+        return (node << 15) | cost;
+    }
+
+    void link(std::uint32_t node, std::uint8_t b, std::uint32_t next) {
+        if (node <= 256) {
+            second_[((node - 1) << 8) | b] = pack(next, kNoCost);
+            return;
+        }
+        if (2 * ++edges_ > slots_.size())
+            grow();
+        insert((node << 8) | b, pack(next, kNoCost));
+    }
+    void insert(std::uint32_t key, std::uint32_t step) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = (key * 0x9E3779B1u) >> 8 & mask;
+        while (slots_[i].key != kNone)
+            i = (i + 1) & mask;
+        slots_[i] = {key, step};
+    }
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.key != kNone)
+                insert(s.key, s.step);
+    }
+
+    std::vector<std::uint32_t> token_;
+    std::array<std::uint32_t, 256> root_;
+    std::vector<std::uint32_t> second_;  // steps from nodes 1 to 256
+    std::vector<Slot> slots_;
+    std::size_t edges_ = 0;
+};
 
 }  // namespace quillon::text_vocab

@@ -227,8 +227,8 @@ int book_attach(std::unique_ptr<BookRecord> book) {
     // One mapping of the file serves the index, the text and the info section.
     std::shared_ptr<ByteSource> source = open_mapped_source(book->path);
     if (!source) {
-        Message m = section_error_message(kIndexCannotOpen);
-        show_message(m.base, m.index);
+        Message m = section_error_message(StatusCode::CannotOpen);
+        show_message(m.number);
         return 0;
     }
     // The index's callback has queued the message of a failed open.

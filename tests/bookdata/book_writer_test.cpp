@@ -87,6 +87,41 @@ TEST(BookWriter, RefusesWhatTheFormatCannotHold) {
     EXPECT_FALSE(write_book(ok, one, v3));
 }
 
+// Large books are checked in slices on several threads; the entry named is
+// still the first that fails, whichever slice finds a fault first.
+TEST(BookWriter, NamesTheFirstBadEntryOfALargeBook) {
+    BookInfo info;
+    info.title = "T";
+    std::vector<BookEntry> entries;
+    for (int i = 0; i < 40000; ++i) {
+        char hw[16];
+        std::snprintf(hw, sizeof hw, "w%05d", i);
+        entries.push_back({hw, "\033Atext"});
+    }
+    struct Case {
+        const char* what;
+        std::size_t first, later;
+        void (*spoil)(BookEntry&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"headword", 15000, 39000, [](BookEntry& e) { e.headword += '\t'; },
+         "holds a control byte"},
+        {"text", 5000, 30000, [](BookEntry& e) { e.text += '\0'; }, "holds a NUL byte"},
+    };
+    for (const Case& c : cases) {
+        std::vector<BookEntry> spoilt = entries;
+        c.spoil(spoilt[c.later]);
+        c.spoil(spoilt[c.first]);
+        BookStats stats;
+        Result<std::vector<std::uint8_t>> book =
+            write_book(info, std::move(spoilt), BookWriterOptions(), &stats);
+        ASSERT_FALSE(book) << c.what;
+        EXPECT_NE(book.status().message().find(c.message), std::string::npos) << c.what;
+        EXPECT_EQ(stats.failedEntry, c.first) << c.what;
+    }
+}
+
 TEST(BookWriter, CountsLinesAndRunsLikeTheEntryModel) {
     BookInfo info;
     info.title = "T";

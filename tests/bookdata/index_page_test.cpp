@@ -51,7 +51,7 @@ std::vector<std::string> observe(Index& ix) {
     for (auto key = ix.index_seek_key(std::nullopt); key && steps <= ix.index_count();
          key = ix.index_next_key(), ++steps)
         seen.push_back(std::string(*key) + "|" + ix.last_problem());
-    seen.push_back(std::to_string(ix.damaged()) + " " + std::to_string(ix.last_error()));
+    seen.push_back(std::to_string(ix.damaged()) + " " + std::to_string(code_number(ix.last_error())));
     return seen;
 }
 
@@ -67,8 +67,8 @@ std::vector<std::string> observe_image(const std::vector<std::uint8_t>& image, b
     // in the decoders' buffers.
     ix->index_key_at(ix->index_count() - 1);
     std::vector<std::string> seen = observe(*ix);
-    for (int code : log.codes)
-        seen.push_back(std::to_string(code));
+    for (StatusCode code : log.codes)
+        seen.push_back(std::to_string(code_number(code)));
     return seen;
 }
 

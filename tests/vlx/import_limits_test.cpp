@@ -77,5 +77,56 @@ TEST(ImportLimits, OneOversizedEntryDoesNotLoseTheDictionary) {
     EXPECT_GE(cutLines, kMaxImportedLines - 10);
 }
 
+std::string b64(std::uint64_t v) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    do {
+        out.insert(out.begin(), digits[v % 64]);
+        v /= 64;
+    } while (v);
+    return out;
+}
+
+// dictd texts are shaped ahead on several threads; the caps hold the same,
+// for one long text and for two texts of one headword that only together
+// pass them.
+TEST(ImportLimits, DictdEntriesAreCutAtTheLineCap) {
+    ScratchDir dir;
+    std::string index, dict;
+    auto add = [&](const std::string& hw, const std::string& text) {
+        index += hw + "\t" + b64(dict.size()) + "\t" + b64(text.size()) + "\n";
+        dict += text;
+    };
+    auto paragraphs = [](const std::string& hw, int count) {
+        std::string text = hw + "\n";
+        for (int i = 0; i < count; ++i)
+            text += "   line " + std::to_string(i) + "\n\n";  // two entry lines
+        return text;
+    };
+    add("first", "first\n   fine\n");
+    add("lines", paragraphs("lines", 20000));
+    add("twice", paragraphs("twice", 8000));
+    add("twice", paragraphs("twice", 8000));
+    add("last", "last\n   fine too\n");
+    const std::string indexPath = dir.write("d.index", index);
+    auto run =
+        vlx({"import", "dictd", indexPath, dir.write("d.dict", dict), "-o", dir.file("d.vlx")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const char* line : {":2: entry 'lines'", ":3: entry 'twice'"})
+        EXPECT_NE(run.err.find(indexPath + line + " is longer than 30,000 lines"),
+                  std::string::npos)
+            << run.err;
+    EXPECT_NE(run.out.find("2 entries cut short"), std::string::npos) << run.out;
+    auto book = read_book(dir.file("d.vlx"));
+    ASSERT_TRUE(book);
+    for (const char* hw : {"lines", "twice"}) {
+        std::string text = *book->entry_of(hw);
+        const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\x1B'));
+        EXPECT_LE(lines, kMaxImportedLines) << hw;
+        EXPECT_GE(lines, kMaxImportedLines - 10) << hw;
+    }
+    EXPECT_NE(book->entry_of("last")->find("fine too"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillon

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "bookdata/key_encoding.h"
+#include "bookdata/parallel_for.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/output_file.h"
 #include "tools/vlx/sense_labels.h"
@@ -240,10 +241,21 @@ std::string ImportCollector::display_form(std::string_view headword, bool& stora
     return display;
 }
 
+ImportCollector::Headword ImportCollector::headword_of(std::string_view headword) {
+    Headword h;
+    h.display = display_of(headword, h.changes);
+    h.storable = can_store(h.display);
+    return h;
+}
+
 ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
                                                const std::string& where) {
-    TextChanges changes;
-    std::string display = display_of(headword, changes);
+    return entry(headword_of(headword), where);
+}
+
+ImportCollector::Entry* ImportCollector::entry(const Headword& headword, const std::string& where) {
+    const std::string& display = headword.display;
+    const TextChanges& changes = headword.changes;
     ++summary_.sourceEntries;
     auto found = byHeadword_.find(display);
     if (found != byHeadword_.end()) {
@@ -261,7 +273,7 @@ ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
              std::to_string(kMaxImportedHeadword) + "; left out");
         return nullptr;
     }
-    if (!can_store(display)) {
+    if (!headword.storable) {
         ++summary_.skippedHeadwords;
         warn(where +
              (display.empty() ? ": an empty headword"
@@ -273,7 +285,7 @@ ImportCollector::Entry* ImportCollector::entry(std::string_view headword,
     summary_.changes.lost += changes.lost;
     byHeadword_.emplace(display, entries_.size());
     Entry& e = entries_.emplace_back();
-    e.book.headword = std::move(display);
+    e.book.headword = display;
     e.where = where;
     e.changed = changes.any();
     return &e;
@@ -372,6 +384,41 @@ void ImportCollector::check_added(Entry& entry, std::size_t before, std::size_t 
         entry.runs += count_runs(std::string_view(entry.book.text).substr(before));
         return;
     }
+    cut_entry(entry, cut);
+}
+
+ImportCollector::Shaped ImportCollector::shape(std::string_view headword, std::string_view text,
+                                               TextShape shape) {
+    if (text.size() > kMaxImportedBytes)
+        text = text.substr(0, kMaxImportedBytes);
+    Shaped out;
+    out.lines = append_shaped_text(out.text, headword, text, shape);
+    out.runs = count_runs(out.text);
+    out.text.shrink_to_fit();
+    return out;
+}
+
+void ImportCollector::add_shaped(Entry& entry, Shaped&& shaped) {
+    if (entry.full)
+        return;
+    entry.ownText = true;
+    const std::size_t before = entry.book.text.size();
+    const std::size_t linesBefore = entry.lines;
+    if (entry.book.text.empty())
+        entry.book.text = std::move(shaped.text);
+    else
+        entry.book.text.append(shaped.text);
+    entry.lines += shaped.lines;
+    // Each line starts with an escape pair, so the counts tell whether the
+    // entry still fits, and only one that does not is searched for the cut.
+    if (entry.lines <= kMaxImportedLines && entry.runs + shaped.runs <= kMaxImportedRuns) {
+        entry.runs += shaped.runs;
+        return;
+    }
+    cut_entry(entry, entry_cut(entry.book.text, before, linesBefore, entry.runs));
+}
+
+void ImportCollector::cut_entry(Entry& entry, std::size_t cut) {
     entry.book.text.resize(cut);
     entry.full = true;
     entry.lines = kMaxImportedLines;
@@ -443,14 +490,33 @@ std::string fold_case(std::string_view s) {
 }  // namespace
 
 void ImportCollector::merge_case_twins() {
-    std::unordered_map<std::string, std::vector<std::size_t>> twins;
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        twins[fold_case(entries_[i].book.headword)].push_back(i);
-    for (auto& [folded, group] : twins) {
-        if (group.size() < 2)
+    // Twins are chained in source order: first[k] heads the chain of the
+    // k-th distinct folded headword, next[i] follows entry i.
+    constexpr std::uint32_t kEnd = 0xFFFFFFFFu;
+    const std::size_t n = entries_.size();
+    std::vector<std::string> folded(n);
+    parallel_for((n + 4095) / 4096, worker_threads(n / 16384, 8), [&](std::size_t run) {
+        for (std::size_t i = run * 4096; i < std::min(n, (run + 1) * 4096); ++i)
+            folded[i] = fold_case(entries_[i].book.headword);
+    });
+    std::unordered_map<std::string_view, std::uint32_t> chainOf;
+    chainOf.reserve(n);
+    std::vector<std::uint32_t> first, last, next(n, kEnd);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto [it, fresh] = chainOf.try_emplace(folded[i], static_cast<std::uint32_t>(first.size()));
+        if (fresh) {
+            first.push_back(static_cast<std::uint32_t>(i));
+            last.push_back(static_cast<std::uint32_t>(i));
+        } else {
+            next[last[it->second]] = static_cast<std::uint32_t>(i);
+            last[it->second] = static_cast<std::uint32_t>(i);
+        }
+    }
+    for (std::size_t k = 0; k < first.size(); ++k) {
+        if (next[first[k]] == kEnd)
             continue;
         Entry* real = nullptr;
-        for (std::size_t i : group)
+        for (std::uint32_t i = first[k]; i != kEnd; i = next[i])
             if (entries_[i].ownText) {
                 real = &entries_[i];
                 break;
@@ -458,7 +524,7 @@ void ImportCollector::merge_case_twins() {
         if (!real)
             continue;
         const std::string self = "See {" + real->book.headword + "}.";
-        for (std::size_t i : group) {
+        for (std::uint32_t i = first[k]; i != kEnd; i = next[i]) {
             Entry& stub = entries_[i];
             if (stub.ownText)
                 continue;

@@ -106,6 +106,16 @@ class ImportCollector {
     struct Entry;
     Entry* entry(std::string_view headword, const std::string& where);
 
+    // A headword converted ahead (headword_of may run on any thread), for
+    // entry(const Headword&, ...), which does the rest of entry().
+    struct Headword {
+        std::string display;  // as entry() stores it
+        TextChanges changes;  // of its conversion
+        bool storable = false;
+    };
+    static Headword headword_of(std::string_view headword);
+    Entry* entry(const Headword& headword, const std::string& where);
+
     // The headword as entry() stores it, and whether a book can store it;
     // counts nothing.
     static std::string display_form(std::string_view headword, bool& storable);
@@ -127,6 +137,18 @@ class ImportCollector {
     // entry that has lines it keeps the one headword line, after an empty
     // line. The limits of add_shaped hold.
     void add_built(Entry& entry, std::string_view entryText);
+    // Text shaped ahead (shape may run on any thread): the entry lines of
+    // append_shaped_text under `headword`, which must be the entry's, with
+    // the text cut first as add_shaped cuts it.
+    struct Shaped {
+        std::string text;
+        std::size_t lines = 0;
+        std::size_t runs = 0;
+        TextChanges changes;  // for the caller's use
+    };
+    static Shaped shape(std::string_view headword, std::string_view text_cp850, TextShape shape);
+    // As add_shaped for text of TextShape::Wrapped or Paragraphs.
+    void add_shaped(Entry& entry, Shaped&& shaped);
 
     // Appends append_see_line(target) to the entry.
     void add_see(Entry& entry, std::string_view target);
@@ -157,6 +179,8 @@ class ImportCollector {
   private:
     void add_shaped_whole(Entry& entry, std::string_view text_cp850, TextShape shape);
     void check_added(Entry& entry, std::size_t before, std::size_t linesBefore);
+    // Cuts the entry's text at `cut` and marks it full, with a warning.
+    void cut_entry(Entry& entry, std::size_t cut);
     void add_see_line_text(Entry& entry, std::string_view line);
 
     std::deque<Entry> entries_;  // stable addresses for entry()

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
-#include <thread>
+#include <tuple>
 #include <vector>
 
+#include "bookdata/parallel_for.h"
 #include "tools/vlx/gcide_escapes.h"
 #include "tools/vlx/paragraphs.h"
 
@@ -13,8 +13,9 @@ namespace quillon {
 
 namespace {
 
-// Lines whose texts are converted together, and the threads that do it.
-constexpr std::size_t kBlockLines = 16384;
+// Indexes of fewer lines are converted on one thread; more take up to
+// kMaxThreads.
+constexpr std::size_t kParallelLines = 4096;
 constexpr unsigned kMaxThreads = 8;
 
 int base64_digit(char c) {
@@ -29,6 +30,18 @@ int base64_digit(char c) {
     if (c == '/')
         return 63;
     return -1;
+}
+
+// Runs f(i) for every line i below n, in runs of lines on several threads
+// for a large index.
+template <typename F>
+void parallel_lines(std::size_t n, F&& f) {
+    constexpr std::size_t kRun = 256;
+    const unsigned threads = n < kParallelLines ? 1 : worker_threads(kMaxThreads, kMaxThreads);
+    parallel_for((n + kRun - 1) / kRun, threads, [&](std::size_t run) {
+        for (std::size_t i = run * kRun; i < std::min(n, (run + 1) * kRun); ++i)
+            f(i);
+    });
 }
 
 struct IndexLine {
@@ -219,12 +232,14 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
     // the index holds stripped keys.
     // GCIDE's accented headwords are spelt as the entry spells them, and
     // the entry's first word (the key) is replaced by that spelling.
+    // Each line's headword as the book stores it, and whether it can.
     std::vector<std::string> headwords(lines.size());
     std::vector<std::string> leads(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::vector<ImportCollector::Headword> display(lines.size());
+    parallel_lines(lines.size(), [&](std::size_t i) {
         std::string_view hw = lines[i].headword;
         if (is_database_entry(hw))
-            continue;
+            return;
         if (reduced)
             hw = written_headword(hw, texts[i]);
         if (gcide) {
@@ -233,7 +248,9 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
         } else {
             headwords[i] = std::string(hw);
         }
-    }
+        display[i] = ImportCollector::headword_of(headwords[i]);
+    });
+    std::vector<std::string>().swap(headwords);
     // The text of line i with its lead spelt so.
     auto led = [&](std::size_t i, std::string_view text) {
         if (leads[i].empty())
@@ -243,100 +260,94 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
 
     // Several headwords often share one text (variant spellings, the words
     // of a compound entry). The text is stored once, under the headword it
-    // begins with, or else the first one; the others point to it.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> holder;
+    // begins with, or else the first one; the others point to it. The lines
+    // that share a range are found by sorting them by range.
+    std::vector<std::size_t> byRange;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!is_database_entry(lines[i].headword) && display[i].storable)
+            byRange.push_back(i);
+    std::sort(byRange.begin(), byRange.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(lines[a].offset, lines[a].length, a) <
+               std::tie(lines[b].offset, lines[b].length, b);
+    });
+    std::vector<std::size_t> ownerOf(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ownerOf[i] = i;
+    std::vector<std::string_view> bodies;
+    for (std::size_t g = 0; g < byRange.size();) {
+        std::size_t end = g + 1;
+        auto same = [&](std::size_t a, std::size_t b) {
+            return lines[a].offset == lines[b].offset && lines[a].length == lines[b].length;
+        };
+        while (end < byRange.size() && same(byRange[g], byRange[end]))
+            ++end;
+        std::size_t holder = byRange[g];
+        for (std::size_t k = g + 1; k < end; ++k) {
+            const std::size_t i = byRange[k];
+            std::string_view text = texts[i];
+            auto begins = [&](std::size_t k) {
+                const std::string& hw = display[k].display;
+                std::string start = led(k, text.substr(0, 4 * hw.size() + 16));
+                TextChanges none;
+                std::string head = to_cp850(gcide ? decode_gcide_escapes(start) : start, none);
+                return text_begins_with_headword(head, hw);
+            };
+            if (!begins(holder) && begins(i))
+                holder = i;
+        }
+        for (std::size_t k = g; k < end; ++k)
+            ownerOf[byRange[k]] = holder;
+        bodies.push_back(texts[holder]);
+        g = end;
+    }
+    std::vector<std::size_t>().swap(byRange);
+
+    // The width the texts were wrapped at, to tell wrapped lines from
+    // lines set one by one.
+    const std::size_t width = wrap_width(bodies);
+    std::vector<std::string_view>().swap(bodies);
+
+    // The texts are joined, converted and shaped into entry lines on
+    // several threads, then added to the collector in the order of the
+    // index.
+    std::vector<ImportCollector::Shaped> shaped(lines.size());
+    parallel_lines(lines.size(), [&](std::size_t i) {
+        if (is_database_entry(lines[i].headword) || ownerOf[i] != i || !display[i].storable)
+            return;
+        // Lines are joined before GCIDE's escapes shorten them.
+        std::string joined = led(i, join_wrapped_lines(texts[i], width));
+        TextChanges changes;
+        std::string text = to_cp850(gcide ? decode_gcide_escapes(joined) : joined, changes);
+        std::string().swap(joined);
+        shaped[i] = ImportCollector::shape(display[i].display, text, TextShape::Paragraphs);
+        shaped[i].changes = changes;
+    });
+    std::vector<std::string>().swap(leads);
+    std::vector<std::string_view>().swap(texts);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const IndexLine& l = lines[i];
         if (is_database_entry(l.headword))
             continue;
-        bool storable = false;
-        ImportCollector::display_form(headwords[i], storable);
-        if (!storable)
+        ImportCollector::Entry* entry =
+            collector.entry(display[i], indexName + ":" + std::to_string(l.line));
+        if (!entry)
             continue;
-        auto [it, fresh] = holder.try_emplace({l.offset, l.length}, i);
-        if (fresh)
+        const std::size_t owner = ownerOf[i];
+        if (owner != i) {
+            const std::string& target =
+                display[owner].display.empty() ? entry->book.headword : display[owner].display;
+            if (target != entry->book.headword)
+                collector.add_see(*entry, target);
             continue;
-        std::string_view text = texts[i];
-        auto begins = [&](std::size_t k) {
-            bool ignored;
-            std::string hw = ImportCollector::display_form(headwords[k], ignored);
-            std::string start = led(k, text.substr(0, 4 * hw.size() + 16));
-            TextChanges none;
-            std::string head = to_cp850(gcide ? decode_gcide_escapes(start) : start, none);
-            return text_begins_with_headword(head, hw);
-        };
-        if (!begins(it->second) && begins(i))
-            it->second = i;
-    }
-
-    // The width the texts were wrapped at, to tell wrapped lines from
-    // lines set one by one.
-    std::vector<std::string_view> bodies;
-    bodies.reserve(holder.size());
-    for (const auto& [range, i] : holder)
-        bodies.push_back(texts[i]);
-    const std::size_t width = wrap_width(bodies);
-    std::vector<std::string_view>().swap(bodies);
-
-    std::vector<std::size_t> ownerOf(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        auto found = holder.find({lines[i].offset, lines[i].length});
-        ownerOf[i] = found == holder.end() ? i : found->second;
-    }
-    // The texts are joined and converted on several threads, a block of
-    // lines at a time, and added to the collector in the order of the index.
-    struct Converted {
-        std::string text;
-        TextChanges changes;
-    };
-    const unsigned threads =
-        std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
-    std::vector<Converted> converted;
-    for (std::size_t block = 0; block < lines.size(); block += kBlockLines) {
-        const std::size_t end = std::min(lines.size(), block + kBlockLines);
-        converted.assign(end - block, Converted());
-        auto convert = [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) {
-                if (is_database_entry(lines[i].headword) || ownerOf[i] != i)
-                    continue;
-                // Lines are joined before GCIDE's escapes shorten them.
-                std::string joined = led(i, join_wrapped_lines(texts[i], width));
-                Converted& c = converted[i - block];
-                c.text = to_cp850(gcide ? decode_gcide_escapes(joined) : joined, c.changes);
-            }
-        };
-        const std::size_t n = end - block;
-        if (threads == 1 || n < kBlockLines / 4) {
-            convert(block, end);
-        } else {
-            std::vector<std::thread> pool;
-            for (unsigned t = 0; t < threads; ++t)
-                pool.emplace_back(convert, block + n * t / threads, block + n * (t + 1) / threads);
-            for (std::thread& t : pool)
-                t.join();
         }
-        for (std::size_t i = block; i < end; ++i) {
-            const IndexLine& l = lines[i];
-            if (is_database_entry(l.headword))
-                continue;
-            ImportCollector::Entry* entry =
-                collector.entry(headwords[i], indexName + ":" + std::to_string(l.line));
-            if (!entry)
-                continue;
-            const std::size_t owner = ownerOf[i];
-            if (owner != i) {
-                bool ignored;
-                std::string target = ImportCollector::display_form(headwords[owner], ignored);
-                if (target != entry->book.headword)
-                    collector.add_see(*entry, target);
-                continue;
-            }
-            Converted& c = converted[i - block];
-            collector.count_changes(*entry, c.changes);
-            collector.add_shaped(*entry, c.text, TextShape::Paragraphs);
-            std::string().swap(c.text);
-        }
+        collector.count_changes(*entry, shaped[i].changes);
+        collector.add_shaped(*entry, std::move(shaped[i]));
     }
+    // What the lines needed goes before the twins are merged.
+    std::vector<ImportCollector::Shaped>().swap(shaped);
+    std::vector<ImportCollector::Headword>().swap(display);
+    std::vector<IndexLine>().swap(lines);
+    std::vector<std::size_t>().swap(ownerOf);
     collector.merge_case_twins();
     return Status::ok();
 }

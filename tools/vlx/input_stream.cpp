@@ -27,8 +27,10 @@ class GzipStream final : public InputStream {
         int code = 0;
         const char* message = gzerror(file_, &code);
         if (code == Z_ERRNO)
-            return Status::error("cannot read " + name() + ": " + std::strerror(errno), -3);
-        return Status::error(name() + ": damaged gzip data: " + (message ? message : "?"), -2);
+            return Status::error("cannot read " + name() + ": " + std::strerror(errno),
+                                 StatusCode::CannotOpen);
+        return Status::error(name() + ": damaged gzip data: " + (message ? message : "?"),
+                             StatusCode::BadFormat);
     }
 
   private:
@@ -60,22 +62,25 @@ Result<std::unique_ptr<InputStream>> open_input_stream(const std::string& path) 
         name = path;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0)
-            return Status::error("cannot read " + path + ": " + std::strerror(errno), -3);
+            return Status::error("cannot read " + path + ": " + std::strerror(errno),
+                                 StatusCode::CannotOpen);
         if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
-            return Status::error("cannot read " + path + ": not a regular file or a pipe", -3);
+            return Status::error("cannot read " + path + ": not a regular file or a pipe",
+                                 StatusCode::CannotOpen);
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return Status::error("cannot read " + path + ": " + std::strerror(errno), -3);
+            return Status::error("cannot read " + path + ": " + std::strerror(errno),
+                                 StatusCode::CannotOpen);
     } else {
         fd = ::dup(STDIN_FILENO);
         if (fd < 0)
             return Status::error("cannot read standard input: " + std::string(std::strerror(errno)),
-                                 -3);
+                                 StatusCode::CannotOpen);
     }
     gzFile file = gzdopen(fd, "rb");
     if (!file) {
         ::close(fd);
-        return Status::error("cannot read " + name + ": out of memory", -3);
+        return Status::error("cannot read " + name + ": out of memory", StatusCode::CannotOpen);
     }
     gzbuffer(file, 1u << 17);
     return std::unique_ptr<InputStream>(new GzipStream(file, std::move(name)));

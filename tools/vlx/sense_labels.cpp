@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "bookdata/book_file.h"
+#include "bookdata/parallel_for.h"
 #include "tools/vlx/import_book.h"
 
 namespace quillon {
@@ -85,26 +86,11 @@ struct LineRef {
     Marker marker;
 };
 
-std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info, bool& anyExplicit);
-
-}  // namespace
-
-std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info) {
-    bool anyExplicit = false;
-    const std::size_t labels = label_markers(entries, info, anyExplicit);
-    // The explicit markers that did not become labels stay in the text.
-    if (anyExplicit)
-        for (BookEntry& e : entries)
-            std::replace(e.text.begin(), e.text.end(), kMarkerEnd, ' ');
-    return labels;
-}
-
-namespace {
-
-std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info, bool& anyExplicit) {
+// The sense lines of entries [from, to) whose markers count.
+void find_sense_lines(const std::vector<BookEntry>& entries, std::size_t from, std::size_t to,
+                      std::vector<LineRef>& lines, char& anyExplicit) {
     const char senseCode = static_cast<char>('9' + kSenseStyle);
-    std::vector<LineRef> lines;
-    for (std::size_t e = 0; e < entries.size(); ++e) {
+    for (std::size_t e = from; e < to; ++e) {
         const std::string& text = entries[e].text;
         std::string part;
         int last = 0;
@@ -115,7 +101,7 @@ std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info, bool&
             std::size_t end = std::min(text.find(kEscape, at + 2), text.size());
             Marker m;
             if (parse_explicit_marker(std::string_view(text).substr(at + 2, end - at - 2), m)) {
-                anyExplicit = true;
+                anyExplicit = 1;
                 lines.push_back({e, at, std::move(m)});
                 continue;
             }
@@ -134,24 +120,49 @@ std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info, bool&
             lines.push_back({e, at, std::move(m)});
         }
     }
-    if (lines.empty())
+}
+
+std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info,
+                          std::vector<char>& explicitIn) {
+    // The entries are searched, and later rewritten, in slices on several
+    // threads; the labels come from all slices' markers together.
+    constexpr std::size_t kEntriesPerSlice = 8192;
+    const std::size_t sliceCount = (entries.size() + kEntriesPerSlice - 1) / kEntriesPerSlice;
+    const unsigned threads = worker_threads(sliceCount, 8);
+    std::vector<std::vector<LineRef>> slices(sliceCount);
+    explicitIn.assign(sliceCount, 0);
+    parallel_for(sliceCount, threads, [&](std::size_t k) {
+        find_sense_lines(entries, k * kEntriesPerSlice,
+                         std::min(entries.size(), (k + 1) * kEntriesPerSlice), slices[k],
+                         explicitIn[k]);
+    });
+    std::size_t found = 0;
+    for (const std::vector<LineRef>& lines : slices)
+        found += lines.size();
+    if (found == 0)
         return 0;
 
     const std::size_t room = kLastMarkerStyle - kFirstMarkerStyle + 1;
     // Labels in a reading order: parts of speech as they first come, then
     // numbers.
     std::map<std::tuple<std::string, int, std::string>, std::string> whole, parts;
-    for (const LineRef& l : lines) {
-        whole[{l.marker.part, l.marker.number, l.marker.text}] = l.marker.text;
-        if (!l.marker.part.empty())
-            parts[{l.marker.part, 0, ""}] = l.marker.part;
+    for (const std::vector<LineRef>& lines : slices) {
+        for (const LineRef& l : lines) {
+            std::tuple<std::string, int, std::string> key{l.marker.part, l.marker.number,
+                                                          l.marker.text};
+            if (!whole.contains(key))
+                whole.emplace(std::move(key), l.marker.text);
+            if (!l.marker.part.empty() && !parts.contains({l.marker.part, 0, ""}))
+                parts[{l.marker.part, 0, ""}] = l.marker.part;
+        }
     }
     bool partsOnly = false;
     if (whole.size() > room) {
         if (parts.empty() || parts.size() > room)
             return 0;
         partsOnly = true;
-        std::erase_if(lines, [](const LineRef& l) { return l.marker.part.empty(); });
+        for (std::vector<LineRef>& lines : slices)
+            std::erase_if(lines, [](const LineRef& l) { return l.marker.part.empty(); });
     }
     std::map<std::string, int> styleOf;
     int style = kFirstMarkerStyle;
@@ -165,18 +176,31 @@ std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info, bool&
     }
 
     // Rewrite the lines, last first within each entry so offsets hold.
-    for (std::size_t k = lines.size(); k-- > 0;) {
-        const LineRef& l = lines[k];
-        std::string& text = entries[l.entry].text;
-        const std::string& label = partsOnly ? l.marker.part : l.marker.text;
-        text[l.at + 1] = static_cast<char>('9' + styleOf.at(label));
-        const std::size_t cut =
-            partsOnly ? std::min(l.marker.part.size() + 1, l.marker.length) : l.marker.length;
-        text.erase(l.at + 2, cut);
-    }
+    parallel_for(sliceCount, threads, [&](std::size_t s) {
+        const std::vector<LineRef>& lines = slices[s];
+        for (std::size_t k = lines.size(); k-- > 0;) {
+            const LineRef& l = lines[k];
+            std::string& text = entries[l.entry].text;
+            const std::string& label = partsOnly ? l.marker.part : l.marker.text;
+            text[l.at + 1] = static_cast<char>('9' + styleOf.at(label));
+            const std::size_t cut =
+                partsOnly ? std::min(l.marker.part.size() + 1, l.marker.length) : l.marker.length;
+            text.erase(l.at + 2, cut);
+        }
+    });
     return styleOf.size();
 }
 
 }  // namespace
+
+std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info) {
+    std::vector<char> explicitIn;
+    const std::size_t labels = label_markers(entries, info, explicitIn);
+    // The explicit markers that did not become labels stay in the text.
+    if (std::find(explicitIn.begin(), explicitIn.end(), 1) != explicitIn.end())
+        for (BookEntry& e : entries)
+            std::replace(e.text.begin(), e.text.end(), kMarkerEnd, ' ');
+    return labels;
+}
 
 }  // namespace quillon

@@ -79,7 +79,7 @@ class Reader {
 
     Status run() {
         if (!parser_)
-            return Status::error(input_.name() + ": out of memory", -1);
+            return Status::error(input_.name() + ": out of memory", StatusCode::NoMemory);
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, &Reader::on_start, &Reader::on_end);
         XML_SetCharacterDataHandler(parser_, &Reader::on_text);
@@ -95,7 +95,7 @@ class Reader {
         for (;;) {
             void* buffer = XML_GetBuffer(parser_, kChunk);
             if (!buffer)
-                return Status::error(input_.name() + ": out of memory", -1);
+                return Status::error(input_.name() + ": out of memory", StatusCode::NoMemory);
             Result<std::size_t> n = input_.read(static_cast<char*>(buffer), kChunk);
             if (!n)
                 return n.status();
