@@ -29,6 +29,10 @@ struct ServeLimits {
     // A command line with its CRLF; a longer one is answered 500 and
     // discarded up to its end.
     std::size_t maxLineBytes = 1024;
+    // Lines in a row that are no command (an unknown verb, a blank or too
+    // long line): after this many the connection is closed, so that a
+    // client sending junk costs a bounded amount of work.
+    std::size_t maxBadLines = 32;
     // Commands read ahead of their answers; beyond it the connection is not
     // read until answers have gone out.
     std::size_t maxPipelined = 128;

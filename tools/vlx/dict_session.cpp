@@ -85,6 +85,14 @@ void DictSession::text_reply(std::string& out, std::string_view status,
     out += kOk;
 }
 
+bool DictSession::is_command(std::string_view verb) {
+    static constexpr std::string_view kVerbs[] = {
+        "DEFINE", "D",    "MATCH",  "M",    "SHOW",     "CLIENT",   "STATUS",
+        "HELP",   "QUIT", "OPTION", "AUTH", "SASLAUTH", "SASLRESP",
+    };
+    return std::find(std::begin(kVerbs), std::end(kVerbs), verb) != std::end(kVerbs);
+}
+
 bool DictSession::answer(std::string_view line, DictBooks& books, std::string& out) {
     std::optional<std::vector<std::string>> parsed = split_dict_command(line);
     if (!parsed) {

@@ -37,6 +37,10 @@ class DictSession {
     // "220 HOST vlx serve VERSION <mime> <MSG-ID>" and CRLF.
     static std::string banner(std::string_view host, std::string_view msgId);
 
+    // Whether `verb` (upper case) is one of the commands, the ones answered
+    // 502 among them.
+    static bool is_command(std::string_view verb);
+
     // Appends the reply to `line` (a command without its line end) to
     // `out`. Returns false once the client has said QUIT. Threads may answer
     // at once for one session, except OPTION, which changes it.
