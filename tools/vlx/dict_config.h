@@ -37,7 +37,7 @@ struct ServeLimits {
     // read until answers have gone out.
     std::size_t maxPipelined = 128;
     // Unsent output at which no further command of the connection is run.
-    std::size_t outputHighWater = 256 * 1024;
+    std::size_t outputHighWater = 64 * 1024;
     // Unsent output beyond which the connection is dropped.
     std::size_t maxUnsentBytes = 4 * 1024 * 1024;
     // No complete command for this long: the connection is closed.

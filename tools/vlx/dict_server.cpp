@@ -1,5 +1,6 @@
 #include "tools/vlx/dict_server.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,10 +29,14 @@ using asio::ip::tcp;
 // hand-over per batch instead of one per command, and the batches of one
 // connection run on several threads at once.
 constexpr std::size_t kBatch = 16;
+constexpr std::size_t kFirstBatch = 4;
+
+// How long a connection closed for sending junk is held first.
+constexpr std::chrono::milliseconds kJunkLinger{1000};
 
 // Bytes of a connection's socket send buffer (the kernel doubles it): ample
 // for a client that reads, on loopback and over a network alike.
-constexpr int kSendBuffer = 128 * 1024;
+constexpr int kSendBuffer = 64 * 1024;
 
 struct Pending {
     std::string line;
@@ -95,6 +100,11 @@ struct DictServer::Impl {
                          : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
         for (unsigned i = 0; i < n; ++i)
             loops.push_back(std::make_unique<Loop>(*this));
+        asio::post(laggardPool, [] {
+            // Niceness is per thread on Linux; failing, the thread keeps the
+            // others' priority.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        });
     }
 
     const ServeConfig config;
@@ -106,9 +116,13 @@ struct DictServer::Impl {
     // those of connections that send far ahead of their answers (a
     // pipelining client, or one that never reads) go to `bulkPool`, of as
     // many threads, so that they never queue ahead of an interactive
-    // client's command.
+    // client's command. Connections far behind in reading their answers go
+    // to `laggardPool`, one thread of low priority: however many of them
+    // there are, they take one processor at most, and only what the others
+    // leave.
     asio::thread_pool pool;
     asio::thread_pool bulkPool;
+    asio::thread_pool laggardPool{1};
     // loops[0] also accepts, handles the signals and leads the shutdown.
     std::vector<std::unique_ptr<Loop>> loops;
     std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
@@ -170,6 +184,8 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     bool discarding = false;                // inside a line that was too long
     std::size_t badInRow = 0;               // lines in a row that were no command
     const char* endReason = "peer closed";  // why reading ended, for the log
+    bool junk = false;                      // reading ended for too many bad lines
+    Clock::time_point lingerUntil;          // then, when it closes
     std::deque<Pending> queue;
     std::string out;      // waiting to be written
     std::string writing;  // being written
@@ -182,6 +198,10 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     // Batches in flight, numbered in command order; replies that came back
     // ahead of an earlier batch's wait here.
     std::size_t inFlight = 0;
+    std::size_t commandsInFlight = 0;
+    // Bytes of the answers so far and their commands, for what the
+    // commands in flight will add to the output.
+    std::uint64_t answerBytes = 0, answered = 0;
     std::uint64_t nextBatch = 0, nextReply = 0;
     std::map<std::uint64_t, std::pair<std::string, bool>> early;
     std::size_t earlyBytes = 0;
@@ -189,6 +209,11 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     const ServeLimits& limits() const { return server.config.limits; }
     bool busy() const { return inFlight > 0; }
     std::size_t unsent() const { return out.size() + writing.size() - written; }
+    // The unsent output once the commands in flight have been answered.
+    std::size_t expected() const {
+        std::uint64_t each = answered ? answerBytes / answered : 0;
+        return unsent() + earlyBytes + static_cast<std::size_t>(commandsInFlight * each);
+    }
 
     void start(std::string_view msgId) {
         out = DictSession::banner(server.host, msgId);
@@ -277,6 +302,7 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
         badInRow = bad ? badInRow + 1 : 0;
         if (badInRow >= limits().maxBadLines) {
             readEnd = true;
+            junk = true;
             endReason = "too many bad lines";
         }
     }
@@ -286,10 +312,13 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
             return;
         // A client far behind in reading its answers gets one batch at a
         // time, so that what it makes the server produce stays near the
-        // output limits.
-        std::size_t most = unsent() > limits().outputHighWater / 4 ? 1 : server.workers;
+        // output limits; so does a new one, with a small first batch, until
+        // its first answers show how much each command sends.
+        bool behind = unsent() > limits().outputHighWater / 4;
+        std::size_t most = behind || answered == 0 ? 1 : server.workers;
+        std::size_t batchSize = answered == 0 ? kFirstBatch : kBatch;
         while (!quit && !barrier && !queue.empty() && inFlight < most &&
-               unsent() + earlyBytes < limits().outputHighWater) {
+               expected() < limits().outputHighWater) {
             if (inFlight == 0 && queue.front().bad) {
                 // Its answer is fixed and costs less than the hand-over to a
                 // lookup thread; with nothing in flight it goes out in order.
@@ -311,18 +340,21 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
                 take = 1;
                 barrier = true;
             } else {
-                while (take < queue.size() && take < kBatch && !is_barrier(queue[take]))
+                while (take < queue.size() && take < batchSize && !is_barrier(queue[take]))
                     ++take;
             }
             std::vector<Pending> batch(std::make_move_iterator(queue.begin()),
                                        std::make_move_iterator(queue.begin() + take));
             queue.erase(queue.begin(), queue.begin() + take);
             ++inFlight;
+            commandsInFlight += take;
             auto task = [self = shared_from_this(), batch = std::move(batch),
                          number = nextBatch++]() mutable {
                 self->run_batch(std::move(batch), number);
             };
-            if (bulk)
+            if (behind)
+                asio::post(server.laggardPool, std::move(task));
+            else if (bulk)
                 asio::post(server.bulkPool, std::move(task));
             else
                 asio::post(server.pool, std::move(task));
@@ -354,6 +386,9 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
 
     void on_batch(std::string reply, std::size_t done, bool goOn, std::uint64_t number) {
         --inFlight;
+        commandsInFlight -= done;
+        answerBytes += reply.size();
+        answered += done;
         commands += done;
         server.stats.commands += done;
         if (isClosed)
@@ -424,6 +459,14 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     void finish_if_done() {
         if (isClosed || busy() || unsent() > 0)
             return;
+        if (!quit && readEnd && queue.empty() && junk) {
+            // Held a moment before it closes, unread: a sender of junk that
+            // starts again at once costs the server a connection a second,
+            // not one per buffer.
+            if (lingerUntil == Clock::time_point())
+                lingerUntil = Clock::now() + kJunkLinger;
+            return;
+        }
         if (quit || (readEnd && queue.empty())) {
             std::error_code ignored;
             socket.shutdown(tcp::socket::shutdown_send, ignored);
@@ -551,6 +594,8 @@ void DictServer::Impl::Loop::sweep() {
         for (const auto& c : connections) {
             if (c->unsent() > 0 && now - c->lastProgress > limits.sendTimeout)
                 expired.push_back({c, "not reading"});
+            else if (c->lingerUntil != Clock::time_point() && now >= c->lingerUntil)
+                expired.push_back({c, c->endReason});
             else if (!c->busy() && c->queue.empty() && c->unsent() == 0 &&
                      now - c->lastCommand > limits.idleTimeout)
                 expired.push_back({c, "idle"});
@@ -602,6 +647,7 @@ DictServer::~DictServer() {
         l->io.stop();
     impl_->pool.join();
     impl_->bulkPool.join();
+    impl_->laggardPool.join();
 }
 
 Status DictServer::listen() {
