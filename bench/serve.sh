@@ -9,7 +9,8 @@
 # usage: bash bench/serve.sh            (needs root or sudo for apt-get)
 # Environment: QUILLON_BUILD_DIR (default build), SERVE_JOBS (build jobs,
 # default all processors), SERVE_PORT_BASE (default 26500), SERVE_KEEP=1
-# keeps the temporary folder.
+# keeps the temporary folder, SERVE_ROUNDS (pipelined rounds, default 15),
+# SERVE_ATTACK_ROUNDS (bad-input rounds, default 3).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -123,8 +124,11 @@ done
 # --- Words -----------------------------------------------------------------------
 "$vlx" headwords "$book" | cut -f2 | grep -E '^[a-z]{4,}$' | awk 'NR % 40 == 0' \
   | head -2000 > "$work/words.txt"
-awk 'NR <= 1000 { printf "DEFINE gcide \"%s\"\r\n", $0 } END { printf "QUIT\r\n" }' \
-  "$work/words.txt" > "$work/requests.txt"
+# 1,000 other words for the pipelined DEFINEs.
+"$vlx" headwords "$book" | cut -f2 | grep -E '^[a-z]{4,}$' | awk 'NR % 10 == 5' \
+  | head -1000 > "$work/pipelined.txt"
+awk '{ printf "DEFINE gcide \"%s\"\r\n", $0 } END { printf "QUIT\r\n" }' \
+  "$work/pipelined.txt" > "$work/requests.txt"
 
 figures=$work/figures.txt
 : > "$figures"
@@ -136,11 +140,12 @@ field() { tr ' ' '\n' | awk -F= -v k="$1" '$1 == k { print $2 }'; }
 python3 bench/serve_check.py "$vlx" "$book" "$work/words.txt" "$vport" "$dport" \
   "$work/differences.txt" >> "$figures"
 
-# --- 1,000 pipelined DEFINEs and one lookup by dict ----------------------------------
-pipelined() { echo "exec 3<>/dev/tcp/127.0.0.1/$1; cat $work/requests.txt >&3; cat <&3 > /dev/null"; }
+# --- 1,000 pipelined DEFINEs, in interleaved rounds ----------------------------------
+python3 bench/serve_pipelined.py "$work/requests.txt" "$vport" "$dport" "${SERVE_ROUNDS:-15}" \
+  >> "$figures"
+
+# --- One lookup by dict ------------------------------------------------------------------
 hyperfine -N --warmup 3 --min-runs 20 --export-json "$work/hyperfine.json" --style none \
-  -n vlx_pipelined "bash -c '$(pipelined "$vport")'" \
-  -n dictd_pipelined "bash -c '$(pipelined "$dport")'" \
   -n vlx_one "dict -h 127.0.0.1 -p $vport -d gcide house" \
   -n dictd_one "dict -h 127.0.0.1 -p $dport -d gcide house" \
   > /dev/null 2> "$work/hyperfine.log"
@@ -172,31 +177,48 @@ wait $!
 fig idle_opened "$(field opened < "$work/idle.load")"
 
 # --- Bad input while 100 good clients are served ----------------------------------------------
-good() {  # NAME
+# In interleaved rounds (the good clients alone, then under each attack in
+# turn), so that a change in the machine's load falls on all alike; each
+# figure is the median over the rounds, the counts their sums.
+good() {  # NAME ROUND
   "$load" --port "$vport" --mode requests --connections 100 --duration 5 --threads 2 \
-    --words "$work/words.txt" > "$work/$1.load"
-  for k in answered failed lost p99_ms; do fig "${1}_$k" "$(field $k < "$work/$1.load")"; done
+    --words "$work/words.txt" > "$work/$1.$2.load"
 }
-good good_alone
-attack() {  # MODE CONNECTIONS
+attack() {  # MODE ROUND
   if [ "$1" = flood ]; then
     "$load" --port "$vport" --mode flood --connections 10000 > "$work/$1.attack" &
   else
-    "$load" --port "$vport" --mode "$1" --connections "$2" --duration 6 > "$work/$1.attack" &
+    local n
+    case $1 in longlines) n=20 ;; slowloris) n=200 ;; *) n=50 ;; esac
+    "$load" --port "$vport" --mode "$1" --connections "$n" --duration 6 > "$work/$1.attack" &
   fi
   local attacker=$!
   sleep 0.5
-  good "good_under_$1"
+  good "good_under_$1" "$2"
   wait "$attacker" || true
-  fig "rss_after_$1_kb" "$(rss "$vlx_pid")"
-  kill -0 "$vlx_pid" && fig "alive_after_$1" yes || fig "alive_after_$1" no
+  if [ "$2" = "$rounds" ]; then
+    fig "rss_after_$1_kb" "$(rss "$vlx_pid")"
+    kill -0 "$vlx_pid" && fig "alive_after_$1" yes || fig "alive_after_$1" no
+  fi
 }
-attack flood 0
-attack longlines 20
-attack junk 50
-attack slowloris 200
-attack noread 50
-attack halfclose 50
+attacks=(flood longlines junk slowloris noread halfclose)
+rounds=${SERVE_ATTACK_ROUNDS:-3}
+for r in $(seq "$rounds"); do
+  good good_alone "$r"
+  for a in "${attacks[@]}"; do attack "$a" "$r"; done
+done
+fig attack_rounds "$rounds"
+python3 - "$work" good_alone "${attacks[@]/#/good_under_}" >> "$figures" << 'PY'
+import glob, statistics, sys
+work = sys.argv[1]
+for name in sys.argv[2:]:
+    runs = []
+    for path in sorted(glob.glob("%s/%s.*.load" % (work, name))):
+        runs.append(dict(kv.split("=", 1) for kv in open(path).read().split()))
+    for k in ["answered", "failed", "lost"]:
+        print("%s_%s: %d" % (name, k, sum(int(r[k]) for r in runs)))
+    print("%s_p99_ms: %.3f" % (name, statistics.median(float(r["p99_ms"]) for r in runs)))
+PY
 
 # --- HAProxy: one of three servers killed mid-run ---------------------------------------------
 "$load" --port "$hport" --mode requests --connections 100 --duration 8 --threads 2 --reconnect \

@@ -123,6 +123,7 @@ Status parse_serve_config(std::string_view text, ServeConfig& config) {
             {"max-connections", &l.maxConnections, 1, 1'000'000},
             {"max-matches", &l.maxMatches, 1, 10'000'000},
             {"max-definitions", &l.maxDefinitions, 1, 100'000},
+            {"entry-cache-bytes", &l.entryCacheBytes, 0, std::size_t(1) << 32},
         };
         struct TimeKey {
             const char* name;

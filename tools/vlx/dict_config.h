@@ -49,6 +49,8 @@ struct ServeLimits {
     // Headwords one MATCH lists per database, definitions one DEFINE sends.
     std::size_t maxMatches = 20'000;
     std::size_t maxDefinitions = 200;
+    // Entry texts kept ready to send again, in bytes (0: none kept).
+    std::size_t entryCacheBytes = 8 * 1024 * 1024;
     // After SIGTERM: how long commands in flight may take before the
     // remaining connections are cut.
     std::chrono::milliseconds shutdownGrace{1'500};

@@ -129,6 +129,7 @@ struct DictServer::Impl {
     std::unique_ptr<asio::signal_set> signals;
     std::string host;
     DictStats stats;
+    DictEntryCache entryCache{config.limits.entryCacheBytes};
     std::atomic<std::size_t> open{0};
     bool shuttingDown = false;  // on loops[0]
     std::uint64_t accepted = 0;
@@ -168,7 +169,7 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
           loop(l),
           socket(std::move(sock)),
           peer(std::move(p)),
-          session(l.server.config.limits, l.server.stats),
+          session(l.server.config.limits, l.server.stats, &l.server.entryCache),
           opened(Clock::now()),
           lastCommand(opened),
           lastProgress(opened) {}
