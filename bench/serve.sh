@@ -62,6 +62,9 @@ global {
   listen_to 127.0.0.1
   port $dport
   limit 1200
+  # The same bound on a MATCH as vlx serve's max-matches (dictd's own
+  # default is 2,000), so that long lists compare like with like.
+  limit_matches 20000
   pid_file $work/dictd/dictd.pid
 }
 access {
