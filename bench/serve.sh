@@ -57,6 +57,35 @@ gcide_dict=/usr/share/dictd/gcide.dict.dz
 book=$work/gcide.vlx
 
 # --- The servers ---------------------------------------------------------------
+cat > "$work/serve.conf" << CONF
+max-connections = 4096
+CONF
+start_vlx() {  # PORT LOG
+  "$vlx" serve --config "$work/serve.conf" --listen "127.0.0.1:$1" "$book" 2> "$2" &
+  pids+=($!)
+}
+start_vlx "$vport" "$work/serve.log"
+vlx_pid=${pids[-1]}
+# The database name vlx serve made of the book's title: dictd's database
+# gets the same, so that one request serves both.
+db=""
+for _ in $(seq 100); do
+  db=$(python3 - "$vport" << 'PY' 2> /dev/null || true
+import socket, sys
+with socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=5) as s:
+    s.sendall(b"SHOW DB\r\nQUIT\r\n")
+    got = b""
+    while chunk := s.recv(65536):
+        got += chunk
+lines = got.decode("utf-8", "replace").split("\r\n")
+print(next(lines[i + 1].split()[0] for i, l in enumerate(lines) if l.startswith("110 ")))
+PY
+  )
+  [ -n "$db" ] && break
+  sleep 0.1
+done
+[ -n "$db" ] || { echo "serve.sh: vlx serve did not start" >&2; exit 1; }
+export SERVE_DB=$db
 cat > "$work/dictd/dictd.conf" << CONF
 global {
   listen_to 127.0.0.1
@@ -71,19 +100,10 @@ access {
   allow 127.0.0.1
   allow localhost
 }
-database gcide { data $gcide_dict index $gcide_index }
+database $db { data $gcide_dict index $gcide_index }
 CONF
 dictd -c "$work/dictd/dictd.conf" -L "$work/dictd/dictd.log"
 
-cat > "$work/serve.conf" << CONF
-max-connections = 4096
-CONF
-start_vlx() {  # PORT LOG
-  "$vlx" serve --config "$work/serve.conf" --listen "127.0.0.1:$1" "$book" 2> "$2" &
-  pids+=($!)
-}
-start_vlx "$vport" "$work/serve.log"
-vlx_pid=${pids[-1]}
 backends=()
 for p in "${bports[@]}"; do
   start_vlx "$p" "$work/backend-$p.log"
@@ -119,7 +139,7 @@ pids+=($!)
 
 for port in "$dport" "$vport" "$hport" "${bports[@]}"; do
   for _ in $(seq 100); do
-    dict -h 127.0.0.1 -p "$port" -d gcide house > /dev/null 2>&1 && break
+    dict -h 127.0.0.1 -p "$port" -d "$db" house > /dev/null 2>&1 && break
     sleep 0.1
   done
 done
@@ -130,7 +150,7 @@ done
 # 1,000 other words for the pipelined DEFINEs.
 "$vlx" headwords "$book" | cut -f2 | grep -E '^[a-z]{4,}$' | awk 'NR % 10 == 5' \
   | head -1000 > "$work/pipelined.txt"
-awk '{ printf "DEFINE gcide \"%s\"\r\n", $0 } END { printf "QUIT\r\n" }' \
+awk -v db="$db" '{ printf "DEFINE %s \"%s\"\r\n", db, $0 } END { printf "QUIT\r\n" }' \
   "$work/pipelined.txt" > "$work/requests.txt"
 
 figures=$work/figures.txt
@@ -149,8 +169,8 @@ python3 bench/serve_pipelined.py "$work/requests.txt" "$vport" "$dport" "${SERVE
 
 # --- One lookup by dict ------------------------------------------------------------------
 hyperfine -N --warmup 3 --min-runs 20 --export-json "$work/hyperfine.json" --style none \
-  -n vlx_one "dict -h 127.0.0.1 -p $vport -d gcide house" \
-  -n dictd_one "dict -h 127.0.0.1 -p $dport -d gcide house" \
+  -n vlx_one "dict -h 127.0.0.1 -p $vport -d $db house" \
+  -n dictd_one "dict -h 127.0.0.1 -p $dport -d $db house" \
   > /dev/null 2> "$work/hyperfine.log"
 python3 - "$work/hyperfine.json" >> "$figures" << 'PY'
 import json, sys
@@ -160,7 +180,7 @@ PY
 
 # --- 500 connections x 200 requests, DEFINE and MATCH in turn ---------------------------
 concurrent() {  # NAME PORT
-  "$load" --port "$2" --mode requests --connections 500 --requests 200 --threads 4 \
+  "$load" --db "$db" --port "$2" --mode requests --connections 500 --requests 200 --threads 4 \
     --words "$work/words.txt" > "$work/$1.load"
   for k in answered failed lost rps p99_ms; do fig "${1}_$k" "$(field $k < "$work/$1.load")"; done
 }
@@ -170,7 +190,7 @@ concurrent haproxy_concurrent "$hport"
 
 # --- 1,000 idle connections ---------------------------------------------------------------
 fig vlx_rss_start_kb "$(rss "$vlx_pid")"
-"$load" --port "$vport" --mode idle --connections 1000 --duration 4 --threads 2 \
+"$load" --db "$db" --port "$vport" --mode idle --connections 1000 --duration 4 --threads 2 \
   > "$work/idle.load" &
 sleep 3
 fig vlx_rss_idle_1000_kb "$(rss "$vlx_pid")"
@@ -184,16 +204,16 @@ fig idle_opened "$(field opened < "$work/idle.load")"
 # turn), so that a change in the machine's load falls on all alike; each
 # figure is the median over the rounds, the counts their sums.
 good() {  # NAME ROUND
-  "$load" --port "$vport" --mode requests --connections 100 --duration 5 --threads 2 \
+  "$load" --db "$db" --port "$vport" --mode requests --connections 100 --duration 5 --threads 2 \
     --words "$work/words.txt" > "$work/$1.$2.load"
 }
 attack() {  # MODE ROUND
   if [ "$1" = flood ]; then
-    "$load" --port "$vport" --mode flood --connections 10000 > "$work/$1.attack" &
+    "$load" --db "$db" --port "$vport" --mode flood --connections 10000 > "$work/$1.attack" &
   else
     local n
     case $1 in longlines) n=20 ;; slowloris) n=200 ;; *) n=50 ;; esac
-    "$load" --port "$vport" --mode "$1" --connections "$n" --duration 6 > "$work/$1.attack" &
+    "$load" --db "$db" --port "$vport" --mode "$1" --connections "$n" --duration 6 > "$work/$1.attack" &
   fi
   local attacker=$!
   sleep 0.5
@@ -224,7 +244,7 @@ for name in sys.argv[2:]:
 PY
 
 # --- HAProxy: one of three servers killed mid-run ---------------------------------------------
-"$load" --port "$hport" --mode requests --connections 100 --duration 8 --threads 2 --reconnect \
+"$load" --db "$db" --port "$hport" --mode requests --connections 100 --duration 8 --threads 2 --reconnect \
   --words "$work/words.txt" > "$work/failover.load" &
 failover=$!
 sleep 3

@@ -68,7 +68,9 @@ TEST(DictMatch, SoundexEditsAndBasicExpressions) {
     EXPECT_EQ(soundex("h2cchcho"), "H220");  // digits skipped
     EXPECT_EQ(soundex("tymczak"), "T522");
     EXPECT_EQ(soundex("a"), "A000");
-    EXPECT_EQ(soundex("123"), "");
+    EXPECT_EQ(soundex("123"), "1000");  // a leading figure stays, as dictd has it
+    EXPECT_EQ(soundex("8deg"), "8320");
+    EXPECT_EQ(soundex("-.,"), "");
 
     struct Edit {
         const char* a;
