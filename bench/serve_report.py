@@ -51,11 +51,10 @@ for a in ["flood", "longlines", "junk", "slowloris", "noread", "halfclose"]:
     ok = (p <= 2 * max(base, 0.05) and num("good_under_%s_failed" % a) == 0
           and num("good_under_%s_lost" % a) == 0 and f.get("alive_after_" + a) == "yes")
     goal("bad input %-9s: good clients' p99 %.2f ms against %.2f ms alone (%.1fx, goal 2x; "
-         "medians of " + f.get("attack_rounds", "1") + " rounds), "
-         "%d failed, %d lost, %.1f MB after" % (a, p, base, p / max(base, 1e-9),
-                                                num("good_under_%s_failed" % a),
-                                                num("good_under_%s_lost" % a),
-                                                num("rss_after_%s_kb" % a) / 1024), ok)
+         "medians of %s rounds), %d failed, %d lost, %.1f MB after"
+         % (a, p, base, p / max(base, 1e-9), f.get("attack_rounds", "1"),
+            num("good_under_%s_failed" % a), num("good_under_%s_lost" % a),
+            num("rss_after_%s_kb" % a) / 1024), ok)
 goal("through HAProxy, 500 x 200: %d answered, %d failed, %d lost, %.0f rps, p99 %.2f ms"
      % (num("haproxy_concurrent_answered"), num("haproxy_concurrent_failed"),
         num("haproxy_concurrent_lost"), num("haproxy_concurrent_rps"),
