@@ -27,25 +27,27 @@ using quillon::fuzz::fail_check;
 
 namespace {
 
+// Headwords with an accent, a blank, an apostrophe and a hyphen, and a text
+// line that begins with a dot.
 constexpr const char* kSource =
     "title: Fuzz Words\n"
-    "label 8: Def.\n"
-    "label 9: .Note\n"
-    "@ Abb\xC3\xA9\n"
-    "8: A French {abbot}.\n"
+    "label 8: Sense\n"
+    "label 12: .Usage\n"
     "@ abbey\n"
-    "8: A monastery.\n"
-    "9: .a line that begins with a dot\n"
+    "8: Where monks live.\n"
+    "12: .stuffed on the way out\n"
+    "@ Abb\xC3\xA9\n"
+    "8: A cleric {abbot}.\n"
     "@ apple pie\n"
-    "8: A pie of apples.\n"
-    "@ pie\n"
-    "8: A baked dish.\n"
+    "8: Apples under pastry.\n"
     "@ o'clock\n"
-    "8: Of the \"clock\".\n"
-    "@ sans-serif\n"
-    "8: Type without serifs.\n"
+    "8: By the \"clock\".\n"
+    "@ pie\n"
+    "8: Something baked.\n"
     "@ Robert\n"
-    "8: A name.\n";
+    "8: Somebody.\n"
+    "@ sans-serif\n"
+    "8: Letters without feet.\n";
 
 // The book, built once into a folder of its own that goes at exit.
 struct Fixture {
