@@ -9,7 +9,8 @@
 # usage: bash bench/serve.sh            (needs root or sudo for apt-get)
 # Environment: QUILLON_BUILD_DIR (default build), SERVE_JOBS (build jobs,
 # default all processors), SERVE_PORT_BASE (default 26500), SERVE_KEEP=1
-# keeps the temporary folder.
+# keeps the temporary folder, SERVE_ROUNDS (pipelined rounds, default 15),
+# SERVE_ATTACK_ROUNDS (bad-input rounds, default 3).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -56,21 +57,6 @@ gcide_dict=/usr/share/dictd/gcide.dict.dz
 book=$work/gcide.vlx
 
 # --- The servers ---------------------------------------------------------------
-cat > "$work/dictd/dictd.conf" << CONF
-global {
-  listen_to 127.0.0.1
-  port $dport
-  limit 1200
-  pid_file $work/dictd/dictd.pid
-}
-access {
-  allow 127.0.0.1
-  allow localhost
-}
-database gcide { data $gcide_dict index $gcide_index }
-CONF
-dictd -c "$work/dictd/dictd.conf" -L "$work/dictd/dictd.log"
-
 cat > "$work/serve.conf" << CONF
 max-connections = 4096
 CONF
@@ -80,6 +66,44 @@ start_vlx() {  # PORT LOG
 }
 start_vlx "$vport" "$work/serve.log"
 vlx_pid=${pids[-1]}
+# The database name vlx serve made of the book's title: dictd's database
+# gets the same, so that one request serves both.
+db=""
+for _ in $(seq 100); do
+  db=$(python3 - "$vport" << 'PY' 2> /dev/null || true
+import socket, sys
+with socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=5) as s:
+    s.sendall(b"SHOW DB\r\nQUIT\r\n")
+    got = b""
+    while chunk := s.recv(65536):
+        got += chunk
+lines = got.decode("utf-8", "replace").split("\r\n")
+print(next(lines[i + 1].split()[0] for i, l in enumerate(lines) if l.startswith("110 ")))
+PY
+  )
+  [ -n "$db" ] && break
+  sleep 0.1
+done
+[ -n "$db" ] || { echo "serve.sh: vlx serve did not start" >&2; exit 1; }
+export SERVE_DB=$db
+cat > "$work/dictd/dictd.conf" << CONF
+global {
+  listen_to 127.0.0.1
+  port $dport
+  limit 1200
+  # The same bound on a MATCH as vlx serve's max-matches (dictd's own
+  # default is 2,000), so that long lists compare like with like.
+  limit_matches 20000
+  pid_file $work/dictd/dictd.pid
+}
+access {
+  allow 127.0.0.1
+  allow localhost
+}
+database $db { data $gcide_dict index $gcide_index }
+CONF
+dictd -c "$work/dictd/dictd.conf" -L "$work/dictd/dictd.log"
+
 backends=()
 for p in "${bports[@]}"; do
   start_vlx "$p" "$work/backend-$p.log"
@@ -115,7 +139,7 @@ pids+=($!)
 
 for port in "$dport" "$vport" "$hport" "${bports[@]}"; do
   for _ in $(seq 100); do
-    dict -h 127.0.0.1 -p "$port" -d gcide house > /dev/null 2>&1 && break
+    dict -h 127.0.0.1 -p "$port" -d "$db" house > /dev/null 2>&1 && break
     sleep 0.1
   done
 done
@@ -123,8 +147,11 @@ done
 # --- Words -----------------------------------------------------------------------
 "$vlx" headwords "$book" | cut -f2 | grep -E '^[a-z]{4,}$' | awk 'NR % 40 == 0' \
   | head -2000 > "$work/words.txt"
-awk 'NR <= 1000 { printf "DEFINE gcide \"%s\"\r\n", $0 } END { printf "QUIT\r\n" }' \
-  "$work/words.txt" > "$work/requests.txt"
+# 1,000 other words for the pipelined DEFINEs.
+"$vlx" headwords "$book" | cut -f2 | grep -E '^[a-z]{4,}$' | awk 'NR % 10 == 5' \
+  | head -1000 > "$work/pipelined.txt"
+awk -v db="$db" '{ printf "DEFINE %s \"%s\"\r\n", db, $0 } END { printf "QUIT\r\n" }' \
+  "$work/pipelined.txt" > "$work/requests.txt"
 
 figures=$work/figures.txt
 : > "$figures"
@@ -136,13 +163,14 @@ field() { tr ' ' '\n' | awk -F= -v k="$1" '$1 == k { print $2 }'; }
 python3 bench/serve_check.py "$vlx" "$book" "$work/words.txt" "$vport" "$dport" \
   "$work/differences.txt" >> "$figures"
 
-# --- 1,000 pipelined DEFINEs and one lookup by dict ----------------------------------
-pipelined() { echo "exec 3<>/dev/tcp/127.0.0.1/$1; cat $work/requests.txt >&3; cat <&3 > /dev/null"; }
+# --- 1,000 pipelined DEFINEs, in interleaved rounds ----------------------------------
+python3 bench/serve_pipelined.py "$work/requests.txt" "$vport" "$dport" "${SERVE_ROUNDS:-15}" \
+  >> "$figures"
+
+# --- One lookup by dict ------------------------------------------------------------------
 hyperfine -N --warmup 3 --min-runs 20 --export-json "$work/hyperfine.json" --style none \
-  -n vlx_pipelined "bash -c '$(pipelined "$vport")'" \
-  -n dictd_pipelined "bash -c '$(pipelined "$dport")'" \
-  -n vlx_one "dict -h 127.0.0.1 -p $vport -d gcide house" \
-  -n dictd_one "dict -h 127.0.0.1 -p $dport -d gcide house" \
+  -n vlx_one "dict -h 127.0.0.1 -p $vport -d $db house" \
+  -n dictd_one "dict -h 127.0.0.1 -p $dport -d $db house" \
   > /dev/null 2> "$work/hyperfine.log"
 python3 - "$work/hyperfine.json" >> "$figures" << 'PY'
 import json, sys
@@ -152,7 +180,7 @@ PY
 
 # --- 500 connections x 200 requests, DEFINE and MATCH in turn ---------------------------
 concurrent() {  # NAME PORT
-  "$load" --port "$2" --mode requests --connections 500 --requests 200 --threads 4 \
+  "$load" --db "$db" --port "$2" --mode requests --connections 500 --requests 200 --threads 4 \
     --words "$work/words.txt" > "$work/$1.load"
   for k in answered failed lost rps p99_ms; do fig "${1}_$k" "$(field $k < "$work/$1.load")"; done
 }
@@ -162,7 +190,7 @@ concurrent haproxy_concurrent "$hport"
 
 # --- 1,000 idle connections ---------------------------------------------------------------
 fig vlx_rss_start_kb "$(rss "$vlx_pid")"
-"$load" --port "$vport" --mode idle --connections 1000 --duration 4 --threads 2 \
+"$load" --db "$db" --port "$vport" --mode idle --connections 1000 --duration 4 --threads 2 \
   > "$work/idle.load" &
 sleep 3
 fig vlx_rss_idle_1000_kb "$(rss "$vlx_pid")"
@@ -172,34 +200,51 @@ wait $!
 fig idle_opened "$(field opened < "$work/idle.load")"
 
 # --- Bad input while 100 good clients are served ----------------------------------------------
-good() {  # NAME
-  "$load" --port "$vport" --mode requests --connections 100 --duration 5 --threads 2 \
-    --words "$work/words.txt" > "$work/$1.load"
-  for k in answered failed lost p99_ms; do fig "${1}_$k" "$(field $k < "$work/$1.load")"; done
+# In interleaved rounds (the good clients alone, then under each attack in
+# turn), so that a change in the machine's load falls on all alike; each
+# figure is the median over the rounds, the counts their sums.
+good() {  # NAME ROUND
+  "$load" --db "$db" --port "$vport" --mode requests --connections 100 --duration 5 --threads 2 \
+    --words "$work/words.txt" > "$work/$1.$2.load"
 }
-good good_alone
-attack() {  # MODE CONNECTIONS
+attack() {  # MODE ROUND
   if [ "$1" = flood ]; then
-    "$load" --port "$vport" --mode flood --connections 10000 > "$work/$1.attack" &
+    "$load" --db "$db" --port "$vport" --mode flood --connections 10000 > "$work/$1.attack" &
   else
-    "$load" --port "$vport" --mode "$1" --connections "$2" --duration 6 > "$work/$1.attack" &
+    local n
+    case $1 in longlines) n=20 ;; slowloris) n=200 ;; *) n=50 ;; esac
+    "$load" --db "$db" --port "$vport" --mode "$1" --connections "$n" --duration 6 > "$work/$1.attack" &
   fi
   local attacker=$!
   sleep 0.5
-  good "good_under_$1"
+  good "good_under_$1" "$2"
   wait "$attacker" || true
-  fig "rss_after_$1_kb" "$(rss "$vlx_pid")"
-  kill -0 "$vlx_pid" && fig "alive_after_$1" yes || fig "alive_after_$1" no
+  if [ "$2" = "$rounds" ]; then
+    fig "rss_after_$1_kb" "$(rss "$vlx_pid")"
+    kill -0 "$vlx_pid" && fig "alive_after_$1" yes || fig "alive_after_$1" no
+  fi
 }
-attack flood 0
-attack longlines 20
-attack junk 50
-attack slowloris 200
-attack noread 50
-attack halfclose 50
+attacks=(flood longlines junk slowloris noread halfclose)
+rounds=${SERVE_ATTACK_ROUNDS:-3}
+for r in $(seq "$rounds"); do
+  good good_alone "$r"
+  for a in "${attacks[@]}"; do attack "$a" "$r"; done
+done
+fig attack_rounds "$rounds"
+python3 - "$work" good_alone "${attacks[@]/#/good_under_}" >> "$figures" << 'PY'
+import glob, statistics, sys
+work = sys.argv[1]
+for name in sys.argv[2:]:
+    runs = []
+    for path in sorted(glob.glob("%s/%s.*.load" % (work, name))):
+        runs.append(dict(kv.split("=", 1) for kv in open(path).read().split()))
+    for k in ["answered", "failed", "lost"]:
+        print("%s_%s: %d" % (name, k, sum(int(r[k]) for r in runs)))
+    print("%s_p99_ms: %.3f" % (name, statistics.median(float(r["p99_ms"]) for r in runs)))
+PY
 
 # --- HAProxy: one of three servers killed mid-run ---------------------------------------------
-"$load" --port "$hport" --mode requests --connections 100 --duration 8 --threads 2 --reconnect \
+"$load" --db "$db" --port "$hport" --mode requests --connections 100 --duration 8 --threads 2 --reconnect \
   --words "$work/words.txt" > "$work/failover.load" &
 failover=$!
 sleep 3

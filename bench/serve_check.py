@@ -5,22 +5,39 @@ texts against `vlx entry` (50 words). Prints 'name: value' lines.
 
 usage: serve_check.py VLX BOOK WORDS VLX_PORT DICTD_PORT [DIFFS_FILE]
 """
+import os
 import socket
 import subprocess
 import sys
+import unicodedata
+
+# The database's name on both servers.
+DB = os.environ.get("SERVE_DB", "gcide")
+
+
+def spelling(word):
+    """A headword as both servers' lists are compared: lower case, without
+    accents, ligatures spelt out and apostrophes dropped, since the book
+    spells GCIDE's headwords with the accents and ligatures of their entries
+    ("Caf\u00e9", "\u00e6sthetic") where dictd's index has ASCII ("Caf'e",
+    "aesthetic")."""
+    word = unicodedata.normalize("NFKD", word.lower())
+    word = "".join(c for c in word if not unicodedata.combining(c))
+    return word.replace("\u00e6", "ae").replace("\u0153", "oe").replace("'", "")
 
 
 def dict_match(port, strategy, word):
-    """The headwords `dict -m` lists, folded the same way for both servers:
-    lower case, surrounding spaces dropped (dictd keeps trailing ones)."""
-    r = subprocess.run(["dict", "-h", "127.0.0.1", "-p", str(port), "-d", "gcide", "-m",
+    """The headwords `dict -m` lists, folded the same way for both servers
+    (spelling() above), surrounding spaces dropped (dictd keeps trailing
+    ones)."""
+    r = subprocess.run(["dict", "-h", "127.0.0.1", "-p", str(port), "-d", DB, "-m",
                         "-s", strategy, "-f", word], capture_output=True, text=True,
                        errors="replace", timeout=60)
     words = set()
     for line in r.stdout.splitlines():
         parts = line.split("\t")
         if len(parts) >= 4 and parts[3].strip():
-            words.add(parts[3].strip().lower())
+            words.add(spelling(parts[3].strip()))
     return words
 
 
@@ -29,7 +46,7 @@ def raw_define(port, word):
     with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
         f = s.makefile("rb")
         f.readline()
-        s.sendall(('DEFINE gcide "%s"\r\nQUIT\r\n' % word).encode())
+        s.sendall(('DEFINE %s "%s"\r\nQUIT\r\n' % (DB, word)).encode())
         blocks, current, text = [], None, None
         for raw in f:
             line = raw.decode("utf-8", "replace").rstrip("\r\n")
@@ -90,7 +107,7 @@ def main():
             same += 1
         else:
             print("DEFINE %r differs from vlx entry" % w, file=diffs)
-        r = subprocess.run(["dict", "-h", "127.0.0.1", "-p", vport, "-d", "gcide", w],
+        r = subprocess.run(["dict", "-h", "127.0.0.1", "-p", vport, "-d", DB, w],
                            capture_output=True, timeout=60)
         client_ok += r.returncode == 0 and b"definition" in r.stdout
     print("define_as_vlx_entry: %d/%d" % (same, len(fifty)))

@@ -28,9 +28,13 @@ goal("MATCH sets as dictd's: %s (per strategy above)" % f.get("match_same_all"),
 goal("DEFINE as vlx entry prints it: %s; dict client answered: %s"
      % (f.get("define_as_vlx_entry"), f.get("define_dict_client_ok")),
      f.get("define_as_vlx_entry") == "50/50" and f.get("define_dict_client_ok") == "50/50")
-r = num("dictd_pipelined_ms") / max(num("vlx_pipelined_ms"), 1e-9)
-goal("1,000 pipelined DEFINEs: %.1f ms against dictd's %.1f ms: %.1fx (goal 10x)"
-     % (num("vlx_pipelined_ms"), num("dictd_pipelined_ms"), r), r >= 10)
+goal("1,000 pipelined DEFINEs, %d interleaved rounds: %.1f ms against dictd's %.1f ms: "
+     "%.1fx median, %.1fx in the worst round (goal 10x); first run %.1f ms against %.1f ms (%.1fx)"
+     % (num("pipelined_rounds"), num("vlx_pipelined_ms"), num("dictd_pipelined_ms"),
+        num("pipelined_ratio_median"), num("pipelined_ratio_lowest"),
+        num("vlx_pipelined_first_ms"), num("dictd_pipelined_first_ms"),
+        num("dictd_pipelined_first_ms") / max(num("vlx_pipelined_first_ms"), 1e-9)),
+     num("pipelined_ratio_lowest") >= 10)
 r = num("vlx_concurrent_rps") / max(num("dictd_concurrent_rps"), 1e-9)
 goal("500 x 200 mixed: %d answered, %d failed, %d lost; %.0f rps against dictd's %.0f: %.1fx "
      "(goal 5x); p99 %.2f ms against %.2f ms"
@@ -46,11 +50,11 @@ for a in ["flood", "longlines", "junk", "slowloris", "noread", "halfclose"]:
     p = num("good_under_%s_p99_ms" % a)
     ok = (p <= 2 * max(base, 0.05) and num("good_under_%s_failed" % a) == 0
           and num("good_under_%s_lost" % a) == 0 and f.get("alive_after_" + a) == "yes")
-    goal("bad input %-9s: good clients' p99 %.2f ms against %.2f ms alone (%.1fx, goal 2x), "
-         "%d failed, %d lost, %.1f MB after" % (a, p, base, p / max(base, 1e-9),
-                                                num("good_under_%s_failed" % a),
-                                                num("good_under_%s_lost" % a),
-                                                num("rss_after_%s_kb" % a) / 1024), ok)
+    goal("bad input %-9s: good clients' p99 %.2f ms against %.2f ms alone (%.1fx, goal 2x; "
+         "medians of %s rounds), %d failed, %d lost, %.1f MB after"
+         % (a, p, base, p / max(base, 1e-9), f.get("attack_rounds", "1"),
+            num("good_under_%s_failed" % a), num("good_under_%s_lost" % a),
+            num("rss_after_%s_kb" % a) / 1024), ok)
 goal("through HAProxy, 500 x 200: %d answered, %d failed, %d lost, %.0f rps, p99 %.2f ms"
      % (num("haproxy_concurrent_answered"), num("haproxy_concurrent_failed"),
         num("haproxy_concurrent_lost"), num("haproxy_concurrent_rps"),

@@ -6,14 +6,20 @@ namespace quillon {
 
 Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCallback onIndexError,
                                          BookOpenStage* stage) {
+    // One mapping of the file serves the header, the index, the text and the
+    // info section.
+    return open_source(open_mapped_source(path), path, std::move(onIndexError), stage);
+}
+
+Result<std::unique_ptr<Book>> Book::open_source(std::shared_ptr<ByteSource> source,
+                                                const std::string& path,
+                                                IndexErrorCallback onIndexError,
+                                                BookOpenStage* stage) {
     auto failed = [&](BookOpenStage at, Status status) {
         if (stage)
             *stage = at;
         return status;
     };
-    // One mapping of the file serves the header, the index, the text and the
-    // info section.
-    std::shared_ptr<ByteSource> source = open_mapped_source(path);
     if (!source)
         return failed(BookOpenStage::File,
                       Status::error(kCannotOpenMessage, StatusCode::CannotOpen));
@@ -26,8 +32,7 @@ Result<std::unique_ptr<Book>> Book::open(const std::string& path, IndexErrorCall
     book->header_ = std::move(header.value());
 
     Status why;
-    book->index_ =
-        index_open(source, book->header_.indexOffset, std::move(onIndexError), &why);
+    book->index_ = index_open(source, book->header_.indexOffset, std::move(onIndexError), &why);
     if (!book->index_) {
         const bool damaged =
             why.code() == StatusCode::BadFormat || why.code() == StatusCode::CorruptPage;

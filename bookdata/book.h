@@ -38,6 +38,12 @@ class Book {
     static Result<std::unique_ptr<Book>> open(const std::string& path,
                                               IndexErrorCallback onIndexError = {},
                                               BookOpenStage* stage = nullptr);
+    // As open(), over `source` (the file at `path`), which the book shares
+    // with others: a mapping that several threads' books read at once.
+    static Result<std::unique_ptr<Book>> open_source(std::shared_ptr<ByteSource> source,
+                                                     const std::string& path,
+                                                     IndexErrorCallback onIndexError = {},
+                                                     BookOpenStage* stage = nullptr);
 
     const std::string& path() const { return path_; }
     const BookHeader& header() const { return header_; }

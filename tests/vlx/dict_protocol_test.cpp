@@ -13,6 +13,7 @@
 #include "dict_fixture.h"
 #include "tools/vlx/dict_command.h"
 #include "tools/vlx/dict_config.h"
+#include "tools/vlx/dict_entry_cache.h"
 #include "tools/vlx/dict_match.h"
 #include "tools/vlx/dict_rules.h"
 #include "tools/vlx/dict_session.h"
@@ -67,7 +68,9 @@ TEST(DictMatch, SoundexEditsAndBasicExpressions) {
     EXPECT_EQ(soundex("h2cchcho"), "H220");  // digits skipped
     EXPECT_EQ(soundex("tymczak"), "T522");
     EXPECT_EQ(soundex("a"), "A000");
-    EXPECT_EQ(soundex("123"), "");
+    EXPECT_EQ(soundex("123"), "1000");  // a leading figure stays, as dictd has it
+    EXPECT_EQ(soundex("8deg"), "8320");
+    EXPECT_EQ(soundex("-.,"), "");
 
     struct Edit {
         const char* a;
@@ -345,6 +348,48 @@ TEST_F(DictProtocol, MatchAndDefineStopAtTheirLimits) {
     EXPECT_EQ(matched("MATCH testwords prefix abb").size(), 2u);
     EXPECT_EQ(matched("MATCH testwords substring b").size(), 2u);
     EXPECT_EQ(ask("DEFINE * pie").rfind("150 1 definition retrieved\r\n", 0), 0u);
+}
+
+TEST_F(DictProtocol, CachedEntriesAreSentAsTheBookReadsThem) {
+    DictEntryCache cache(1 << 20);
+    DictSession cached(limits_, stats_, &cache);
+    const char* lines[] = {"DEFINE * pie",          "DEFINE testwords abbey",
+                           "DEFINE ! pie",          "DEFINE testwords nothing",
+                           "OPTION MIME",           "DEFINE * pie",
+                           "DEFINE testwords abbey"};
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass comes from the cache
+        for (const char* line : lines) {
+            std::string out;
+            cached.answer(line, *books_, out);
+            EXPECT_EQ(out, ask(line)) << line << " pass " << pass;
+        }
+    }
+    EXPECT_GT(cache.bytes(), 0u);
+}
+
+TEST(DictEntryCache, KeepsTheRecentlyUsedWithinItsBytes) {
+    auto text = [](char c) { return std::make_shared<const std::string>(400, c); };
+    DictEntryCache none(0);
+    none.keep(0, 1, text('a'));
+    EXPECT_EQ(none.find(0, 1), nullptr);
+
+    // 16 shards of 1000 bytes: two texts of 400 (and their overhead) each.
+    DictEntryCache cache(16 * 1000);
+    for (std::int32_t n = 0; n < 3; ++n)
+        cache.keep(0, n * 16, text(static_cast<char>('a' + n)));  // one shard
+    EXPECT_EQ(cache.find(0, 0), nullptr);                         // the oldest went
+    ASSERT_NE(cache.find(0, 16), nullptr);
+    EXPECT_EQ(*cache.find(0, 16), std::string(400, 'b'));
+    cache.keep(1, 1, text('x'));  // another database, another shard
+    cache.find(0, 16);            // used: the 32 goes next
+    cache.keep(0, 48, text('d'));
+    EXPECT_NE(cache.find(0, 16), nullptr);
+    EXPECT_EQ(cache.find(0, 32), nullptr);
+    ASSERT_NE(cache.find(1, 1), nullptr);
+    EXPECT_EQ(*cache.find(1, 1), std::string(400, 'x'));
+    EXPECT_LE(cache.bytes(), 16u * 1000);
+    cache.keep(0, 7, std::make_shared<const std::string>(2000, 'z'));  // over a shard
+    EXPECT_EQ(cache.find(0, 7), nullptr);
 }
 
 TEST(DictProtocolEmpty, NoDatabasesIs554) {

@@ -235,6 +235,26 @@ TEST_F(DictServerTest, BinaryJunkIsAnsweredAndTheConnectionGoesOn) {
     EXPECT_NE(c->got().find("151 \"pie\""), std::string::npos);
 }
 
+TEST_F(DictServerTest, TooManyBadLinesInARowCloseTheConnection) {
+    config_.limits.maxBadLines = 4;
+    config_.limits.maxLineBytes = 64;
+    start();
+    // A command between bad lines starts the count again.
+    auto mixed = greeted();
+    ASSERT_TRUE(mixed->send("x\r\n\r\n" + std::string(100, 'y') +
+                            "\r\nSTATUS\r\nz\r\nw\r\n"
+                            "\x01\x02\r\nSTATUS\r\n"));
+    ASSERT_TRUE(mixed->read_until_count("210 ", 2));
+    EXPECT_EQ(mixed->count("500 "), 6u);
+    // Four in a row: each answered, nothing after them read, then closed.
+    auto junk = greeted();
+    ASSERT_TRUE(junk->send("x\r\n\x7f\r\n" + std::string(100, 'y') + "\r\nfoo bar\r\nSTATUS\r\n"));
+    ASSERT_TRUE(junk->read_to_end());
+    EXPECT_EQ(junk->count("500 "), 4u) << junk->got();
+    EXPECT_EQ(junk->count("210 "), 0u);
+    EXPECT_NE(log().find("(too many bad lines)"), std::string::npos) << log_.str();
+}
+
 TEST_F(DictServerTest, MaxConnectionsAnswers420) {
     config_.limits.maxConnections = 2;
     start();

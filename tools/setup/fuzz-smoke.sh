@@ -28,6 +28,7 @@ runs_for() {
     import_xdxf) echo 40000 ;;
     import_tei) echo 60000 ;;
     import_wiktionary) echo 3500 ;;
+    dict_command) echo 150000 ;;
     *) echo 20000 ;;
   esac
 }

@@ -6,6 +6,7 @@
 
 #include "bookdata/codepage.h"
 #include "bookdata/key_encoding.h"
+#include "bookdata/mapped_source.h"
 #include "tools/vlx/cli.h"
 
 namespace quillon {
@@ -31,13 +32,20 @@ std::vector<std::string> database_names(const std::vector<std::string>& titles) 
 }
 
 Result<std::unique_ptr<DictDatabase>> DictDatabase::open(const std::string& path) {
-    Result<std::unique_ptr<Book>> opened = Book::open(path);
+    // The file is mapped once for every lookup thread's book; a source that
+    // is not a mapping (a file that cannot be mapped) reads through a file
+    // position, so each thread then opens its own.
+    std::shared_ptr<ByteSource> source = open_mapped_source(path);
+    bool shared = source && source->view(0, 1).has_value();
+    Result<std::unique_ptr<Book>> opened = Book::open_source(source, path);
     if (!opened)
         return Status::error(path + ": " + book_to_utf8(opened.status().message()),
                              opened.status().code());
     Book& book = *opened.value();
     auto db = std::make_unique<DictDatabase>();
     db->path_ = path;
+    if (shared)
+        db->source_ = std::move(source);
     db->title_ = book.header().title;
     db->titleUtf8_ = book_to_utf8(db->title_);
     db->info_ = book.info();
@@ -87,7 +95,9 @@ Book* DictBooks::book(std::size_t i) {
     if (i >= books_.size())
         return nullptr;
     if (!books_[i]) {
-        Result<std::unique_ptr<Book>> opened = Book::open(catalog_.at(i).path());
+        const DictDatabase& d = catalog_.at(i);
+        Result<std::unique_ptr<Book>> opened =
+            d.source() ? Book::open_source(d.source(), d.path()) : Book::open(d.path());
         if (!opened)
             return nullptr;
         books_[i] = std::move(opened.value());

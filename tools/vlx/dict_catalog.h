@@ -28,6 +28,9 @@ class DictDatabase {
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& path() const { return path_; }
+    // The book's mapping, shared by the lookup threads' books; null when the
+    // file is read rather than mapped.
+    const std::shared_ptr<ByteSource>& source() const { return source_; }
     const std::string& title() const { return title_; }  // code page 850
     const std::string& title_utf8() const { return titleUtf8_; }
     const InfoBlock& info() const { return info_; }
@@ -39,6 +42,7 @@ class DictDatabase {
   private:
     std::string name_;
     std::string path_;
+    std::shared_ptr<ByteSource> source_;
     std::string title_;
     std::string titleUtf8_;
     InfoBlock info_;

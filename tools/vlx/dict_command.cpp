@@ -55,6 +55,18 @@ std::optional<std::vector<std::string>> split_dict_command(std::string_view line
     return words;
 }
 
+std::string dict_command_verb(std::string_view line, std::size_t limit) {
+    std::size_t start = line.find_first_not_of(" \t");
+    std::string verb;
+    for (std::size_t i = start; i < line.size() && verb.size() < limit; ++i) {
+        char c = line[i];
+        if (c == ' ' || c == '\t')
+            break;
+        verb.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    }
+    return verb;
+}
+
 std::string quote_dict_word(std::string_view word) {
     std::string out = "\"";
     for (char c : word) {

@@ -14,6 +14,11 @@ namespace quillon {
 // closed.
 std::optional<std::vector<std::string>> split_dict_command(std::string_view line);
 
+// The first word of `line` as it stands (no quotes undone), upper-cased
+// ASCII, at most `limit` bytes of it; empty for a blank line. Cheap enough
+// for the event loop to sort lines before they are parsed.
+std::string dict_command_verb(std::string_view line, std::size_t limit = 16);
+
 // `word` in double quotes, with '"' and '\' escaped by a backslash.
 std::string quote_dict_word(std::string_view word);
 

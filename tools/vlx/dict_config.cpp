@@ -116,12 +116,14 @@ Status parse_serve_config(std::string_view text, ServeConfig& config) {
         };
         const CountKey counts[] = {
             {"max-line-bytes", &l.maxLineBytes, 16, 65536},
+            {"max-bad-lines", &l.maxBadLines, 1, 1'000'000},
             {"max-pipelined", &l.maxPipelined, 1, 100'000},
             {"output-high-water", &l.outputHighWater, 1024, std::size_t(1) << 30},
             {"max-unsent-bytes", &l.maxUnsentBytes, 4096, std::size_t(1) << 30},
             {"max-connections", &l.maxConnections, 1, 1'000'000},
             {"max-matches", &l.maxMatches, 1, 10'000'000},
             {"max-definitions", &l.maxDefinitions, 1, 100'000},
+            {"entry-cache-bytes", &l.entryCacheBytes, 0, std::size_t(1) << 32},
         };
         struct TimeKey {
             const char* name;

@@ -29,11 +29,15 @@ struct ServeLimits {
     // A command line with its CRLF; a longer one is answered 500 and
     // discarded up to its end.
     std::size_t maxLineBytes = 1024;
+    // Lines in a row that are no command (an unknown verb, a blank or too
+    // long line): after this many the connection is closed, so that a
+    // client sending junk costs a bounded amount of work.
+    std::size_t maxBadLines = 32;
     // Commands read ahead of their answers; beyond it the connection is not
     // read until answers have gone out.
     std::size_t maxPipelined = 128;
     // Unsent output at which no further command of the connection is run.
-    std::size_t outputHighWater = 256 * 1024;
+    std::size_t outputHighWater = 64 * 1024;
     // Unsent output beyond which the connection is dropped.
     std::size_t maxUnsentBytes = 4 * 1024 * 1024;
     // No complete command for this long: the connection is closed.
@@ -45,6 +49,8 @@ struct ServeLimits {
     // Headwords one MATCH lists per database, definitions one DEFINE sends.
     std::size_t maxMatches = 20'000;
     std::size_t maxDefinitions = 200;
+    // Entry texts kept ready to send again, in bytes (0: none kept).
+    std::size_t entryCacheBytes = 8 * 1024 * 1024;
     // After SIGTERM: how long commands in flight may take before the
     // remaining connections are cut.
     std::chrono::milliseconds shutdownGrace{1'500};

@@ -70,6 +70,13 @@ std::string soundex(std::string_view folded) {
     char last = 0;
     for (char c : folded) {
         c = lower_ascii(c);
+        // A headword that begins with a figure keeps it in front ("8vo" is
+        // 8100, not V000), as dictd codes it.
+        if (code.empty() && c >= '0' && c <= '9') {
+            code.push_back(c);
+            last = '0';
+            continue;
+        }
         if (c < 'a' || c > 'z')
             continue;
         char digit = kCodes[c - 'a'];

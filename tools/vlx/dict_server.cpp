@@ -1,10 +1,12 @@
 #include "tools/vlx/dict_server.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <asio.hpp>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/vlx/dict_command.h"
 #include "tools/vlx/dict_session.h"
 
 namespace quillon {
@@ -26,25 +29,27 @@ using asio::ip::tcp;
 // hand-over per batch instead of one per command, and the batches of one
 // connection run on several threads at once.
 constexpr std::size_t kBatch = 16;
+constexpr std::size_t kFirstBatch = 4;
+
+// How long a connection closed for sending junk is held first.
+constexpr std::chrono::milliseconds kJunkLinger{1000};
+
+// Bytes of a connection's socket send buffer (the kernel doubles it): ample
+// for a client that reads, on loopback and over a network alike.
+constexpr int kSendBuffer = 64 * 1024;
 
 struct Pending {
     std::string line;
     bool tooLong = false;
+    bool bad = false;  // no command: too long, blank, or an unknown verb
 };
 
 // Commands that change the session or end it run alone, after every batch
 // before them and before any after them.
 bool is_barrier(const Pending& p) {
-    std::size_t start = p.line.find_first_not_of(" \t");
-    if (p.tooLong || start == std::string::npos)
+    if (p.tooLong)
         return false;
-    std::string verb;
-    for (std::size_t i = start; i < p.line.size() && verb.size() < 8; ++i) {
-        char c = p.line[i];
-        if (c == ' ' || c == '\t')
-            break;
-        verb.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-    }
+    std::string verb = dict_command_verb(p.line, 8);
     return verb == "OPTION" || verb == "QUIT";
 }
 
@@ -63,11 +68,15 @@ struct DictServer::Impl {
     // One event loop on its own thread, with the connections it owns. Only
     // its thread touches its connections.
     struct Loop {
-        explicit Loop(Impl& s) : server(s), sweeper(io), grace(io) {}
+        explicit Loop(Impl& s) : server(s), books(s.catalog), sweeper(io), grace(io) {}
         Impl& server;
+        // For the lines answered on the loop, which read no book.
+        DictBooks books;
         asio::io_context io;
         asio::steady_timer sweeper;
         asio::steady_timer grace;
+        // What a connection has just read, parsed before the next one reads.
+        std::vector<char> readBuffer = std::vector<char>(64 * 1024);
         std::set<std::shared_ptr<Connection>> connections;
         bool shuttingDown = false;
 
@@ -91,6 +100,11 @@ struct DictServer::Impl {
                          : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
         for (unsigned i = 0; i < n; ++i)
             loops.push_back(std::make_unique<Loop>(*this));
+        asio::post(laggardPool, [] {
+            // Niceness is per thread on Linux; failing, the thread keeps the
+            // others' priority.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        });
     }
 
     const ServeConfig config;
@@ -102,15 +116,20 @@ struct DictServer::Impl {
     // those of connections that send far ahead of their answers (a
     // pipelining client, or one that never reads) go to `bulkPool`, of as
     // many threads, so that they never queue ahead of an interactive
-    // client's command.
+    // client's command. Connections far behind in reading their answers go
+    // to `laggardPool`, one thread of low priority: however many of them
+    // there are, they take one processor at most, and only what the others
+    // leave.
     asio::thread_pool pool;
     asio::thread_pool bulkPool;
+    asio::thread_pool laggardPool{1};
     // loops[0] also accepts, handles the signals and leads the shutdown.
     std::vector<std::unique_ptr<Loop>> loops;
     std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
     std::unique_ptr<asio::signal_set> signals;
     std::string host;
     DictStats stats;
+    DictEntryCache entryCache{config.limits.entryCacheBytes};
     std::atomic<std::size_t> open{0};
     bool shuttingDown = false;  // on loops[0]
     std::uint64_t accepted = 0;
@@ -150,7 +169,7 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
           loop(l),
           socket(std::move(sock)),
           peer(std::move(p)),
-          session(l.server.config.limits, l.server.stats),
+          session(l.server.config.limits, l.server.stats, &l.server.entryCache),
           opened(Clock::now()),
           lastCommand(opened),
           lastProgress(opened) {}
@@ -162,9 +181,12 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     DictSession session;
     Clock::time_point opened, lastCommand, lastProgress;
 
-    std::array<char, 4096> readBuffer;
     std::string partial;
-    bool discarding = false;  // inside a line that was too long
+    bool discarding = false;                // inside a line that was too long
+    std::size_t badInRow = 0;               // lines in a row that were no command
+    const char* endReason = "peer closed";  // why reading ended, for the log
+    bool junk = false;                      // reading ended for too many bad lines
+    Clock::time_point lingerUntil;          // then, when it closes
     std::deque<Pending> queue;
     std::string out;      // waiting to be written
     std::string writing;  // being written
@@ -177,6 +199,10 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     // Batches in flight, numbered in command order; replies that came back
     // ahead of an earlier batch's wait here.
     std::size_t inFlight = 0;
+    std::size_t commandsInFlight = 0;
+    // Bytes of the answers so far and their commands, for what the
+    // commands in flight will add to the output.
+    std::uint64_t answerBytes = 0, answered = 0;
     std::uint64_t nextBatch = 0, nextReply = 0;
     std::map<std::uint64_t, std::pair<std::string, bool>> early;
     std::size_t earlyBytes = 0;
@@ -184,6 +210,11 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     const ServeLimits& limits() const { return server.config.limits; }
     bool busy() const { return inFlight > 0; }
     std::size_t unsent() const { return out.size() + writing.size() - written; }
+    // The unsent output once the commands in flight have been answered.
+    std::size_t expected() const {
+        std::uint64_t each = answered ? answerBytes / answered : 0;
+        return unsent() + earlyBytes + static_cast<std::size_t>(commandsInFlight * each);
+    }
 
     void start(std::string_view msgId) {
         out = DictSession::banner(server.host, msgId);
@@ -191,61 +222,117 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
         read();
     }
 
+    // Waits for input, then reads it into the loop's buffer: a connection
+    // holds no read buffer of its own, however many there are.
     void read() {
         if (isClosed || reading || readEnd || quit || queue.size() >= limits().maxPipelined)
             return;
         reading = true;
-        socket.async_read_some(asio::buffer(readBuffer),
-                               [self = shared_from_this()](std::error_code ec, std::size_t n) {
-                                   self->on_read(ec, n);
-                               });
+        socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](std::error_code ec) {
+            self->on_readable(ec);
+        });
     }
 
-    void on_read(std::error_code ec, std::size_t n) {
+    void on_readable(std::error_code ec) {
         reading = false;
         if (isClosed)
             return;
         if (ec) {
-            if (ec != asio::error::eof) {
+            close("read error");
+            return;
+        }
+        // A few buffers at a time, so that one fast sender does not hold
+        // the loop.
+        for (int round = 0; round < 4; ++round) {
+            std::size_t n = socket.read_some(asio::buffer(loop.readBuffer), ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again)
+                break;
+            if (ec == asio::error::eof) {
+                // A half-closed socket: answer what has come, then close.
+                readEnd = true;
+                break;
+            }
+            if (ec) {
                 close("read error");
                 return;
             }
-            // A half-closed socket: answer what has come, then close.
-            readEnd = true;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            char c = readBuffer[i];
-            if (discarding) {
-                discarding = c != '\n';
-                continue;
-            }
-            if (c == '\n') {
-                // The limit counts the line end, CR and LF.
-                bool tooLong = partial.size() + 1 > limits().maxLineBytes;
-                if (!partial.empty() && partial.back() == '\r')
-                    partial.pop_back();
-                queue.push_back({tooLong ? std::string() : std::move(partial), tooLong});
-                partial.clear();
-                lastCommand = Clock::now();
-                continue;
-            }
-            partial.push_back(c);
-            if (partial.size() + 1 > limits().maxLineBytes) {
-                queue.push_back({std::string(), true});
-                partial.clear();
-                discarding = true;
-                lastCommand = Clock::now();
-            }
+            take_lines(n);
+            if (readEnd || queue.size() >= limits().maxPipelined || n < loop.readBuffer.size())
+                break;
         }
         pump();
         read();
     }
 
+    // Cuts the first `n` bytes of the loop's buffer into lines.
+    void take_lines(std::size_t n) {
+        const char* at = loop.readBuffer.data();
+        const char* end = at + n;
+        while (at < end && badInRow < limits().maxBadLines) {
+            const char* nl = static_cast<const char*>(std::memchr(at, '\n', end - at));
+            const char* stop = nl ? nl : end;
+            if (discarding) {
+                discarding = !nl;
+            } else {
+                // The limit counts the line end, CR and LF.
+                std::size_t room = limits().maxLineBytes - 1 - partial.size();
+                std::size_t size = static_cast<std::size_t>(stop - at);
+                if (size > room) {
+                    add_line(true);
+                    discarding = !nl;  // the rest of the line goes
+                } else {
+                    partial.append(at, size);
+                    if (nl)
+                        add_line(false);
+                }
+            }
+            at = nl ? nl + 1 : end;
+        }
+    }
+
+    // A whole line, or the first part of one too long. Too many lines in a
+    // row that are no command end the reading: what came is answered, then
+    // the connection closes.
+    void add_line(bool tooLong) {
+        if (!tooLong && !partial.empty() && partial.back() == '\r')
+            partial.pop_back();
+        bool bad = tooLong || !DictSession::is_command(dict_command_verb(partial));
+        queue.push_back({tooLong ? std::string() : std::move(partial), tooLong, bad});
+        partial.clear();
+        lastCommand = Clock::now();
+        badInRow = bad ? badInRow + 1 : 0;
+        if (badInRow >= limits().maxBadLines) {
+            readEnd = true;
+            junk = true;
+            endReason = "too many bad lines";
+        }
+    }
+
     void pump() {
         if (isClosed)
             return;
-        while (!quit && !barrier && !queue.empty() && inFlight < server.workers &&
-               unsent() + earlyBytes < limits().outputHighWater) {
+        // A client far behind in reading its answers gets one batch at a
+        // time, so that what it makes the server produce stays near the
+        // output limits; so does a new one, with a small first batch, until
+        // its first answers show how much each command sends.
+        bool behind = unsent() > limits().outputHighWater / 4;
+        std::size_t most = behind || answered == 0 ? 1 : server.workers;
+        std::size_t batchSize = answered == 0 ? kFirstBatch : kBatch;
+        while (!quit && !barrier && !queue.empty() && inFlight < most &&
+               expected() < limits().outputHighWater) {
+            if (inFlight == 0 && queue.front().bad) {
+                // Its answer is fixed and costs less than the hand-over to a
+                // lookup thread; with nothing in flight it goes out in order.
+                const Pending& p = queue.front();
+                if (p.tooLong)
+                    out += kDictLineTooLong;
+                else
+                    session.answer(p.line, loop.books, out);
+                queue.pop_front();
+                ++commands;
+                ++server.stats.commands;
+                continue;
+            }
             bool bulk = inFlight > 0 || queue.size() > 2;
             std::size_t take = 0;
             if (is_barrier(queue.front())) {
@@ -254,22 +341,26 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
                 take = 1;
                 barrier = true;
             } else {
-                while (take < queue.size() && take < kBatch && !is_barrier(queue[take]))
+                while (take < queue.size() && take < batchSize && !is_barrier(queue[take]))
                     ++take;
             }
             std::vector<Pending> batch(std::make_move_iterator(queue.begin()),
                                        std::make_move_iterator(queue.begin() + take));
             queue.erase(queue.begin(), queue.begin() + take);
             ++inFlight;
+            commandsInFlight += take;
             auto task = [self = shared_from_this(), batch = std::move(batch),
                          number = nextBatch++]() mutable {
                 self->run_batch(std::move(batch), number);
             };
-            if (bulk)
+            if (behind)
+                asio::post(server.laggardPool, std::move(task));
+            else if (bulk)
                 asio::post(server.bulkPool, std::move(task));
             else
                 asio::post(server.pool, std::move(task));
         }
+        flush();
         finish_if_done();
     }
 
@@ -296,6 +387,9 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
 
     void on_batch(std::string reply, std::size_t done, bool goOn, std::uint64_t number) {
         --inFlight;
+        commandsInFlight -= done;
+        answerBytes += reply.size();
+        answered += done;
         commands += done;
         server.stats.commands += done;
         if (isClosed)
@@ -366,10 +460,18 @@ struct DictServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     void finish_if_done() {
         if (isClosed || busy() || unsent() > 0)
             return;
+        if (!quit && readEnd && queue.empty() && junk) {
+            // Held a moment before it closes, unread: a sender of junk that
+            // starts again at once costs the server a connection a second,
+            // not one per buffer.
+            if (lingerUntil == Clock::time_point())
+                lingerUntil = Clock::now() + kJunkLinger;
+            return;
+        }
         if (quit || (readEnd && queue.empty())) {
             std::error_code ignored;
             socket.shutdown(tcp::socket::shutdown_send, ignored);
-            close(quit ? nullptr : "peer closed");
+            close(quit ? nullptr : endReason);
         }
     }
 
@@ -416,6 +518,11 @@ void DictServer::Impl::Loop::adopt(tcp::socket socket, std::string peer, std::st
     }
     std::error_code e;
     socket.set_option(tcp::no_delay(true), e);
+    socket.non_blocking(true, e);
+    // The kernel would grow a connection's send buffer to megabytes for a
+    // client that does not read; a fixed one keeps what such a client can
+    // make the server produce near the output limits.
+    socket.set_option(asio::socket_base::send_buffer_size(kSendBuffer), e);
     auto c = std::make_shared<Connection>(*this, std::move(socket), std::move(peer));
     connections.insert(c);
     c->start(msgId);
@@ -488,6 +595,8 @@ void DictServer::Impl::Loop::sweep() {
         for (const auto& c : connections) {
             if (c->unsent() > 0 && now - c->lastProgress > limits.sendTimeout)
                 expired.push_back({c, "not reading"});
+            else if (c->lingerUntil != Clock::time_point() && now >= c->lingerUntil)
+                expired.push_back({c, c->endReason});
             else if (!c->busy() && c->queue.empty() && c->unsent() == 0 &&
                      now - c->lastCommand > limits.idleTimeout)
                 expired.push_back({c, "idle"});
@@ -539,6 +648,7 @@ DictServer::~DictServer() {
         l->io.stop();
     impl_->pool.join();
     impl_->bulkPool.join();
+    impl_->laggardPool.join();
 }
 
 Status DictServer::listen() {

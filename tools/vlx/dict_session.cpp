@@ -85,6 +85,14 @@ void DictSession::text_reply(std::string& out, std::string_view status,
     out += kOk;
 }
 
+bool DictSession::is_command(std::string_view verb) {
+    static constexpr std::string_view kVerbs[] = {
+        "DEFINE", "D",    "MATCH",  "M",    "SHOW",     "CLIENT",   "STATUS",
+        "HELP",   "QUIT", "OPTION", "AUTH", "SASLAUTH", "SASLRESP",
+    };
+    return std::find(std::begin(kVerbs), std::end(kVerbs), verb) != std::end(kVerbs);
+}
+
 bool DictSession::answer(std::string_view line, DictBooks& books, std::string& out) {
     std::optional<std::vector<std::string>> parsed = split_dict_command(line);
     if (!parsed) {
@@ -176,17 +184,25 @@ void DictSession::define(std::string_view database, std::string_view word, DictB
         std::vector<std::int32_t> entries =
             define_entries(book->index(), word, limits_.maxDefinitions - found);
         for (std::int32_t n : entries) {
-            PrintedEntry printed;
-            if (!read_entry_lines(*book, n, printed))
-                continue;
-            text.str("");
-            print_entry_text(text, printed, false);
+            std::shared_ptr<const std::string> entryText = cache_ ? cache_->find(db, n) : nullptr;
+            if (!entryText) {
+                PrintedEntry printed;
+                if (!read_entry_lines(*book, n, printed))
+                    continue;
+                text.str("");
+                print_entry_text(text, printed, false);
+                std::string stuffed;
+                append_dict_text(stuffed, text.str());
+                entryText = std::make_shared<const std::string>(std::move(stuffed));
+                if (cache_)
+                    cache_->keep(db, n, entryText);
+            }
             const DictDatabase& d = catalog.at(db);
             body += "151 " + quote_dict_word(d.headword(n)) + " " + d.name() + " " +
                     quote_dict_word(d.title_utf8()) + "\r\n";
             if (mime_)
                 body += kMimeHeader;
-            append_dict_text(body, text.str());
+            body += *entryText;
             ++found;
         }
         if (database == "!" && found > 0)

@@ -11,6 +11,7 @@
 
 #include "tools/vlx/dict_catalog.h"
 #include "tools/vlx/dict_config.h"
+#include "tools/vlx/dict_entry_cache.h"
 
 namespace quillon {
 
@@ -31,11 +32,16 @@ inline constexpr std::string_view kDictLineTooLong = "500 line too long\r\n";
 
 class DictSession {
   public:
-    DictSession(const ServeLimits& limits, const DictStats& stats)
-        : limits_(limits), stats_(stats) {}
+    // `cache`, when given, is shared with the other sessions.
+    DictSession(const ServeLimits& limits, const DictStats& stats, DictEntryCache* cache = nullptr)
+        : limits_(limits), stats_(stats), cache_(cache) {}
 
     // "220 HOST vlx serve VERSION <mime> <MSG-ID>" and CRLF.
     static std::string banner(std::string_view host, std::string_view msgId);
+
+    // Whether `verb` (upper case) is one of the commands, the ones answered
+    // 502 among them.
+    static bool is_command(std::string_view verb);
 
     // Appends the reply to `line` (a command without its line end) to
     // `out`. Returns false once the client has said QUIT. Threads may answer
@@ -52,6 +58,7 @@ class DictSession {
 
     const ServeLimits& limits_;
     const DictStats& stats_;
+    DictEntryCache* cache_;
     bool mime_ = false;
 };
 
