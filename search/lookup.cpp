@@ -125,8 +125,8 @@ void enter_search(BookView& view, std::string_view text) {
     if (n < 0) {
         n = primary_match(*view.index, word);
     }
-    if (n < 0 && lookup_word_forms()) {
-        n = form_match(*view.index, word, *lookup_word_forms()).entry;
+    if (n < 0 && lookup_word_forms(view)) {
+        n = form_match(*view.index, word, *lookup_word_forms(view)).entry;
     }
     if (n >= 0) {
         view.flags &= ~kListActive;
@@ -161,7 +161,7 @@ void button_search(BookView& view, std::string_view text) {
         return;
     }
     drop_results(view);
-    WordMatch m = find_word(*view.index, word, lookup_word_forms());
+    WordMatch m = find_word(*view.index, word, lookup_word_forms(view));
     if (m.entry < 0) {
         show_message(kMessageBase, kNothingFound);
         return;
@@ -176,7 +176,7 @@ void similar_search(BookView& view, std::string_view text) {
         return;
     }
     std::vector<SimilarHit> hits =
-        similar_words(*view.index, typed_to_book(text), lookup_word_forms());
+        similar_words(*view.index, typed_to_book(text), lookup_word_forms(view));
     auto list = std::make_unique<tk::StringList>();
     for (const SimilarHit& hit : hits) {
         if (std::optional<std::string_view> headword = view.index->index_headword_at(hit.entry)) {
@@ -200,8 +200,8 @@ void look_up_selection(BookView& view, std::string_view text) {
     std::string word = typed_to_book(text);
     drop_results(view);
     std::int32_t n = view.index->index_find_exact(word);
-    if (n < 0 && lookup_word_forms()) {
-        n = form_match(*view.index, word, *lookup_word_forms()).entry;
+    if (n < 0 && lookup_word_forms(view)) {
+        n = form_match(*view.index, word, *lookup_word_forms(view)).entry;
     }
     if (n >= 0) {
         set_count_and_select(view.headwordList, headword_count(view), n, true);

@@ -10,6 +10,7 @@
 #include "bookdata/index.h"
 #include "bookdata/text_section.h"
 #include "search/book_view.h"
+#include "search/core/language_of_book.h"
 #include "search/index_window.h"
 #include "search/pattern_window.h"
 #include "shell/core/book_table.h"
@@ -248,6 +249,7 @@ int book_attach(std::unique_ptr<BookRecord> book) {
         return 0;
     }
     view->infoBlock = std::make_unique<InfoBlock>(std::move(*info));
+    view->language = book_language(book->path, book->indexOffset, *view->infoBlock);
     view->entryWindow = nullptr;
     view->results.reset();
     view->resultCursorRow = -2;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
+
+#include "search/core/spelling_dictionary.h"
 
 namespace quillon {
 namespace {
@@ -41,6 +45,32 @@ void add_unique(std::vector<std::string>& forms, std::string form, std::string_v
     if (form.empty() || form == word || std::find(forms.begin(), forms.end(), form) != forms.end())
         return;
     forms.push_back(std::move(form));
+}
+
+// What WordNet's detachment rules make of a lower-case word, in their order.
+std::vector<std::string> rule_forms(const std::string& lower) {
+    std::vector<std::string> forms;
+    if (lower.size() < 3)
+        return forms;
+    for (const Rule& rule : kRules) {
+        if (!lower.ends_with(rule.ending))
+            continue;
+        // "glass" and "business" are not plurals of "glas" and "businesse".
+        if (rule.ending == "s" && lower.ends_with("ss"))
+            continue;
+        std::string stem = lower.substr(0, lower.size() - rule.ending.size());
+        if (stem.size() < 2)
+            continue;
+        add_unique(forms, stem + std::string(rule.replacement), lower);
+        // "stopped", "running", "bigger": the consonant doubled before
+        // the ending.
+        bool doubling = rule.replacement.empty() && (rule.ending == "ed" || rule.ending == "ing" ||
+                                                     rule.ending == "er" || rule.ending == "est");
+        if (doubling && stem.size() >= 3 && stem.back() == stem[stem.size() - 2] &&
+            is_ascii_consonant(stem.back()))
+            add_unique(forms, stem.substr(0, stem.size() - 1), lower);
+    }
+    return forms;
 }
 
 }  // namespace
@@ -97,37 +127,74 @@ std::vector<std::string> WordForms::base_forms(std::string_view word) const {
         for (const std::string& base : it->second)
             add_unique(forms, base, lower);
     }
-    if (lower.size() < 3)
+    std::vector<std::string> ruled;
+    if (english_rules_)
+        ruled = rule_forms(lower);
+    if (!affixes_) {
+        for (std::string& form : ruled)
+            add_unique(forms, std::move(form), lower);
         return forms;
-    for (const Rule& rule : kRules) {
-        if (!lower.ends_with(rule.ending))
-            continue;
-        // "glass" and "business" are not plurals of "glas" and "businesse".
-        if (rule.ending == "s" && lower.ends_with("ss"))
-            continue;
-        std::string stem = lower.substr(0, lower.size() - rule.ending.size());
-        if (stem.size() < 2)
-            continue;
-        add_unique(forms, stem + std::string(rule.replacement), lower);
-        // "stopped", "running", "bigger": the consonant doubled before
-        // the ending.
-        bool doubling = rule.replacement.empty() && (rule.ending == "ed" || rule.ending == "ing" ||
-                                                     rule.ending == "er" || rule.ending == "est");
-        if (doubling && stem.size() >= 3 && stem.back() == stem[stem.size() - 2] &&
-            is_ascii_consonant(stem.back()))
-            add_unique(forms, stem.substr(0, stem.size() - 1), lower);
     }
+    // With a dictionary: the rules' forms that it knows as words first
+    // ("hoped" hope, which it does not derive), then the stems it derives,
+    // the one that strips least first (it reads "hoped" as hop with an
+    // undoubled consonant as well), then the rest of the rules' forms, for
+    // the headwords it does not know.
+    auto known = std::stable_partition(ruled.begin(), ruled.end(),
+                                       [&](const std::string& f) { return affixes_->knows(f); });
+    for (auto it = ruled.begin(); it != known; ++it)
+        add_unique(forms, std::move(*it), lower);
+    std::vector<std::string> stems = affixes_->stems(word);
+    std::stable_sort(stems.begin(), stems.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size();
+    });
+    for (std::string& stem : stems)
+        add_unique(forms, std::move(stem), word);
+    for (auto it = known; it != ruled.end(); ++it)
+        add_unique(forms, std::move(*it), lower);
     return forms;
 }
 
-const WordForms& english_word_forms() {
-    static const WordForms forms = [] {
-        WordForms f;
+namespace {
+
+WordForms make_forms(std::string_view language) {
+    WordForms f;
+    const bool english = language.empty() || language.starts_with("en");
+    f.use_ending_rules(english);
+    if (english) {
         const char* dir = std::getenv("QUILLON_WORDNET_DIR");
         f.load_wordnet(dir && *dir ? dir : "/usr/share/wordnet");
-        return f;
-    }();
+    }
+    const std::vector<InstalledDictionary> dicts = installed_dictionaries();
+    // An English dialect not installed falls back to en_US or another.
+    if (const InstalledDictionary* d =
+            dictionary_for_language(dicts, language.empty() ? "en" : language))
+        f.use_affixes(SpellingDictionary::load(*d));
+    return f;
+}
+
+}  // namespace
+
+const WordForms& english_word_forms() {
+    static const WordForms forms = make_forms("");
     return forms;
+}
+
+const WordForms* word_forms_for(std::string_view language) {
+    if (language.empty())
+        return &english_word_forms();
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<WordForms>, std::less<>> made;
+    std::lock_guard lock(mutex);
+    auto it = made.find(language);
+    if (it == made.end()) {
+        auto forms = std::make_unique<WordForms>(make_forms(language));
+        const bool english = language.starts_with("en");
+        if (!english && !forms->affixes())
+            forms.reset();
+        it = made.emplace(std::string(language), std::move(forms)).first;
+    }
+    return it->second.get();
 }
 
 }  // namespace quillon

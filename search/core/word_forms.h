@@ -1,18 +1,24 @@
 #pragma once
-// The base forms of an English word, without windows: WordNet's exception
-// lists for irregular forms ("mice" mouse, "went" go) and its detachment
-// rules for regular endings ("houses" house, "studies" study), plus the
-// undoubled consonant of "stopped" and "running". The forms are candidates
-// only; the caller keeps the first that is a headword. Text is in the book
-// code page; the lists and rules are ASCII.
+// The base forms of a word, without windows: for English, WordNet's
+// exception lists for irregular forms ("mice" mouse, "went" go); for the
+// regular endings, the affix rules of the language's Hunspell dictionary
+// ("houses" house, "chevaux" cheval) where one is installed, and for
+// English WordNet's detachment rules ("women" woman, "hoped" hope, which
+// the dictionary does not derive) and the undoubled consonant of "stopped"
+// and "running". The forms are candidates only; the
+// caller keeps the first that is a headword. Text is in the book code page;
+// the lists and rules are ASCII.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace quillon {
+
+class SpellingDictionary;
 
 class WordForms {
   public:
@@ -26,19 +32,38 @@ class WordForms {
     // is missing, unreadable or larger than a list can be is left out.
     void load_wordnet(const std::string& dir);
     std::size_t exception_count() const { return exceptions_.size(); }
+    // Takes the affixes from `dictionary` in place of the detachment rules.
+    void use_affixes(std::shared_ptr<const SpellingDictionary> dictionary) {
+        affixes_ = std::move(dictionary);
+    }
+    const SpellingDictionary* affixes() const { return affixes_.get(); }
+    // Whether English's ending rules apply (on at first). Beside an affix
+    // dictionary, the forms they make that it knows come before its stems,
+    // the others after them.
+    void use_ending_rules(bool on) { english_rules_ = on; }
 
     // The candidate base forms of `word`, most likely first, without `word`
-    // itself and without repeats: its irregular bases, then what the
-    // ending rules give.
+    // itself and without repeats: its irregular bases, then the stems of
+    // the affix dictionary and (for English) what the ending rules give.
     std::vector<std::string> base_forms(std::string_view word) const;
 
   private:
     std::unordered_map<std::string, std::vector<std::string>> exceptions_;
+    std::shared_ptr<const SpellingDictionary> affixes_;
+    bool english_rules_ = true;
 };
 
 // The forms of English that the program and vlx use: WordNet's lists from
-// $QUILLON_WORDNET_DIR or /usr/share/wordnet, read once; the ending rules
-// alone where the lists are not installed.
+// $QUILLON_WORDNET_DIR or /usr/share/wordnet, read once, and the affixes of
+// the installed English Hunspell dictionary, with the ending rules beside
+// it (alone where it is not installed).
 const WordForms& english_word_forms();
+
+// The forms for a book in `language` (a dictionary name or a language tag,
+// as book_language gives it): English's for English and for "" (a book of
+// no known language, as before there were languages); for another
+// language, the affixes of its installed dictionary, or nullptr when none
+// is installed. Each is made once and lives as long as the process.
+const WordForms* word_forms_for(std::string_view language);
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ostream>
 
+#include "bookdata/book_language.h"
 #include "bookdata/key_encoding.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/output_file.h"
@@ -590,6 +591,8 @@ int finish_import(const std::string& command, ImportCollector& collector,
     }
     if (info.title.empty())
         info.title = "Imported";
+    if (!options.language.empty())
+        store_language(options.language, info.fourWords);
 
     std::vector<BookEntry> entries = collector.take_entries();
     ImportSummary& summary = collector.summary();
