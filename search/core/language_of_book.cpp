@@ -16,16 +16,16 @@ std::string book_language(const std::string& path, const InfoBlock& info, Index&
     std::string names;
     for (const InstalledDictionary& d : dicts)
         names += (names.empty() ? "" : ",") + d.name;
-    // A book too small to tell is not worth a cache line.
-    std::vector<std::string> sample = language_sample(index);
-    if (sample.size() < kMinLanguageSample)
-        return "";
     const std::optional<BookIdentity> id = book_identity(path);
     const std::string cacheFile = language_cache_file();
     if (id) {
         if (std::optional<std::string> cached = cached_language(cacheFile, *id, names))
             return *cached;
     }
+    // A book too small to tell is not worth a cache line.
+    std::vector<std::string> sample = language_sample(index);
+    if (sample.size() < kMinLanguageSample)
+        return "";
     std::string language = detect_language(sample, dicts);
     if (id)
         cache_language(cacheFile, *id, names, language);

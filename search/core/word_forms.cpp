@@ -118,6 +118,26 @@ void WordForms::load_wordnet(const std::string& dir) {
     }
 }
 
+struct WordForms::PendingAffixes {
+    std::once_flag once;
+    InstalledDictionary dictionary;
+};
+
+void WordForms::use_affixes_of(const InstalledDictionary& dictionary) {
+    pending_ = std::make_shared<PendingAffixes>();
+    pending_->dictionary = dictionary;
+}
+
+const SpellingDictionary* WordForms::affixes() const {
+    if (pending_) {
+        std::call_once(pending_->once, [this] {
+            if (!affixes_)
+                affixes_ = SpellingDictionary::load(pending_->dictionary);
+        });
+    }
+    return affixes_.get();
+}
+
 std::vector<std::string> WordForms::base_forms(std::string_view word) const {
     std::vector<std::string> forms;
     if (word.empty() || word.size() > kMaxWord)
@@ -130,7 +150,8 @@ std::vector<std::string> WordForms::base_forms(std::string_view word) const {
     std::vector<std::string> ruled;
     if (english_rules_)
         ruled = rule_forms(lower);
-    if (!affixes_) {
+    const SpellingDictionary* dictionary = affixes();
+    if (!dictionary) {
         for (std::string& form : ruled)
             add_unique(forms, std::move(form), lower);
         return forms;
@@ -141,10 +162,10 @@ std::vector<std::string> WordForms::base_forms(std::string_view word) const {
     // undoubled consonant as well), then the rest of the rules' forms, for
     // the headwords it does not know.
     auto known = std::stable_partition(ruled.begin(), ruled.end(),
-                                       [&](const std::string& f) { return affixes_->knows(f); });
+                                       [&](const std::string& f) { return dictionary->knows(f); });
     for (auto it = ruled.begin(); it != known; ++it)
         add_unique(forms, std::move(*it), lower);
-    std::vector<std::string> stems = affixes_->stems(word);
+    std::vector<std::string> stems = dictionary->stems(word);
     std::stable_sort(stems.begin(), stems.end(), [](const std::string& a, const std::string& b) {
         return a.size() > b.size();
     });
@@ -169,7 +190,7 @@ WordForms make_forms(std::string_view language) {
     // An English dialect not installed falls back to en_US or another.
     if (const InstalledDictionary* d =
             dictionary_for_language(dicts, language.empty() ? "en" : language))
-        f.use_affixes(SpellingDictionary::load(*d));
+        f.use_affixes_of(*d);
     return f;
 }
 
@@ -190,7 +211,7 @@ const WordForms* word_forms_for(std::string_view language) {
     if (it == made.end()) {
         auto forms = std::make_unique<WordForms>(make_forms(language));
         const bool english = language.starts_with("en");
-        if (!english && !forms->affixes())
+        if (!english && !forms->has_affixes())
             forms.reset();
         it = made.emplace(std::string(language), std::move(forms)).first;
     }

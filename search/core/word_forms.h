@@ -19,6 +19,7 @@
 namespace quillon {
 
 class SpellingDictionary;
+struct InstalledDictionary;
 
 class WordForms {
   public:
@@ -32,11 +33,16 @@ class WordForms {
     // is missing, unreadable or larger than a list can be is left out.
     void load_wordnet(const std::string& dir);
     std::size_t exception_count() const { return exceptions_.size(); }
-    // Takes the affixes from `dictionary` in place of the detachment rules.
+    // Takes the affixes from `dictionary`.
     void use_affixes(std::shared_ptr<const SpellingDictionary> dictionary) {
         affixes_ = std::move(dictionary);
     }
-    const SpellingDictionary* affixes() const { return affixes_.get(); }
+    // The same from the dictionary installed as `dictionary`, loaded when a
+    // word first needs it (a lookup that matches at once never does).
+    void use_affixes_of(const InstalledDictionary& dictionary);
+    // The affix dictionary (loading it), or nullptr.
+    const SpellingDictionary* affixes() const;
+    bool has_affixes() const { return affixes_ || pending_; }
     // Whether English's ending rules apply (on at first). Beside an affix
     // dictionary, the forms they make that it knows come before its stems,
     // the others after them.
@@ -49,7 +55,9 @@ class WordForms {
 
   private:
     std::unordered_map<std::string, std::vector<std::string>> exceptions_;
-    std::shared_ptr<const SpellingDictionary> affixes_;
+    mutable std::shared_ptr<const SpellingDictionary> affixes_;
+    struct PendingAffixes;
+    std::shared_ptr<PendingAffixes> pending_;
     bool english_rules_ = true;
 };
 
