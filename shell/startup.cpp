@@ -7,6 +7,7 @@
 
 #include "resources/resources.h"
 #include "shell/core/command_line.h"
+#include "shell/instance_service.h"
 #include "shell/program_parts.h"
 #include "shell/router.h"
 #include "shell/script.h"
@@ -93,6 +94,9 @@ int run_program(int argc, char** argv) {
         std::fputs(kQuillonUsage, stdout);
         return 0;
     }
+    if (std::optional<int> handed = hand_over_to_running_program(cl)) {
+        return *handed;
+    }
     const std::vector<std::string>& files = cl.files;
     const std::string& scriptFile = cl.script;
     std::vector<ScriptCommand> script;
@@ -111,6 +115,7 @@ int run_program(int argc, char** argv) {
         }
     }
     install_program_parts();
+    start_instance_service(cl);
     if (!scriptFile.empty()) {
         start_script_player(std::move(script));
     }
