@@ -8,14 +8,15 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "search/core/small_file.h"
 
 namespace quillon {
 namespace {
 
 // 500 lines of a long path each.
-constexpr std::streamoff kMaxCacheBytes = 4 << 20;
+constexpr std::size_t kMaxCacheBytes = 4 << 20;
 constexpr std::size_t kMaxLine = 8192;
 
 struct Line {
@@ -50,17 +51,10 @@ bool parse_line(std::string_view text, Line& line) {
 
 std::vector<Line> read_cache(const std::string& file) {
     std::vector<Line> lines;
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in)
+    std::optional<std::string> text = read_small_file(file, kMaxCacheBytes);
+    if (!text)
         return lines;
-    std::streamoff size = in.tellg();
-    if (size <= 0 || size > kMaxCacheBytes)
-        return lines;
-    in.seekg(0);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in.read(text.data(), size))
-        return lines;
-    std::string_view rest = text;
+    std::string_view rest = *text;
     while (!rest.empty() && lines.size() < kMaxCachedBooks) {
         std::size_t end = std::min(rest.find('\n'), rest.size());
         std::string_view raw = rest.substr(0, end);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 
+#include "search/core/small_file.h"
 #include "search/core/spelling_dictionary.h"
 
 namespace quillon {
@@ -13,7 +13,7 @@ namespace {
 
 // The largest list WordNet ships is about 40 KB; anything far larger is
 // not an exception list.
-constexpr std::streamoff kMaxListBytes = 4 << 20;
+constexpr std::size_t kMaxListBytes = 4 << 20;
 constexpr std::size_t kMaxLine = 256;
 
 struct Rule {
@@ -104,17 +104,8 @@ void WordForms::add_exceptions(std::string_view text) {
 
 void WordForms::load_wordnet(const std::string& dir) {
     for (const char* name : {"noun.exc", "verb.exc", "adj.exc", "adv.exc"}) {
-        std::ifstream file(dir + "/" + name, std::ios::binary | std::ios::ate);
-        if (!file)
-            continue;
-        std::streamoff size = file.tellg();
-        if (size <= 0 || size > kMaxListBytes)
-            continue;
-        file.seekg(0);
-        std::string text(static_cast<std::size_t>(size), '\0');
-        if (!file.read(text.data(), size))
-            continue;
-        add_exceptions(text);
+        if (std::optional<std::string> text = read_small_file(dir + "/" + name, kMaxListBytes))
+            add_exceptions(*text);
     }
 }
 

@@ -80,6 +80,10 @@ TEST_F(LanguageCache, MalformedLinesArePassedOverAndTheFileStaysBounded) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')),
               kMaxCachedBooks);
     EXPECT_EQ(cached_language(cache_, b, "d"), std::nullopt);  // the oldest went
+    // A pipe in the cache's place is not waited on.
+    fs::remove(cache_);
+    ASSERT_EQ(::mkfifo(cache_.c_str(), 0600), 0);
+    EXPECT_EQ(cached_language(cache_, b, "d"), std::nullopt);
     // No cache place: nothing is read or written.
     EXPECT_EQ(cached_language("", b, "d"), std::nullopt);
     cache_language("", b, "d", "fr");
