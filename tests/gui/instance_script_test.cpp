@@ -24,16 +24,16 @@ TEST(InstanceScript, LaterStartsHandTheirLookupsAndBooksToTheRunningProgram) {
     std::ofstream(dir / "noun.exc") << "mice mouse\n";
     // The program opens a modal box, which the later starts' requests wait
     // for; then it shows what they did.
-    std::ofstream(dir / "script.txt") << "wait 100\nmenu 265\nwait 3500\ndump\ndialog OK\n"
-                                         "wait 1000\ndump\n";
+    // The first dump tells the test that the box is open.
+    std::ofstream(dir / "script.txt") << "menu 265\ndump\nwait 5000\ndump\ndialog OK\n"
+                                         "wait 2000\ndump\n";
     const std::string env = "XDG_RUNTIME_DIR=" + (dir / "run").string() +
                             " QUILLON_CONFIG_DIR=" + dir.string() +
                             " QUILLON_WORDNET_DIR=" + dir.string() + " QT_QPA_PLATFORM=offscreen ";
     const std::string quillon = QUILLON_BINARY_DIR "/quillon";
     std::string cmd = "cd " + dir.string() + " || exit 1; " + env + quillon +
                       " --script script.txt w.vlx >first.out 2>/dev/null & pid=$!; "
-                      "for i in $(seq 200); do [ -S run/quillon/instance ] && break; sleep 0.05; "
-                      "done; sleep 0.5; " +
+                      "for i in $(seq 400); do [ -s first.out ] && break; sleep 0.05; done; " +
                       env + "timeout 20 " + quillon + " --lookup mice; echo \"lookup=$?\"; " + env +
                       "timeout 20 " + quillon + " o.vlx; echo \"open=$?\"; " + env + "timeout 20 " +
                       quillon + " --lookup ''; echo \"empty=$?\"; wait $pid";
@@ -43,9 +43,13 @@ TEST(InstanceScript, LaterStartsHandTheirLookupsAndBooksToTheRunningProgram) {
     EXPECT_TRUE(has(later.out, "empty=2")) << later.out;  // a usage error, handed nothing
     std::ifstream first(dir / "first.out");
     std::string dumps((std::istreambuf_iterator<char>(first)), {});
-    const std::size_t nl = dumps.find('\n');
-    ASSERT_NE(nl, std::string::npos) << dumps;
-    const std::string during = dumps.substr(0, nl), after = dumps.substr(nl + 1);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, nl; (nl = dumps.find('\n', start)) != std::string::npos;
+         start = nl + 1)
+        lines.push_back(dumps.substr(start, nl - start));
+    ASSERT_EQ(lines.size(), 3u) << dumps;
+    const std::string& during = lines[1];
+    const std::string& after = lines[2];
     EXPECT_TRUE(has(during, "\"dialog\":{\"title\":\"Velmor Orvane\"")) << during;
     EXPECT_FALSE(has(during, "Words: mouse")) << during;
     EXPECT_FALSE(has(during, "\"title\":\"Other\"")) << during;
