@@ -12,7 +12,8 @@
 //     +24     32       text field 1, NUL-padded (at most 31 bytes)
 //     +56     32       text field 2 (at most 31 bytes)
 //     +88     80       text field 3 (at most 79 bytes)
-//     +168    3 x 8    twelve 16-bit words, written 0
+//     +168    4 x 2    four 16-bit words (the language: book_language.h)
+//     +176    2 x 8    eight 16-bit words, written 0
 //     +192    66 x 20  line labels 0 to 65, NUL-terminated (at most 19 bytes)
 //   1528    ...      index section (index_section_writer.h)
 //   ...     ...      text section (text_section_writer.h)
@@ -183,7 +184,9 @@ void write_info(ByteWriter& w, const BookInfo& info, const std::array<std::strin
     w.fixed(info.fields[0], 32);
     w.fixed(info.fields[1], 32);
     w.fixed(info.fields[2], 80);
-    for (int i = 0; i < 12; ++i)
+    for (std::uint16_t word : info.fourWords)
+        w.u16le(word);
+    for (int i = 0; i < 8; ++i)
         w.u16le(0);
     for (const std::string& label : labels)
         w.fixed(label, kLabelSlot);

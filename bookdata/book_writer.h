@@ -20,7 +20,10 @@ struct BookInfo {
     std::string title;  // at most 19 bytes
     std::uint16_t wordA = 0;
     std::uint16_t wordB = 0;
-    std::array<std::string, 3> fields;   // at most 31, 31 and 79 bytes
+    std::array<std::string, 3> fields;  // at most 31, 31 and 79 bytes
+    // The first four of the twelve words at info offset 168 (the language a
+    // book declares is kept in two of them: book_language.h).
+    std::array<std::uint16_t, 4> fourWords{};
     std::array<std::string, 66> labels;  // at most 19 bytes each, as stored
     // Draw the double rule beside the labels: stored as a double vertical
     // line after one of the labels 8 to 65, which the reader cuts off.

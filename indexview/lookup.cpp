@@ -129,7 +129,7 @@ void enter_search(BookView& view, std::string_view text) {
         return;
     }
     drop_results(view);
-    WordMatch m = find_word(*view.index, word, lookup_word_forms());
+    WordMatch m = find_word(*view.index, word, lookup_word_forms(view));
     if (is_hit(m.kind)) {
         view.flags &= ~kListActive;
         set_count_and_select(view.headwordList, headword_count(view), m.entry, true);
@@ -156,7 +156,7 @@ void button_search(BookView& view, std::string_view text) {
         return;
     }
     drop_results(view);
-    WordMatch m = find_word(*view.index, word, lookup_word_forms());
+    WordMatch m = find_word(*view.index, word, lookup_word_forms(view));
     if (m.entry < 0) {
         show_message(msg::kNothingFound);
         return;
@@ -171,7 +171,7 @@ void similar_search(BookView& view, std::string_view text) {
         return;
     }
     std::vector<SimilarHit> hits =
-        similar_words(*view.index, typed_to_book(text), lookup_word_forms());
+        similar_words(*view.index, typed_to_book(text), lookup_word_forms(view));
     auto list = std::make_unique<tk::StringList>();
     for (const SimilarHit& hit : hits) {
         if (std::optional<std::string_view> headword = view.index->index_headword_at(hit.entry)) {
@@ -193,7 +193,7 @@ void look_up_selection(BookView& view, std::string_view text) {
         return;
     }
     drop_results(view);
-    WordMatch m = find_selection(*view.index, typed_to_book(text), lookup_word_forms());
+    WordMatch m = find_selection(*view.index, typed_to_book(text), lookup_word_forms(view));
     if (is_hit(m.kind)) {
         set_count_and_select(view.headwordList, headword_count(view), m.entry, true);
         show_entry(view, m.entry);

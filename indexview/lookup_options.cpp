@@ -38,8 +38,8 @@ LookupOptions& lookup_options() {
     return options;
 }
 
-const WordForms* lookup_word_forms() {
-    return lookup_options().wordForms ? &english_word_forms() : nullptr;
+const WordForms* lookup_word_forms(const BookView& view) {
+    return lookup_options().wordForms ? word_forms_for(view.language) : nullptr;
 }
 
 void save_lookup_options(ProfileDocument& doc) {

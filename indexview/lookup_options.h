@@ -19,9 +19,11 @@ struct LookupOptions {
 
 LookupOptions& lookup_options();
 
-// The forms Enter uses: the English forms while Word Forms is checked, else
-// none.
-const WordForms* lookup_word_forms();
+struct BookView;
+
+// The forms Enter uses in `view`'s book: those of its language while Word
+// Forms is checked, else none.
+const WordForms* lookup_word_forms(const BookView& view);
 
 // Writes both options into `doc`; reads them back (a missing or unknown
 // value leaves an option on) and sets the check marks.

@@ -14,6 +14,7 @@
 #include "indexview/pattern_window.h"
 #include "resources/ids.h"
 #include "shell/book_view.h"
+#include "search/core/language_of_book.h"
 #include "shell/core/book_table.h"
 #include "shell/core/books_folder.h"
 #include "shell/messages.h"
@@ -251,6 +252,7 @@ int book_attach(std::unique_ptr<BookRecord> book) {
         return 0;
     }
     view->infoBlock = std::make_unique<InfoBlock>(std::move(*info));
+    view->language = book_language(book->path, book->indexOffset, *view->infoBlock);
     view->entryWindow = nullptr;
     view->results.reset();
     view->resultCursorRow = -2;

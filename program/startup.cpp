@@ -6,6 +6,7 @@
 #include "program/program_parts.h"
 #include "resources/resources.h"
 #include "shell/core/command_line.h"
+#include "program/instance_service.h"
 #include "shell/router.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"
@@ -91,6 +92,9 @@ int run_program(int argc, char** argv) {
         std::fputs(kQuillonUsage, stdout);
         return 0;
     }
+    if (std::optional<int> handed = hand_over_to_running_program(cl)) {
+        return *handed;
+    }
     const std::vector<std::string>& files = cl.files;
     const std::string& scriptFile = cl.script;
     std::vector<ScriptCommand> script;
@@ -109,6 +113,7 @@ int run_program(int argc, char** argv) {
             }
         }
         install_program_parts();
+        start_instance_service(cl);
         if (!scriptFile.empty()) {
             start_script_player(std::move(script));
         }

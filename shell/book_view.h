@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "bookdata/book_file.h"
 #include "bookdata/index.h"
@@ -49,6 +50,9 @@ struct BookView {
     std::unique_ptr<EntryReader> entryText;
     tk::Win entryWindow = nullptr;
     std::unique_ptr<InfoBlock> infoBlock;
+    // The language of the headwords, which chooses the word forms
+    // (search/core/language_of_book.h); "" when unknown.
+    std::string language;
     tk::Win headwordList = nullptr;
     tk::Win indexWindow = nullptr;
     // The Revert button is control kRevertButton of `indexWindow`.

@@ -142,6 +142,22 @@ void set_main_title(const std::string& title) {
     }
 }
 
+void bring_main_window_forward() {
+    QMainWindow* w = state().mainWindow;
+    if (w == nullptr || !w->isVisible()) {
+        return;
+    }
+    if (w->isMinimized()) {
+        w->showNormal();
+    }
+    w->raise();
+    w->activateWindow();
+}
+
+bool modal_box_open() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
 Win window_of_widget(QWidget* w) {
     ToolkitState& s = state();
     if (w == nullptr || s.mainWindow == nullptr || w->window() != s.mainWindow) {

@@ -67,6 +67,11 @@ void close_application();
 // windows), or none before run_application has made it.
 Win main_window();
 void set_main_title(const std::string& title);
+// Shows the main window if minimized, raises and activates it (a request
+// from another program; the window manager may still decline the focus).
+void bring_main_window_forward();
+// Whether a modal dialog or box is open.
+bool modal_box_open();
 
 // Sends `e` to the router as the toolkit does for its own events.
 void deliver(Win w, Event& e);

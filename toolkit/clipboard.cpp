@@ -43,4 +43,19 @@ void set_clipboard_change_hook(std::function<void()> hook) {
     connection = QObject::connect(c, &QClipboard::dataChanged, c, std::move(hook));
 }
 
+std::string selected_text(std::size_t maxBytes) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QString text;
+    if (clipboard->supportsSelection())
+        text = clipboard->text(QClipboard::Selection);
+    if (text.trimmed().isEmpty())
+        text = clipboard->text(QClipboard::Clipboard);
+    text = text.trimmed();
+    if (const qsizetype eol = text.indexOf('\n'); eol >= 0)
+        text = text.left(eol).trimmed();
+    while (static_cast<std::size_t>(text.toUtf8().size()) > maxBytes)
+        text.chop(text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1);
+    return text.toStdString();
+}
+
 }  // namespace quillon::tk

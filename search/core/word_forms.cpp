@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "search/core/small_file.h"
+#include "search/core/spelling_dictionary.h"
 
 namespace quillon {
 namespace {
 
 // The largest list WordNet ships is about 40 KB; anything far larger is
 // not an exception list.
-constexpr std::streamoff kMaxListBytes = 4 << 20;
+constexpr std::size_t kMaxListBytes = 4 << 20;
 constexpr std::size_t kMaxLine = 256;
 
 struct Rule {
@@ -43,20 +47,53 @@ void add_unique(std::vector<std::string>& forms, std::string form, std::string_v
     forms.push_back(std::move(form));
 }
 
+// What WordNet's detachment rules make of a lower-case word, in their order.
+std::vector<std::string> rule_forms(const std::string& lower) {
+    std::vector<std::string> forms;
+    if (lower.size() < 3)
+        return forms;
+    for (const Rule& rule : kRules) {
+        if (!lower.ends_with(rule.ending))
+            continue;
+        // "glass" and "business" are not plurals of "glas" and "businesse".
+        if (rule.ending == "s" && lower.ends_with("ss"))
+            continue;
+        std::string stem = lower.substr(0, lower.size() - rule.ending.size());
+        if (stem.size() < 2)
+            continue;
+        add_unique(forms, stem + std::string(rule.replacement), lower);
+        // "stopped", "running", "bigger": the consonant doubled before
+        // the ending.
+        bool doubling = rule.replacement.empty() && (rule.ending == "ed" || rule.ending == "ing" ||
+                                                     rule.ending == "er" || rule.ending == "est");
+        if (doubling && stem.size() >= 3 && stem.back() == stem[stem.size() - 2] &&
+            is_ascii_consonant(stem.back()))
+            add_unique(forms, stem.substr(0, stem.size() - 1), lower);
+    }
+    return forms;
+}
+
 }  // namespace
 
-WordForms::WordForms(std::string wordnetDir) : deferredDir_(std::move(wordnetDir)) {}
+struct WordForms::PendingLists {
+    std::once_flag once;
+    std::string dir;
+};
 
-// Callers share english_word_forms() across threads: the first to need the
-// lists reads them, the others wait for it.
-void WordForms::load_deferred() const {
-    if (deferredDir_.empty())
-        return;
-    std::call_once(deferredOnce_, [this] { read_lists(deferredDir_); });
+WordForms::WordForms(std::string wordnetDir) {
+    lists_ = std::make_shared<PendingLists>();
+    lists_->dir = std::move(wordnetDir);
+}
+
+// Callers share one WordForms across threads: the first to need the lists
+// reads them, the others wait for it.
+void WordForms::load_pending_lists() const {
+    if (lists_)
+        std::call_once(lists_->once, [this] { read_lists(lists_->dir); });
 }
 
 std::size_t WordForms::exception_count() const {
-    load_deferred();
+    load_pending_lists();
     return exceptions_.size();
 }
 
@@ -97,18 +134,29 @@ void WordForms::add_lines(std::string_view text) const {
 
 void WordForms::read_lists(const std::string& dir) const {
     for (const char* name : {"noun.exc", "verb.exc", "adj.exc", "adv.exc"}) {
-        std::ifstream file(dir + "/" + name, std::ios::binary | std::ios::ate);
-        if (!file)
-            continue;
-        std::streamoff size = file.tellg();
-        if (size <= 0 || size > kMaxListBytes)
-            continue;
-        file.seekg(0);
-        std::string text(static_cast<std::size_t>(size), '\0');
-        if (!file.read(text.data(), size))
-            continue;
-        add_lines(text);
+        if (std::optional<std::string> text = read_small_file(dir + "/" + name, kMaxListBytes))
+            add_lines(*text);
     }
+}
+
+struct WordForms::PendingAffixes {
+    std::once_flag once;
+    InstalledDictionary dictionary;
+};
+
+void WordForms::use_affixes_of(const InstalledDictionary& dictionary) {
+    pending_ = std::make_shared<PendingAffixes>();
+    pending_->dictionary = dictionary;
+}
+
+const SpellingDictionary* WordForms::affixes() const {
+    if (pending_) {
+        std::call_once(pending_->once, [this] {
+            if (!affixes_)
+                affixes_ = SpellingDictionary::load(pending_->dictionary);
+        });
+    }
+    return affixes_.get();
 }
 
 std::vector<std::string> WordForms::base_forms(std::string_view word) const {
@@ -116,42 +164,85 @@ std::vector<std::string> WordForms::base_forms(std::string_view word) const {
     if (word.empty() || word.size() > kMaxWord)
         return forms;
     const std::string lower = lower_ascii(word);
-    load_deferred();
+    load_pending_lists();
     if (auto it = exceptions_.find(lower); it != exceptions_.end()) {
         for (const std::string& base : it->second)
             add_unique(forms, base, lower);
     }
-    if (lower.size() < 3)
+    std::vector<std::string> ruled;
+    if (english_rules_)
+        ruled = rule_forms(lower);
+    const SpellingDictionary* dictionary = affixes();
+    if (!dictionary) {
+        for (std::string& form : ruled)
+            add_unique(forms, std::move(form), lower);
         return forms;
-    for (const Rule& rule : kRules) {
-        if (!lower.ends_with(rule.ending))
-            continue;
-        // "glass" and "business" are not plurals of "glas" and "businesse".
-        if (rule.ending == "s" && lower.ends_with("ss"))
-            continue;
-        std::string stem = lower.substr(0, lower.size() - rule.ending.size());
-        if (stem.size() < 2)
-            continue;
-        add_unique(forms, stem + std::string(rule.replacement), lower);
-        // "stopped", "running", "bigger": the consonant doubled before
-        // the ending.
-        bool doubling = rule.replacement.empty() && (rule.ending == "ed" || rule.ending == "ing" ||
-                                                     rule.ending == "er" || rule.ending == "est");
-        if (doubling && stem.size() >= 3 && stem.back() == stem[stem.size() - 2] &&
-            is_ascii_consonant(stem.back()))
-            add_unique(forms, stem.substr(0, stem.size() - 1), lower);
     }
+    // With a dictionary: the rules' forms that it knows as words first
+    // ("hoped" hope, which it does not derive), then the stems it derives,
+    // the one that strips least first (it reads "hoped" as hop with an
+    // undoubled consonant as well), then the rest of the rules' forms, for
+    // the headwords it does not know.
+    auto known = std::stable_partition(ruled.begin(), ruled.end(),
+                                       [&](const std::string& f) { return dictionary->knows(f); });
+    for (auto it = ruled.begin(); it != known; ++it)
+        add_unique(forms, std::move(*it), lower);
+    std::vector<std::string> stems = dictionary->stems(word);
+    std::stable_sort(stems.begin(), stems.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size();
+    });
+    for (std::string& stem : stems)
+        add_unique(forms, std::move(stem), word);
+    for (auto it = known; it != ruled.end(); ++it)
+        add_unique(forms, std::move(*it), lower);
     return forms;
 }
+
+namespace {
+
+std::unique_ptr<WordForms> make_forms(std::string_view language) {
+    const bool english = language.empty() || language.starts_with("en");
+    std::unique_ptr<WordForms> made;
+    if (english) {
+        const char* dir = std::getenv("QUILLON_WORDNET_DIR");
+        made = std::make_unique<WordForms>(dir && *dir ? dir : "/usr/share/wordnet");
+    } else {
+        made = std::make_unique<WordForms>();
+    }
+    WordForms& f = *made;
+    f.use_ending_rules(english);
+    const std::vector<InstalledDictionary> dicts = installed_dictionaries();
+    // An English dialect not installed falls back to en_US or another.
+    if (const InstalledDictionary* d =
+            dictionary_for_language(dicts, language.empty() ? "en" : language))
+        f.use_affixes_of(*d);
+    return made;
+}
+
+}  // namespace
 
 const WordForms& english_word_forms() {
     // Never destroyed: tearing down the tables at exit would cost a
     // short-lived vlx more than reading them.
-    static const WordForms* const forms = [] {
-        const char* dir = std::getenv("QUILLON_WORDNET_DIR");
-        return new WordForms(dir && *dir ? dir : "/usr/share/wordnet");
-    }();
+    static const WordForms* const forms = make_forms("").release();
     return *forms;
+}
+
+const WordForms* word_forms_for(std::string_view language) {
+    if (language.empty())
+        return &english_word_forms();
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<WordForms>, std::less<>> made;
+    std::lock_guard lock(mutex);
+    auto it = made.find(language);
+    if (it == made.end()) {
+        std::unique_ptr<WordForms> forms = make_forms(language);
+        const bool english = language.starts_with("en");
+        if (!english && !forms->has_affixes())
+            forms.reset();
+        it = made.emplace(std::string(language), std::move(forms)).first;
+    }
+    return it->second.get();
 }
 
 }  // namespace quillon

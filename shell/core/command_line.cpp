@@ -8,9 +8,15 @@ namespace quillon {
 
 const char* const kQuillonUsage =
     "Usage: quillon [BOOK.vlx ...] [SESSION.vlxp]\n"
+    "       quillon --lookup WORD | --lookup-selection\n"
     "       quillon --script FILE [BOOK.vlx ...]\n"
     "Opens the dictionary books named, or, with none or a session file,\n"
-    "the books of the last session.\n\n"
+    "the books of the last session. While the program runs, another start\n"
+    "hands the books named to it.\n\n"
+    "  --lookup WORD       look WORD up in the running program (started if\n"
+    "                      none runs), in the book whose index window is current\n"
+    "  --lookup-selection  the same with the selected text (the X primary\n"
+    "                      selection, else the clipboard)\n"
     "  --script FILE  play a script of user input (see quillon(1))\n"
     "  --version      print the version and exit\n"
     "  --help, -h     print this help and exit\n\n"
@@ -70,6 +76,21 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
             cl.help = true;
         } else if (a == "--version") {
             cl.version = true;
+        } else if (a == "--lookup") {
+            if (cl.lookup || cl.lookupSelection) {
+                cl.error = "--lookup or --lookup-selection given twice";
+            } else if (i + 1 >= args.size() || args[i + 1].empty()) {
+                cl.error = "--lookup needs a WORD";
+            } else {
+                cl.lookup = true;
+                cl.lookupWord = args[++i];
+            }
+        } else if (a == "--lookup-selection") {
+            if (cl.lookup || cl.lookupSelection) {
+                cl.error = "--lookup or --lookup-selection given twice";
+            } else {
+                cl.lookupSelection = true;
+            }
         } else if (a == "--script") {
             if (!cl.script.empty()) {
                 cl.error = "--script given twice";
@@ -101,6 +122,9 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         if (!cl.error.empty()) {
             break;
         }
+    }
+    if (cl.error.empty() && (cl.lookup || cl.lookupSelection) && !cl.script.empty()) {
+        cl.error = "--lookup and --lookup-selection do not go with --script";
     }
     return cl;
 }

@@ -23,6 +23,15 @@ TEST(CommandLine, OwnOptionsToolkitOptionsFilesAndErrors) {
         {{"--script"}, {}, "", "--script needs a FILE"},
         {{"--script", "a", "--script", "b"}, {}, "a", "--script given twice"},
         {{"-style"}, {}, "", "option '-style' needs a value"},
+        {{"--lookup"}, {}, "", "--lookup needs a WORD"},
+        {{"--lookup", "a", "--lookup-selection"},
+         {},
+         "",
+         "--lookup or --lookup-selection given twice"},
+        {{"--lookup", "a", "--script", "s"},
+         {},
+         "",
+         "--lookup and --lookup-selection do not go with --script"},
     };
     for (const Case& c : cases) {
         CommandLine cl = parse_command_line(c.args);
@@ -34,6 +43,11 @@ TEST(CommandLine, OwnOptionsToolkitOptionsFilesAndErrors) {
     }
     EXPECT_TRUE(parse_command_line({"-h"}).help);
     EXPECT_TRUE(parse_command_line({"--version"}).version);
+    CommandLine lookup = parse_command_line({"--lookup", "-head", "a.vlx"});
+    EXPECT_TRUE(lookup.lookup);
+    EXPECT_EQ(lookup.lookupWord, "-head");  // a word may begin with a dash
+    EXPECT_EQ(lookup.files, std::vector<std::string>{"a.vlx"});
+    EXPECT_TRUE(parse_command_line({"--lookup-selection"}).lookupSelection);
 }
 
 }  // namespace

@@ -15,9 +15,10 @@ std::int32_t entry_of(const std::vector<std::string>& order, const std::string& 
 
 TEST(WordLookup, EnterTriesExactThenPrimaryThenShorterPrefixes) {
     std::vector<std::string> order;
-    auto ix = index_of({"hound", "house", "household", "hover", "lake", "Lake-side", "o'clock",
-                        "abacus", "abbey", "b", "zebra"},
-                       &order, 40);
+    auto ix =
+        index_of({"hound", "house", "household", "hover", "lake", "Lake-side", "o'clock", "abacus",
+                  "abbey", "b", "zebra", "-head", "Head", "head-", "-ship", "Sh\x82p", "Ship"},
+                 &order, 40);
     ASSERT_TRUE(ix);
     struct Case {
         const char* text;
@@ -33,6 +34,13 @@ TEST(WordLookup, EnterTriesExactThenPrimaryThenShorterPrefixes) {
              {"lak", MatchKind::Prefix, "lake"},     // a prefix is not a primary match
              {"abq", MatchKind::Prefix, "abacus"},
              {"q", MatchKind::None, nullptr},
+             // Of the headwords sharing the letters, the word but for case
+             // wins, then the word but for accents, then the first.
+             {"head", MatchKind::Primary, "Head"},
+             {"HEAD-", MatchKind::Primary, "head-"},
+             {"ship", MatchKind::Primary, "Ship"},
+             {"sh\x90p", MatchKind::Primary, "Sh\x82p"},
+             {"ship'", MatchKind::Primary, "-ship"},
          }) {
         WordMatch m = find_word(*ix, c.text);
         EXPECT_EQ(m.kind, c.kind) << c.text;

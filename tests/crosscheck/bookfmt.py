@@ -926,7 +926,29 @@ class Book:
         if i < 0:
             return -1
         k = self.keys[i]
-        return i if len(k) == len(x) or k[len(x)] == 1 else -1
+        if not (len(k) == len(x) or k[len(x)] == 1):
+            return -1
+        # Of the first 32 headwords sharing the primary part: the word but
+        # for ASCII case, else one with the word's spaces and punctuation,
+        # else the first.
+        def marks(b):
+            return bytes(c for c in b if c < 0x80 and not chr(c).isalnum())
+        best, best_rank = i, 3
+        n = i
+        while n < min(i + 32, self.T) and self.keys[n].split(b"\x01", 1)[0] == x:
+            h = self.headword(n)
+            if len(h) == len(w) and h.lower() == w.lower():
+                rank = 0
+            elif marks(h) == marks(w):
+                rank = 1
+            else:
+                rank = 2
+            if rank < best_rank:
+                best, best_rank = n, rank
+                if rank == 0:
+                    break
+            n += 1
+        return best
 
     def find_prefix(self, w):
         """(first entry, primary part) or (-1, None)."""

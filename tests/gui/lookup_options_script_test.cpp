@@ -7,6 +7,7 @@
 #include <string>
 
 #include "book_files.h"
+#include "core/spelling_fixture.h"
 #include "program_run.h"
 
 namespace quillon::testing {
@@ -121,6 +122,34 @@ TEST(LookupOptionsScript, SimilarWordsListsCloseHeadwordsAsAResultList) {
     EXPECT_TRUE(has(dumps[1], "\"rows\":[\"house\",\"mouse\"]")) << dumps[1];
     EXPECT_TRUE(has(dumps[2], "\"messages\":[{\"box\":\"notice\",\"text\":\"Nothing found\"}]"))
         << dumps[2];
+}
+
+// A book that names no language: the program tells it from the headwords
+// as the book opens, remembers it, and Enter finds the French base form.
+TEST(LookupOptionsScript, TheBooksLanguageIsToldFromItsHeadwordsWhenItOpens) {
+    auto dir = test_dir("script-book-language");
+    std::filesystem::create_directories(dir / "hunspell");
+    std::ofstream(dir / "hunspell" / "fr.aff") << kFrenchAff;
+    std::ofstream(dir / "hunspell" / "fr.dic") << kFrenchDic;
+    std::ofstream(dir / "hunspell" / "en_US.aff") << kEnglishAff;
+    std::ofstream(dir / "hunspell" / "en_US.dic") << kEnglishDic;
+    std::vector<std::string> words = {"arbre", "chat",    "cheval", "chevet",  "chien",  "ciel",
+                                      "fleur", "journal", "livre",  "lune",    "maison", "mer",
+                                      "monde", "pays",    "pomme",  "porte",   "route",  "soleil",
+                                      "table", "terre",   "ville",  "voiture", "dog",    "house"};
+    ASSERT_TRUE(write_book_file(dir / "fr.vlx", "Mots", words));
+    std::ofstream(dir / "script.txt") << "wait 50\ntype chevaux\nkey Enter\nwait 50\ndump\n";
+    std::string cmd = "cd " + dir.string() + " && QUILLON_CONFIG_DIR=" + dir.string() +
+                      " QUILLON_HUNSPELL_DIR=" + (dir / "hunspell").string() +
+                      " XDG_CACHE_HOME=" + (dir / "cache").string() +
+                      " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
+                      "/quillon --script script.txt fr.vlx 2>/dev/null";
+    std::string out = run_command(cmd).out;
+    EXPECT_TRUE(has(out, "\"title\":\"Mots: cheval\"")) << out;
+    std::ifstream cache(dir / "cache" / "quillon" / "book-languages");
+    std::string line;
+    std::getline(cache, line);
+    EXPECT_EQ(line.substr(0, 3), "fr\t") << line;
 }
 
 }  // namespace

@@ -129,6 +129,24 @@ TEST_F(RealBooks, WordNetOpensTheBaseWordOfInflectedForms) {
         EXPECT_EQ(vlx({"find", wn_, word}).out.substr(0, 6), "exact\t") << word;
 }
 
+TEST_F(RealBooks, FrenchBookFindsFormsThroughItsOwnDictionary) {
+    if (!std::filesystem::exists("/usr/share/hunspell/fr.dic"))
+        GTEST_SKIP() << "hunspell-fr is not installed";
+    const std::string fra = imported("freedict-fra-eng");
+    if (fra.empty())
+        GTEST_SKIP() << "dict-freedict-fra-eng is not installed";
+    // The book names no language: French is told from its headwords.
+    for (auto [word, base] : {std::pair{"chevaux", "cheval"}, std::pair{"journaux", "journal"},
+                              std::pair{"all\xC3\xA9"
+                                        "es",
+                                        "all\xC3\xA9"
+                                        "e"}}) {
+        VlxRun r = vlx({"find", fra, word});
+        EXPECT_EQ(r.out.substr(0, 5), "form\t") << word << ": " << r.out;
+        EXPECT_EQ(r.out.substr(r.out.rfind('\t') + 1), std::string(base) + "\n") << word;
+    }
+}
+
 TEST_F(RealBooks, GcideMissesAreMisses) {
     gcide_ = imported("gcide");
     if (gcide_.empty())

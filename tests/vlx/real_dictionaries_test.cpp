@@ -118,8 +118,8 @@ TEST(RealDictionaries, GcideOpensEachWordsOwnDefinition) {
 
     // Enter on a word opens its own definition: the entry it finds is
     // spelt as the word (case aside) and holds more than "See {...}" lines.
-    // ("head" and "ship" are left out: their case-blind match is the
-    // suffix entry "-head", "-ship", which sorts first.)
+    // "head" and "ship" open "Head" and "Ship", not the suffixes "-head"
+    // and "-ship" that sort first.
     const char* words[] = {
         "dog",    "book",  "light", "mountain", "run",    "table", "computer", "house", "water",
         "time",   "year",  "day",   "man",      "woman",  "child", "world",    "life",  "hand",
@@ -127,7 +127,7 @@ TEST(RealDictionaries, GcideOpensEachWordsOwnDefinition) {
         "fact",   "money", "story", "night",    "school", "hill",  "word",     "side",  "kind",
         "friend", "door",  "city",  "music",    "fire",   "tree",  "bird",     "horse", "river",
         "stone",  "bread", "king",  "boat",     "letter", "heart", "black",    "green", "cold",
-        "make",   "go",    "see"};
+        "make",   "go",    "see",   "head",     "ship"};
     auto shown = texts_by_key("gcide");
     for (const char* word : words) {
         auto found = vlx({"find", book, word});

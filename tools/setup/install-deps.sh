@@ -12,6 +12,9 @@ packages=(
   libexpat1-dev
   libxapian-dev
   wordnet-base
+  # Word forms: Hunspell's affix rules, with dictionaries for the real books'
+  # languages (tests/vlx/real_books_test.cpp)
+  libhunspell-dev hunspell-en-us hunspell-fr hunspell-de-de
   fonts-dejavu-core
   poppler-utils
   groff-base dpkg-dev shared-mime-info libxml2-utils desktop-file-utils

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "bookdata/book_language.h"
 #include "bookdata/codepage.h"
 
 namespace quillon {
@@ -199,6 +200,11 @@ Status Parser::header_line(std::string_view line) {
             value > 0xFFFF)
             return fail(std::string(key) + ": expected a number from 0 to 65535");
         (key == "word-a" ? info.wordA : info.wordB) = static_cast<std::uint16_t>(value);
+    } else if (key == "language") {
+        std::optional<std::string> tag = normal_language_tag(raw);
+        if (!tag)
+            return fail("language: expected a language tag such as fr or en_GB");
+        store_language(*tag, info.fourWords);
     } else if (key == "double-rule") {
         if (raw == "yes")
             info.doubleRule = true;

@@ -58,7 +58,7 @@ int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     int found = kExitOk;
     if (word) {
         WordMatch match = find_word(index, argument_to_book(*word),
-                                    cl.flag("no-forms") ? nullptr : &english_word_forms());
+                                    cl.flag("no-forms") ? nullptr : book.word_forms());
         n = match.entry;
         if (n < 0) {
             err << "Nothing found\n";

@@ -96,7 +96,7 @@ int cmd_find(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     FindOptions options;
     options.exact = cl.flag("exact");
     if (!cl.flag("no-forms"))
-        options.forms = &english_word_forms();
+        options.forms = book.word_forms();
     if (!batch) {
         MatchKind kind = find_one(book.index(), cl.positional()[1], options, out);
         if (kind == MatchKind::None)

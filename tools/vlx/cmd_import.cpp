@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "bookdata/book_language.h"
 #include "bookdata/byte_source.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
@@ -20,10 +21,14 @@
 namespace quillon {
 
 const char* const kImportUsage =
-    "usage: vlx import dictd INDEX DICT [-o BOOK] [--title TITLE] [layout options]\n"
-    "       vlx import stardict IFO [-o BOOK] [--title TITLE] [layout options]\n"
-    "       vlx import jsonl FILE|- [-o BOOK] [--title TITLE] [layout options]\n"
-    "       vlx import xdxf|tei|wiktionary FILE|- [-o BOOK] [--title TITLE] [layout options]\n"
+    "usage: vlx import dictd INDEX DICT [-o BOOK] [--title TITLE] [--language TAG]\n"
+    "                         [layout options]\n"
+    "       vlx import stardict IFO [-o BOOK] [--title TITLE] [--language TAG]\n"
+    "                         [layout options]\n"
+    "       vlx import jsonl FILE|- [-o BOOK] [--title TITLE] [--language TAG]\n"
+    "                         [layout options]\n"
+    "       vlx import xdxf|tei|wiktionary FILE|- [-o BOOK] [--title TITLE] [--language TAG]\n"
+    "                         [layout options]\n"
     "Turns a dictionary of another program into a book.\n\n"
     "  dictd      a dictd database: its .index and its .dict or .dict.dz\n"
     "  stardict   a StarDict dictionary: its .ifo, next to the .idx[.gz], .dict[.dz]\n"
@@ -37,7 +42,10 @@ const char* const kImportUsage =
     "  -o, --output BOOK   the book to write (default: the input's name with .vlx,\n"
     "                      in the books folder, see 'vlx list')\n"
     "  --title TITLE       the book's title, at most 19 characters (default: made\n"
-    "                      from the dictionary's own name, else the file name)\n\n"
+    "                      from the dictionary's own name, else the file name)\n"
+    "  --language TAG      the language of the headwords (fr, de, en_GB), which\n"
+    "                      picks the spelling dictionary for word forms; without\n"
+    "                      it the reader tells the language from the headwords\n\n"
     "The book's layout, as vlx build takes it:\n"
     "  --collation fold|latin   index version 1 (fold, the default) or 2 (latin)\n"
     "  --byte-order native|swapped  byte order of the index section\n"
@@ -100,7 +108,7 @@ int fail(std::ostream& err, const std::string& kind, const Status& s) {
 
 int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> valued = kLayoutValuedOptions;
-    valued.insert(valued.end(), {"output", "title"});
+    valued.insert(valued.end(), {"output", "title", "language"});
     CommandLine cl(args, valued, kLayoutFlagOptions);
     if (!cl.ok())
         return usage_error(err, "import", cl.error());
@@ -131,6 +139,13 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         return kExitNotFound;
     }
     options.title = cl.value("title").value_or("");
+    if (std::optional<std::string> language = cl.value("language")) {
+        std::optional<std::string> tag = normal_language_tag(*language);
+        if (!tag)
+            return usage_error(err, "import",
+                               "--language expects a language tag such as fr or en_GB");
+        options.language = *tag;
+    }
     ImportCollector collector;
     std::string dictionaryName;
     if (is_terminal(err))

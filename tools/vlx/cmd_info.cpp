@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "bookdata/book_language.h"
 #include "bookdata/codepage.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
@@ -13,7 +14,8 @@ const char* const kInfoUsage =
     "usage: vlx info BOOK\n"
     "Prints what the book says about itself, one 'key: value' per line: title,\n"
     "headwords, index-version, index-byte-order, pages, page-size, double-rule,\n"
-    "then 'label N: TEXT' for every label that is not empty.\n";
+    "language (only when the book declares one), then 'label N: TEXT' for\n"
+    "every label that is not empty.\n";
 
 int cmd_info(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     CommandLine cl(args, {}, {});
@@ -33,6 +35,8 @@ int cmd_info(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         << "pages: " << index.page_count() << "\n"
         << "page-size: " << index.page_size() << "\n"
         << "double-rule: " << (info.doubleRule ? 1 : 0) << "\n";
+    if (std::string language = stored_language(info.fourWords); !language.empty())
+        out << "language: " << language << "\n";
     // The info block holds the labels as the entry view draws them: 0 to 7
     // as stored, 8 to 65 already in the display code page.
     for (int n = 0; n < kLabelCount; ++n)

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ostream>
 
+#include "bookdata/book_language.h"
 #include "bookdata/key_encoding.h"
 #include "bookdata/parallel_for.h"
 #include "tools/vlx/cli.h"
@@ -533,12 +534,12 @@ void ImportCollector::merge_case_twins() {
             std::string_view text = stub.book.text;
             std::size_t at = text.find(kEscape, 1);
             while (at != std::string_view::npos) {
-                std::size_t next = text.find(kEscape, at + 2);
+                std::size_t lineEnd = text.find(kEscape, at + 2);
                 std::string_view line = text.substr(
-                    at + 2, (next == std::string_view::npos ? text.size() : next) - at - 2);
+                    at + 2, (lineEnd == std::string_view::npos ? text.size() : lineEnd) - at - 2);
                 if (line != self && real->book.text.find(line) == std::string::npos)
                     add_see_line_text(*real, line);
-                at = next;
+                at = lineEnd;
             }
             stub.merged = true;
         }
@@ -682,6 +683,8 @@ int finish_import(const std::string& command, ImportCollector& collector,
     }
     if (info.title.empty())
         info.title = "Imported";
+    if (!options.language.empty())
+        store_language(options.language, info.fourWords);
 
     std::vector<BookEntry> entries = collector.take_entries();
     ImportSummary& summary = collector.summary();

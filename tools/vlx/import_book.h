@@ -191,6 +191,7 @@ class ImportCollector {
 struct ImportOptions {
     std::string output;        // the book to write
     std::string title;         // UTF-8; empty: the importer's default
+    std::string language;      // a normal language tag ("fr", "en_GB"), or none
     BookWriterOptions writer;  // the layout; page size 0 lets the writer choose
 };
 

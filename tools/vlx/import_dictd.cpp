@@ -285,9 +285,9 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
         for (std::size_t k = g + 1; k < end; ++k) {
             const std::size_t i = byRange[k];
             std::string_view text = texts[i];
-            auto begins = [&](std::size_t k) {
-                const std::string& hw = display[k].display;
-                std::string start = led(k, text.substr(0, 4 * hw.size() + 16));
+            auto begins = [&](std::size_t entry) {
+                const std::string& hw = display[entry].display;
+                std::string start = led(entry, text.substr(0, 4 * hw.size() + 16));
                 TextChanges none;
                 std::string head = to_cp850(gcide ? decode_gcide_escapes(start) : start, none);
                 return text_begins_with_headword(head, hw);

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "search/core/language_of_book.h"
 #include "tools/vlx/cli.h"
 
 namespace quillon {
@@ -25,6 +26,12 @@ OpenBook::OpenBook(std::string_view command, const std::string& path, std::ostre
     }
     book_ = std::move(opened.value());
     trouble_->index = &book_->index();
+}
+
+const std::string& OpenBook::language() {
+    if (!language_)
+        language_ = book_ ? book_language(path_, book_->info(), book_->index()) : "";
+    return *language_;
 }
 
 int OpenBook::finish(int code) {

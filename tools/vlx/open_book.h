@@ -5,10 +5,12 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "bookdata/book.h"
+#include "search/core/word_forms.h"
 
 namespace quillon {
 
@@ -20,6 +22,12 @@ class OpenBook {
     bool ok() const { return book_ != nullptr; }
     Book& book() { return *book_; }
     Index& index() { return book_->index(); }
+    // The language the book declares, else the one told from its
+    // headwords; "" when neither says.
+    const std::string& language();
+    // The word forms of that language (nullptr for a language without an
+    // installed dictionary).
+    const WordForms* word_forms() { return word_forms_for(language()); }
 
     // The command's exit code: `code`, or kExitDamaged (with the index's
     // problem on `err`) when the book could not be opened or the index
@@ -31,6 +39,7 @@ class OpenBook {
     std::string path_;
     std::ostream& err_;
     std::unique_ptr<Book> book_;
+    std::optional<std::string> language_;
     struct Trouble {
         StatusCode code = StatusCode::Ok;
         std::string problem;
