@@ -60,11 +60,7 @@ inline constexpr int kModifyBookMenu = 1281;
 inline constexpr int kFirstShelfBook = 1283;
 inline constexpr int kLastShelfBook = 1290;
 
-// The Font menu's font dialog (F5); the toolkit carries out the Font menu.
-inline constexpr int kFontDialog = 5121;
-
-// Help.
-inline constexpr int kHelpIndex = 5376;
+// The Font menu's commands and Help Index are the toolkit's (toolkit/menu.h).
 
 }  // namespace cmd
 

@@ -37,17 +37,25 @@ tk::MenuItem popup(int id, const char* text, std::vector<tk::MenuItem> children)
 
 std::vector<tk::MenuItem> program_menu_bar() {
     std::vector<tk::MenuItem> font = {
-        item(65500, "Stroke Fonts"),    item(5126, "  &Modern"),      item(5127, "  &Roman"),
-        item(5128, "  &Script"),        item(65501, "Raster Fonts"),  item(5129, "  &Courier"),
-        item(5130, "  &Helvetica"),     item(5131, "  &Times Roman"), separator(),
-        item(5150, "&Variable Pitch"),  item(5149, "&Fixed Pitch"),   item(5132, "Best Appearance"),
-        item(5133, "Conform to Si&ze"),
+        item(tk::kFontStrokeHeading, "Stroke Fonts"),
+        item(tk::kFontModernStroke, "  &Modern"),
+        item(tk::kFontRomanStroke, "  &Roman"),
+        item(tk::kFontScriptStroke, "  &Script"),
+        item(tk::kFontRasterHeading, "Raster Fonts"),
+        item(tk::kFontCourier, "  &Courier"),
+        item(tk::kFontHelvetica, "  &Helvetica"),
+        item(tk::kFontTimesRoman, "  &Times Roman"),
+        separator(),
+        item(tk::kFontVariablePitch, "&Variable Pitch"),
+        item(tk::kFontFixedPitch, "&Fixed Pitch"),
+        item(tk::kFontBestAppearance, "Best Appearance"),
+        item(tk::kFontConformToSize, "Conform to Si&ze"),
     };
     const char* sizes[] = {" 6 Point",  " 8 Point",  " 9 Point",  " 10 Point", " 12 Point",
                            " 14 Point", " 16 Point", " 18 Point", " 20 Point", " 24 Point",
                            " 36 Point", " 48 Point", " 54 Point", " 60 Point", " 72 Point"};
     for (int i = 0; i < 15; ++i) {
-        tk::MenuItem m = item(5134 + i, sizes[i]);
+        tk::MenuItem m = item(tk::kFontFirstSize + i, sizes[i]);
         m.newColumn = i == 0;
         font.push_back(m);
     }
@@ -78,7 +86,8 @@ std::vector<tk::MenuItem> program_menu_bar() {
               {item(cmd::kModifyBookMenu, "&Modify this Menu..."), separator()}),
         popup(kMenuFont, "Fon&t", font),
         popup(kMenuHelp, "&Help",
-              {item(cmd::kHelpIndex, "&Help Index"), separator(), item(cmd::kAbout, "&About...")}),
+              {item(tk::kHelpIndexCommand, "&Help Index"), separator(),
+               item(cmd::kAbout, "&About...")}),
     };
 }
 
@@ -96,8 +105,8 @@ std::vector<tk::Accelerator> program_accelerators() {
         {kVkInsert, true, false, false, kPaste},
         {'V', false, true, false, kPaste},
         {kVkDelete, false, false, false, kClear},
-        {kVkF1, false, false, false, kHelpIndex},
-        {kVkF5, false, false, false, kFontDialog},
+        {kVkF1, false, false, false, tk::kHelpIndexCommand},
+        {kVkF5, false, false, false, tk::kFontPlainStyle},
         {kVkF4, false, true, false, kClose},
         {'O', false, true, false, kOpen},
         {'W', false, false, true, kShowWindowMenu},

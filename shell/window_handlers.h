@@ -55,44 +55,44 @@ void attach_window(tk::Win w,
     WindowRecord& r = owned->record;
     r = WindowRecord{};
     r.kind = H.kind;
-    if constexpr (H.on_mouse != nullptr) {
+    if (H.on_mouse != nullptr) {
         r.mouse = [](tk::Win win, int type, int v, int h, bool shift, bool control, int button,
                      void* p) {
             H.on_mouse(win, type, v, h, shift, control, button, *static_cast<S*>(p));
         };
     }
-    if constexpr (H.on_char != nullptr) {
+    if (H.on_char != nullptr) {
         r.character = [](tk::Win win, int key, bool shift, bool control, void* p) {
             H.on_char(win, key, shift, control, *static_cast<S*>(p));
         };
     }
-    if constexpr (H.on_update != nullptr) {
+    if (H.on_update != nullptr) {
         r.update = [](tk::Win win, void* p) { H.on_update(win, *static_cast<S*>(p)); };
     }
-    if constexpr (H.on_focus != nullptr) {
+    if (H.on_focus != nullptr) {
         r.focus = [](tk::Win win, bool gained, void* p) {
             H.on_focus(win, gained, *static_cast<S*>(p));
         };
     }
-    if constexpr (H.on_scroll != nullptr) {
+    if (H.on_scroll != nullptr) {
         r.scroll = [](tk::Win win, int type, int action, int position, void* p) {
             H.on_scroll(win, type, action, position, *static_cast<S*>(p));
         };
     }
-    if constexpr (H.on_close_request != nullptr) {
+    if (H.on_close_request != nullptr) {
         r.close = [](tk::Win win, void* p) { return H.on_close_request(win, *static_cast<S*>(p)); };
     }
-    if constexpr (H.on_size != nullptr) {
+    if (H.on_size != nullptr) {
         r.size = [](tk::Win win, int height, int width, void* p) {
             H.on_size(win, height, width, *static_cast<S*>(p));
         };
     }
-    if constexpr (H.on_font_chosen != nullptr) {
+    if (H.on_font_chosen != nullptr) {
         r.font = [](tk::Win win, const tk::FontDesc& font, int change, void* p) {
             H.on_font_chosen(win, font, change, *static_cast<S*>(p));
         };
     }
-    if constexpr (H.on_control != nullptr) {
+    if (H.on_control != nullptr) {
         r.control = [](tk::Win win, int id, const tk::ControlData& data, void* p) {
             H.on_control(win, id, data, *static_cast<S*>(p));
         };
@@ -100,19 +100,19 @@ void attach_window(tk::Win w,
     r.destroy = [](tk::Win win, void* p) {
         std::unique_ptr<S> state(static_cast<S*>(p));
         tk::set_app_value(win, nullptr);
-        if constexpr (H.on_destroy != nullptr) {
+        if (H.on_destroy != nullptr) {
             H.on_destroy(win, *state);
         }
     };
-    if constexpr (H.on_highlight != nullptr) {
+    if (H.on_highlight != nullptr) {
         r.highlight = [](tk::Win win, bool show, void* p) {
             H.on_highlight(win, show, *static_cast<S*>(p));
         };
     }
-    if constexpr (H.on_print != nullptr) {
+    if (H.on_print != nullptr) {
         r.print = [](void* p) { return H.on_print(*static_cast<S*>(p)); };
     }
-    if constexpr (H.on_edit_command != nullptr) {
+    if (H.on_edit_command != nullptr) {
         r.editCommand = [](tk::Win win, int command, void* p) {
             H.on_edit_command(win, command, *static_cast<S*>(p));
         };

@@ -15,6 +15,7 @@
 #include "toolkit/files.h"
 #include "toolkit/internal.h"
 #include "toolkit/keys.h"
+#include "toolkit/menu.h"
 #include "toolkit/screen.h"
 #include "toolkit/text_field.h"
 
@@ -282,7 +283,7 @@ void dispatch_command(int id) {
         hold(HeldInput{-1, [id] { dispatch_command(id); }});
         return;
     }
-    if (id >= 5120 && id <= 5375) {
+    if (id >= kFirstFontCommand && id <= kLastFontCommand) {
         FontDesc f = s.fontMenuFont;
         int change = 0;
         if (apply_font_command(id, f, change)) {
@@ -294,7 +295,7 @@ void dispatch_command(int id) {
         }
         return;
     }
-    if (id == 5376) {
+    if (id == kHelpIndexCommand) {
         if (s.started && s.hooks.help) {
             s.hooks.help();
         }

@@ -203,7 +203,6 @@ std::optional<int> find_accelerator(const std::vector<Accelerator>& table, int k
 
 namespace {
 constexpr int kSizes[] = {6, 8, 9, 10, 12, 14, 16, 18, 20, 24, 36, 48, 54, 60, 72};
-constexpr int kFirstSize = 5134;
 }  // namespace
 
 bool apply_font_command(int command, FontDesc& f, int& change) {
@@ -213,49 +212,49 @@ bool apply_font_command(int command, FontDesc& f, int& change) {
         change = 1;
     };
     switch (command) {
-        case 5121:
+        case kFontPlainStyle:
             f.style &= static_cast<std::uint16_t>(~(kStyleBold | kStyleItalic | kStyleUnderline));
             change = 0;
             return true;
-        case 5126:
+        case kFontModernStroke:
             family(kFamilyModern, 255);
             return true;
-        case 5127:
+        case kFontRomanStroke:
             family(kFamilyRoman, 255);
             return true;
-        case 5128:
+        case kFontScriptStroke:
             family(kFamilyScript, 255);
             return true;
-        case 5129:
+        case kFontCourier:
             family(kFamilyModern, 0);
             return true;
-        case 5130:
+        case kFontHelvetica:
             family(kFamilySwiss, 0);
             return true;
-        case 5131:
+        case kFontTimesRoman:
             family(kFamilyRoman, 0);
             return true;
-        case 5132:
+        case kFontBestAppearance:
             f.options |= kBestAppearance;
             change = 1;
             return true;
-        case 5133:
+        case kFontConformToSize:
             f.options &= static_cast<std::uint8_t>(~kBestAppearance);
             change = 1;
             return true;
-        case 5149:
+        case kFontFixedPitch:
             f.options |= kFixedPitch;
             change = 1;
             return true;
-        case 5150:
+        case kFontVariablePitch:
             f.options &= static_cast<std::uint8_t>(~kFixedPitch);
             change = 1;
             return true;
         default:
             break;
     }
-    if (command >= kFirstSize && command < kFirstSize + 15) {
-        f.pointSize = static_cast<std::uint16_t>(kSizes[command - kFirstSize]);
+    if (command >= kFontFirstSize && command < kFontFirstSize + 15) {
+        f.pointSize = static_cast<std::uint16_t>(kSizes[command - kFontFirstSize]);
         change = 2;
         return true;
     }
@@ -265,18 +264,18 @@ bool apply_font_command(int command, FontDesc& f, int& change) {
 void set_font_menu_font(const FontDesc& f) {
     state().fontMenuFont = f;
     int fam = f.family & 0xF0;
-    check_menu_item(5126, fam == kFamilyModern && f.charset == 255);
-    check_menu_item(5127, fam == kFamilyRoman && f.charset == 255);
-    check_menu_item(5128, fam == kFamilyScript && f.charset == 255);
-    check_menu_item(5129, fam == kFamilyModern && f.charset == 0);
-    check_menu_item(5130, fam == kFamilySwiss && f.charset == 0);
-    check_menu_item(5131, fam == kFamilyRoman && f.charset == 0);
-    check_menu_item(5149, (f.options & kFixedPitch) != 0);
-    check_menu_item(5150, (f.options & kFixedPitch) == 0);
-    check_menu_item(5132, (f.options & kBestAppearance) != 0);
-    check_menu_item(5133, (f.options & kBestAppearance) == 0);
+    check_menu_item(kFontModernStroke, fam == kFamilyModern && f.charset == 255);
+    check_menu_item(kFontRomanStroke, fam == kFamilyRoman && f.charset == 255);
+    check_menu_item(kFontScriptStroke, fam == kFamilyScript && f.charset == 255);
+    check_menu_item(kFontCourier, fam == kFamilyModern && f.charset == 0);
+    check_menu_item(kFontHelvetica, fam == kFamilySwiss && f.charset == 0);
+    check_menu_item(kFontTimesRoman, fam == kFamilyRoman && f.charset == 0);
+    check_menu_item(kFontFixedPitch, (f.options & kFixedPitch) != 0);
+    check_menu_item(kFontVariablePitch, (f.options & kFixedPitch) == 0);
+    check_menu_item(kFontBestAppearance, (f.options & kBestAppearance) != 0);
+    check_menu_item(kFontConformToSize, (f.options & kBestAppearance) == 0);
     for (int i = 0; i < 15; ++i) {
-        check_menu_item(kFirstSize + i, f.pointSize == kSizes[i]);
+        check_menu_item(kFontFirstSize + i, f.pointSize == kSizes[i]);
     }
 }
 

@@ -49,9 +49,31 @@ bool open_menu(int popupId);
 // Chooses menu command `id` as the user does (sent to the focus window).
 bool choose_menu_command(int id);
 
-// The Font menu: the toolkit handles commands 5120 to 5375 by changing one
-// aspect of this font and sending a font event (13) to the focus window.
-// Setting it also sets the Font menu's check marks.
+// The Font menu's commands, which the toolkit carries out itself (the
+// program's menu bar lists them): every command from kFirstFontCommand to
+// kLastFontCommand changes one aspect of this font and sends a font event
+// (13) to the focus window. Setting it also sets the Font menu's check marks.
+enum FontCommand : int {
+    kFirstFontCommand = 5120,
+    kFontPlainStyle = 5121,  // no bold, italic or underline (F5)
+    kFontModernStroke = 5126,
+    kFontRomanStroke = 5127,
+    kFontScriptStroke = 5128,
+    kFontCourier = 5129,
+    kFontHelvetica = 5130,
+    kFontTimesRoman = 5131,
+    kFontBestAppearance = 5132,
+    kFontConformToSize = 5133,
+    kFontFirstSize = 5134,  // the 15 point sizes, 6 to 72
+    kFontFixedPitch = 5149,
+    kFontVariablePitch = 5150,
+    kLastFontCommand = 5375,
+    // Menu headings that do nothing.
+    kFontStrokeHeading = 65500,
+    kFontRasterHeading = 65501,
+};
+// Help Index: the toolkit calls the program's help hook.
+inline constexpr int kHelpIndexCommand = 5376;
 void set_font_menu_font(const FontDesc& f);
 FontDesc font_menu_font();
 // Applies Font menu command `command` to `f`; returns false for a command
