@@ -118,7 +118,7 @@ class ImportCollector {
     // merged into an entry keeps the one headword line, after an empty line.
     // An entry takes text up to kMaxImportedLines lines and kMaxImportedRuns
     // colour stretches; the rest is left out with a warning.
-    void add_shaped(Entry& entry, std::string_view text_cp850, TextShape shape);
+    void add_shaped(Entry& entry, std::string_view book_text, TextShape shape);
 
     // Appends append_see_line(target) to the entry.
     void add_see(Entry& entry, std::string_view target);
@@ -145,7 +145,7 @@ class ImportCollector {
 
   private:
     void warn(std::string message);
-    void add_shaped_whole(Entry& entry, std::string_view text_cp850, TextShape shape);
+    void add_shaped_whole(Entry& entry, std::string_view book_text, TextShape shape);
     void add_see_line_text(Entry& entry, std::string_view line);
 
     std::deque<Entry> entries_;  // stable addresses for entry()

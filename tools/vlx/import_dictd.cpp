@@ -262,7 +262,7 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
             std::string hw = ImportCollector::display_form(headwords[k], ignored);
             std::string start = led(k, text.substr(0, 4 * hw.size() + 16));
             TextChanges none;
-            std::string head = to_cp850(gcide ? decode_gcide_escapes(start) : start, none);
+            std::string head = utf8_to_book(gcide ? decode_gcide_escapes(start) : start, none);
             return text_begins_with_headword(head, hw);
         };
         if (!begins(it->second) && begins(i))
@@ -302,7 +302,7 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
                 // Lines are joined before GCIDE's escapes shorten them.
                 std::string joined = led(i, join_wrapped_lines(texts[i], width));
                 Converted& c = converted[i - block];
-                c.text = to_cp850(gcide ? decode_gcide_escapes(joined) : joined, c.changes);
+                c.text = utf8_to_book(gcide ? decode_gcide_escapes(joined) : joined, c.changes);
             }
         };
         const std::size_t n = end - block;
