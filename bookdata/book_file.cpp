@@ -127,7 +127,7 @@ std::string trim_label(std::string label, bool& doubleRule) {
     }
     if (marked)
         return "\x0F";
-    oem_high_to_ansi_in_place(label);
+    book_high_to_display_in_place(label);
     return label;
 }
 

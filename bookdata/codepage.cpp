@@ -20,7 +20,7 @@ constexpr std::array<std::uint8_t, 128> kHigh = {
     0xAD, 0xB1, 0x80, 0xBE, 0xB6, 0xA7, 0x80, 0xB8, 0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0x80, 0x80,
 };
 
-std::uint8_t low_to_ansi(std::uint8_t b) {
+std::uint8_t low_to_display(std::uint8_t b) {
     switch (b) {
         case 0x00:
             return 0x00;
@@ -63,7 +63,7 @@ constexpr std::array<char16_t, 32> k1252 = {
 
 }  // namespace
 
-std::uint8_t oem_high_to_ansi(std::uint8_t b) {
+std::uint8_t book_high_to_display(std::uint8_t b) {
     return b < 0x80 ? b : kHigh[b - 0x80];
 }
 
@@ -75,7 +75,7 @@ std::string strdupcnv(std::string_view book_text) {
         if (b == 0)
             break;
         if (b < 0x20)
-            b = low_to_ansi(b);
+            b = low_to_display(b);
         else if (b >= 0x80)
             b = kHigh[b - 0x80];
         out.push_back(static_cast<char>(b));
@@ -83,7 +83,7 @@ std::string strdupcnv(std::string_view book_text) {
     return out;
 }
 
-void oem_high_to_ansi_in_place(std::string& text) {
+void book_high_to_display_in_place(std::string& text) {
     for (char& ch : text) {
         auto b = static_cast<std::uint8_t>(ch);
         if (b >= 0x80)
@@ -91,7 +91,7 @@ void oem_high_to_ansi_in_place(std::string& text) {
     }
 }
 
-std::string ansi_to_oem(std::string_view display_text) {
+std::string display_to_book(std::string_view display_text) {
     std::string out;
     out.reserve(display_text.size());
     for (char ch : display_text) {
@@ -100,17 +100,17 @@ std::string ansi_to_oem(std::string_view display_text) {
             out.push_back(ch);
             continue;
         }
-        int oem = unicode_to_cp850(cp1252_to_unicode(b));
-        out.push_back(oem < 0 ? '?' : static_cast<char>(oem));
+        int byte = unicode_to_book(display_to_unicode(b));
+        out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
     }
     return out;
 }
 
-char32_t cp850_to_unicode(std::uint8_t b) {
+char32_t book_to_unicode(std::uint8_t b) {
     return b < 0x80 ? b : k850[b - 0x80];
 }
 
-int unicode_to_cp850(char32_t c) {
+int unicode_to_book(char32_t c) {
     if (c < 0x80)
         return static_cast<int>(c);
     for (std::size_t i = 0; i < k850.size(); ++i)
@@ -119,7 +119,7 @@ int unicode_to_cp850(char32_t c) {
     return -1;
 }
 
-char32_t cp1252_to_unicode(std::uint8_t b) {
+char32_t display_to_unicode(std::uint8_t b) {
     if (b < 0x80 || b >= 0xA0)
         return b;
     if (b == 0x80)
@@ -128,7 +128,7 @@ char32_t cp1252_to_unicode(std::uint8_t b) {
     return u ? u : 0xFFFD;
 }
 
-int unicode_to_cp1252(char32_t c) {
+int unicode_to_display(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<int>(c);
     for (std::size_t i = 0; i < k1252.size(); ++i)
@@ -192,7 +192,7 @@ char32_t next_utf8(std::string_view s, std::size_t& pos) {
     return c;
 }
 
-std::string cp1252_to_utf8(std::string_view display_text) {
+std::string display_to_utf8(std::string_view display_text) {
     std::string out;
     out.reserve(display_text.size());
     // Runs of ASCII, most of any text, are the same in UTF-8: copied whole.
@@ -204,17 +204,17 @@ std::string cp1252_to_utf8(std::string_view display_text) {
         out.append(display_text.substr(pos, run - pos));
         if (run == display_text.size())
             break;
-        append_utf8(out, cp1252_to_unicode(static_cast<std::uint8_t>(display_text[run])));
+        append_utf8(out, display_to_unicode(static_cast<std::uint8_t>(display_text[run])));
         pos = run + 1;
     }
     return out;
 }
 
-std::string utf8_to_cp1252(std::string_view utf8) {
+std::string utf8_to_display(std::string_view utf8) {
     std::string out;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        int b = unicode_to_cp1252(next_utf8(utf8, pos));
+        int b = unicode_to_display(next_utf8(utf8, pos));
         out.push_back(b < 0 ? '?' : static_cast<char>(b));
     }
     return out;

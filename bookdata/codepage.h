@@ -14,7 +14,7 @@
 namespace quillon {
 
 // High table: book byte 0x80..0xFF to its display byte.
-std::uint8_t oem_high_to_ansi(std::uint8_t b);
+std::uint8_t book_high_to_display(std::uint8_t b);
 
 // Display form of book text: bytes below 0x20 through the low table, 0x20 to
 // 0x7F unchanged, 0x80 and above through the high table. Same length as the
@@ -22,29 +22,29 @@ std::uint8_t oem_high_to_ansi(std::uint8_t b);
 std::string strdupcnv(std::string_view book_text);
 
 // Converts the bytes above 0x7F of `text` through the high table alone.
-void oem_high_to_ansi_in_place(std::string& text);
+void book_high_to_display_in_place(std::string& text);
 
 // Typed or selected display text to the book code page: the inverse of the
 // high table for every character both code pages share; characters that code
 // page 850 lacks become '?'. Bytes below 0x80 are unchanged.
-std::string ansi_to_oem(std::string_view display_text);
+std::string display_to_book(std::string_view display_text);
 
 // Unicode code point of a code page 850 byte (bytes below 0x80 are ASCII).
-char32_t cp850_to_unicode(std::uint8_t b);
+char32_t book_to_unicode(std::uint8_t b);
 // Code page 850 byte of a code point, or -1 when code page 850 lacks it.
-int unicode_to_cp850(char32_t c);
+int unicode_to_book(char32_t c);
 
 // Unicode code point of a Windows-1252 byte; 0x80 and the five unassigned
 // bytes give U+FFFD.
-char32_t cp1252_to_unicode(std::uint8_t b);
+char32_t display_to_unicode(std::uint8_t b);
 // Windows-1252 byte of a code point, or -1 when code page 1252 lacks it.
-int unicode_to_cp1252(char32_t c);
+int unicode_to_display(char32_t c);
 
 // Display bytes to UTF-8, with 0x80 shown as U+FFFD.
-std::string cp1252_to_utf8(std::string_view display_text);
+std::string display_to_utf8(std::string_view display_text);
 // UTF-8 to display bytes; characters outside Windows-1252 and malformed
 // sequences become '?'.
-std::string utf8_to_cp1252(std::string_view utf8);
+std::string utf8_to_display(std::string_view utf8);
 
 // Appends the UTF-8 form of `c` to `out`.
 void append_utf8(std::string& out, char32_t c);

@@ -36,13 +36,13 @@ constexpr Composed kComposed[] = {
 
 }  // namespace
 
-const char* cp850_close_form(char32_t c) {
+const char* book_close_form(char32_t c) {
     auto it = std::lower_bound(std::begin(kCloseForms), std::end(kCloseForms), c,
                                [](const CloseForm& f, char32_t v) { return f.codePoint < v; });
     return it != std::end(kCloseForms) && it->codePoint == c ? it->form : nullptr;
 }
 
-int cp850_composed(char base, char32_t mark) {
+int book_composed(char base, char32_t mark) {
     for (const Composed& k : kComposed) {
         if (k.base == base && k.mark == mark) {
             return k.byte;

@@ -10,9 +10,9 @@ namespace quillon {
 
 // The close form of `c` in code page 850 ("oe" for U+0153), or null when
 // the table has none.
-const char* cp850_close_form(char32_t c);
+const char* book_close_form(char32_t c);
 // The code page 850 byte of `base` carrying the combining `mark`, or -1.
-int cp850_composed(char base, char32_t mark);
+int book_composed(char base, char32_t mark);
 // Whether `c` is a combining diacritical mark (U+0300 to U+036F).
 inline bool is_combining_mark(char32_t c) {
     return c >= 0x0300 && c < 0x0370;

@@ -32,7 +32,7 @@ std::vector<EntryWindow*> entry_windows() {
 }
 
 std::string text_json(std::string_view display) {
-    return json_string(cp1252_to_utf8(display));
+    return json_string(display_to_utf8(display));
 }
 
 std::string position_json(std::uint32_t pos) {

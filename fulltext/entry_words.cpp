@@ -31,12 +31,12 @@ std::vector<std::string> text_lines_utf8(const NewText& text) {
     }
     std::vector<std::string> lines(display.size());
     for (std::size_t i = 0; i < display.size(); ++i)
-        lines[i] = cp1252_to_utf8(display[i]);
+        lines[i] = display_to_utf8(display[i]);
     return lines;
 }
 
 std::string headword_to_utf8(std::string_view bookHeadword) {
-    return cp1252_to_utf8(strdupcnv(bookHeadword));
+    return display_to_utf8(strdupcnv(bookHeadword));
 }
 
 void split_words(std::string_view text,

@@ -432,9 +432,9 @@ std::string help_json() {
     for (const HelpDialogView& d : help_dialogs()) {
         out += first ? "{" : ",{";
         first = false;
-        out += "\"title\":" + json_string(cp1252_to_utf8(d.title)) + ",\"lines\":[";
+        out += "\"title\":" + json_string(display_to_utf8(d.title)) + ",\"lines\":[";
         for (std::size_t i = 0; i < d.lines.size(); ++i) {
-            out += (i ? "," : "") + json_string(cp1252_to_utf8(d.lines[i]));
+            out += (i ? "," : "") + json_string(display_to_utf8(d.lines[i]));
         }
         out += "]}";
     }

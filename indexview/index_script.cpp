@@ -49,7 +49,7 @@ std::string list_json(tk::Win list) {
     std::string rows = "[";
     bool first = true;
     for (const std::string& text : visible_row_texts(list)) {
-        rows += (first ? "" : ",") + json_string(cp1252_to_utf8(text));
+        rows += (first ? "" : ",") + json_string(display_to_utf8(text));
         first = false;
     }
     rows += "]";
@@ -75,7 +75,7 @@ std::string indexes_json() {
         int selEnd = 0;
         tk::field_selection(field, selStart, selEnd);
         out += "{\"slot\":" + std::to_string(slot) +
-               ",\"field\":{\"text\":" + json_string(cp1252_to_utf8(tk::field_text(field))) +
+               ",\"field\":{\"text\":" + json_string(display_to_utf8(tk::field_text(field))) +
                ",\"selStart\":" + std::to_string(selStart) +
                ",\"selEnd\":" + std::to_string(selEnd) + "},\"revert\":" +
                (tk::control_enabled(v->indexWindow, kRevertButton) ? "true" : "false") +

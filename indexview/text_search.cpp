@@ -222,7 +222,7 @@ void finish_job() {
     }
     if (!job->result) {
         tk::error_box("The text of the book cannot be indexed: " +
-                      utf8_to_cp1252(job->result.message()));
+                      utf8_to_display(job->result.message()));
         return;
     }
     run_request(job->request, false);
@@ -309,7 +309,7 @@ void run_request(const Request& request, bool mayBuild) {
         } else if (index.status().code() == StatusCode::TextIndexMissing) {
             missing.push_back(t);
         } else {
-            tk::error_box(strdupcnv(t.title) + ": " + utf8_to_cp1252(index.status().message()));
+            tk::error_box(strdupcnv(t.title) + ": " + utf8_to_display(index.status().message()));
             return;
         }
     }
@@ -337,7 +337,7 @@ void run_request(const Request& request, bool mayBuild) {
                 run_request(request, true);  // damaged on disk: build it again
                 return;
             }
-            tk::error_box(utf8_to_cp1252(m.status().message()));
+            tk::error_box(utf8_to_display(m.status().message()));
             return;
         }
         auto list = std::make_unique<tk::StringList>();
@@ -441,7 +441,7 @@ void search_text(tk::Win f) {
     gLastAllBooks = in.allBooks;
     Request request;
     request.origin = f;
-    request.query = cp1252_to_utf8(in.query);
+    request.query = display_to_utf8(in.query);
     request.allBooks = in.allBooks || current == nullptr;
     request.targets = targets_for(current, request.allBooks);
     if (!request.targets.empty()) {
@@ -491,7 +491,7 @@ std::string fulltext_json() {
     }
     std::size_t i = static_cast<std::size_t>(gJob->current.load());
     std::string title = i < gJob->missing.size() ? gJob->missing[i].title : std::string();
-    return "{\"building\":true,\"book\":" + json_string(cp1252_to_utf8(strdupcnv(title))) +
+    return "{\"building\":true,\"book\":" + json_string(display_to_utf8(strdupcnv(title))) +
            ",\"percent\":" + std::to_string(std::max(0, gJob->shownPercent)) + "}";
 }
 

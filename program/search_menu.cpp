@@ -167,7 +167,7 @@ std::string printed_json() {
     for (const PrintedJob& job : take_printed_jobs()) {
         out += first ? "" : ",";
         first = false;
-        out += "{\"printer\":" + json_string(cp1252_to_utf8(job.printer)) +
+        out += "{\"printer\":" + json_string(display_to_utf8(job.printer)) +
                ",\"pages\":" + std::to_string(job.pages) + "}";
     }
     return out + "]";

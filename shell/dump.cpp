@@ -49,7 +49,7 @@ std::string json_string(const std::string& utf8) {
 namespace {
 
 std::string display(const std::string& bytes) {
-    return json_string(cp1252_to_utf8(bytes));
+    return json_string(display_to_utf8(bytes));
 }
 
 std::string name_or_null(tk::Win w) {
@@ -140,7 +140,7 @@ std::string books_json() {
         out += first ? "" : ",";
         first = false;
         out += "{\"slot\":" + std::to_string(book->slot) +
-               ",\"title\":" + json_string(cp1252_to_utf8(strdupcnv(book->title))) +
+               ",\"title\":" + json_string(display_to_utf8(strdupcnv(book->title))) +
                ",\"file\":" + json_string(book->fileName) +
                ",\"dir\":" + json_string(book->directory) + "}";
     }

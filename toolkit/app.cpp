@@ -31,13 +31,13 @@ bool alive(Win w) {
 }
 
 QString to_qt(std::string_view bytes) {
-    std::string utf8 = cp1252_to_utf8(bytes);
+    std::string utf8 = display_to_utf8(bytes);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::string from_qt(const QString& s) {
     QByteArray utf8 = s.toUtf8();
-    return utf8_to_cp1252(
+    return utf8_to_display(
         std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
@@ -329,7 +329,7 @@ KeyInfo key_info(const QKeyEvent* e) {
         k.raw = 256 + k.vk;
     } else if (!text.isEmpty()) {
         char32_t c = text.toUcs4().value(0);
-        int b = unicode_to_cp1252(c);
+        int b = unicode_to_display(c);
         // 0x80 is the display byte for "no equivalent", so the euro sign,
         // which Windows-1252 puts there, arrives as '?' like others it lacks.
         k.raw = b < 0 || b == 0x80 ? '?' : b;

@@ -251,7 +251,7 @@ void text_edit_handle_key(const Event& e) {
         QString text = current->text();
         if (e.key < 256 && e.key >= 0x20 && e.key != 0x7F) {
             text = QString(
-                QChar(static_cast<char16_t>(cp1252_to_unicode(static_cast<std::uint8_t>(e.key)))));
+                QChar(static_cast<char16_t>(display_to_unicode(static_cast<std::uint8_t>(e.key)))));
         }
         QKeyEvent k(QEvent::KeyPress, current->key(), current->modifiers(), text);
         send_key_to_field(f->edit, k);
@@ -267,7 +267,7 @@ void text_edit_handle_key(const Event& e) {
     QString text;
     int key = qt_key_of_code(e.key, mods);
     if (e.key < 256 && key == 0) {
-        char32_t c = cp1252_to_unicode(static_cast<std::uint8_t>(e.key));
+        char32_t c = display_to_unicode(static_cast<std::uint8_t>(e.key));
         text = QString(QChar(static_cast<char16_t>(c)));
         key = virtual_key_of_name(std::string(1, static_cast<char>(e.key)));
         key = key != 0 ? qt_key_of_virtual(key) : Qt::Key_unknown;

@@ -10,7 +10,7 @@ constexpr std::size_t kMinWord = 3;
 bool is_letter(unsigned char b) {
     if (b < 0x80)
         return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
-    char32_t u = cp850_to_unicode(b);
+    char32_t u = book_to_unicode(b);
     return u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7;
 }
 

@@ -164,7 +164,7 @@ std::unique_ptr<SpellingDictionary> SpellingDictionary::load(const InstalledDict
 std::string SpellingDictionary::to_dictionary(std::string_view word) const {
     std::string out;
     for (char c : word) {
-        char32_t u = cp850_to_unicode(static_cast<std::uint8_t>(c));
+        char32_t u = book_to_unicode(static_cast<std::uint8_t>(c));
         if (utf8_)
             append_utf8(out, u);
         else if (u <= 0xFF)

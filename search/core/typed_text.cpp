@@ -14,11 +14,11 @@ void append_character(char32_t c, std::string& out) {
         out.push_back(static_cast<char>(c));
         return;
     }
-    if (int oem = unicode_to_cp850(c); oem >= 0) {
-        out.push_back(static_cast<char>(oem));
+    if (int byte = unicode_to_book(c); byte >= 0) {
+        out.push_back(static_cast<char>(byte));
         return;
     }
-    if (const char* form = cp850_close_form(c)) {
+    if (const char* form = book_close_form(c)) {
         out += form;
         return;
     }
@@ -30,7 +30,7 @@ void append_character(char32_t c, std::string& out) {
 void append_mark(char32_t mark, std::string& out) {
     if (out.empty())
         return;
-    if (int byte = cp850_composed(out.back(), mark); byte >= 0) {
+    if (int byte = book_composed(out.back(), mark); byte >= 0) {
         out.back() = static_cast<char>(byte);
     }
 }
@@ -41,7 +41,7 @@ std::string typed_to_book(std::string_view display) {
     std::string out;
     out.reserve(display.size());
     for (char ch : display)
-        append_character(cp1252_to_unicode(static_cast<std::uint8_t>(ch)), out);
+        append_character(display_to_unicode(static_cast<std::uint8_t>(ch)), out);
     return out;
 }
 
@@ -51,7 +51,7 @@ std::string utf8_typed_to_book(std::string_view utf8) {
     for (std::size_t pos = 0; pos < utf8.size();) {
         char32_t c = 0;
         if (!decode_utf8(utf8, pos, c))
-            c = cp1252_to_unicode(static_cast<std::uint8_t>(utf8[pos++]));
+            c = display_to_unicode(static_cast<std::uint8_t>(utf8[pos++]));
         if (is_combining_mark(c))
             append_mark(c, out);
         else

@@ -13,7 +13,7 @@ namespace {
 TEST(TypedText, KeepsTheDisplayConversionWhereTheCodePageHasTheCharacter) {
     for (int b = 0; b < 256; ++b) {
         std::string one(1, static_cast<char>(b));
-        std::string old = ansi_to_oem(one);
+        std::string old = display_to_book(one);
         if (old != "?" || b == '?')
             EXPECT_EQ(typed_to_book(one), old) << b;
         else
@@ -51,7 +51,7 @@ TEST(TypedText, CharactersOutsideTheCodePageTakeTheirCloseForm) {
     EXPECT_EQ(utf8_typed_to_book("e\xCC\x81t\xCC\x81"), "\x82t");
     // Bytes that are not UTF-8 are read as Windows-1252.
     EXPECT_EQ(utf8_typed_to_book("caf\xE9"), "caf\x82");
-    EXPECT_EQ(utf8_typed_to_book("\xC5"), ansi_to_oem("\xC5"));
+    EXPECT_EQ(utf8_typed_to_book("\xC5"), display_to_book("\xC5"));
     EXPECT_EQ(utf8_typed_to_book("\xE2\x82"), typed_to_book("\xE2\x82"));
 }
 

@@ -77,7 +77,7 @@ TEST(Transliterate, CloseFormsAndLosses) {
     };
     for (const Case& c : cases) {
         TextChanges changes;
-        EXPECT_EQ(to_cp850(c.in, changes), c.out) << c.in;
+        EXPECT_EQ(utf8_to_book(c.in, changes), c.out) << c.in;
         EXPECT_EQ(changes.transliterated, c.transliterated) << c.in;
         EXPECT_EQ(changes.lost, c.lost) << c.in;
     }
@@ -94,12 +94,12 @@ TEST(Transliterate, EveryCodePointGivesShowableBytes) {
         std::string utf8 = "a";
         append_utf8(utf8, c);
         TextChanges changes;
-        std::string out = to_cp850(utf8, changes);
+        std::string out = utf8_to_book(utf8, changes);
         for (char ch : out) {
             auto b = static_cast<unsigned char>(ch);
-            bool ok =
-                (b >= 0x20 && b < 0x7F) || b == '\n' ||
-                (b >= 0x80 && b != 0xB1 && b != 0xB2 && (oem_high_to_ansi(b) != 0x80 || b == 0x80));
+            bool ok = (b >= 0x20 && b < 0x7F) || b == '\n' ||
+                      (b >= 0x80 && b != 0xB1 && b != 0xB2 &&
+                       (book_high_to_display(b) != 0x80 || b == 0x80));
             ASSERT_TRUE(ok) << "U+" << std::hex << static_cast<std::uint32_t>(c) << " gave byte "
                             << int(b);
         }

@@ -76,7 +76,7 @@ std::map<std::string, std::set<std::string>> texts_by_key(const std::string& nam
         head = head.substr(0, head.find(" \\"));
         TextChanges ignored;
         out[fold(std::string(line.substr(0, t1)))].insert(
-            to_cp850(decode_gcide_escapes(head), ignored));
+            utf8_to_book(decode_gcide_escapes(head), ignored));
     }
     return out;
 }

@@ -61,8 +61,8 @@ struct Line {
 };
 
 struct SourceEntry {
-    std::string utf8;  // headword as written
-    std::string oem;   // and in code page 850
+    std::string utf8;    // headword as written
+    std::string inBook;  // and in code page 850
     std::vector<Line> lines;
 };
 
@@ -95,14 +95,14 @@ const char* const kSyllables[] = {"ab",
 const int kStyles[] = {0, 1, 3, 8, 20, 42, 65};
 
 // A book text as vlx prints it: shown in the display code page, in UTF-8.
-std::string shown(const std::string& oem) {
-    return cp1252_to_utf8(strdupcnv(oem));
+std::string shown(const std::string& inBook) {
+    return display_to_utf8(strdupcnv(inBook));
 }
 
-std::string utf8_to_oem(const std::string& s) {
+std::string book_bytes_of(const std::string& s) {
     std::string out;
     for (std::size_t pos = 0; pos < s.size();)
-        out.push_back(static_cast<char>(unicode_to_cp850(next_utf8(s, pos))));
+        out.push_back(static_cast<char>(unicode_to_book(next_utf8(s, pos))));
     return out;
 }
 
@@ -133,7 +133,7 @@ Generated generate(unsigned seed, int count) {
             if (pick(4) == 0 && e.utf8[0] >= 'a' && e.utf8[0] <= 'z')
                 e.utf8[0] = static_cast<char>(e.utf8[0] - 'a' + 'A');
         }
-        e.oem = utf8_to_oem(e.utf8);
+        e.inBook = book_bytes_of(e.utf8);
         g.text += "\n@ " + e.utf8 + "\n";
         int lines = pick(5);
         for (int l = 0; l < lines; ++l) {
@@ -172,8 +172,9 @@ struct Expected {
 Expected expect(const Generated& g, bool latin) {
     std::vector<std::pair<std::string, std::size_t>> order;
     for (std::size_t i = 0; i < g.entries.size(); ++i) {
-        const std::string& oem = g.entries[i].oem;
-        order.emplace_back(latin ? encode_key_v2(latin_collation(), oem) : encode_key_v1(oem), i);
+        const std::string& inBook = g.entries[i].inBook;
+        order.emplace_back(latin ? encode_key_v2(latin_collation(), inBook) : encode_key_v1(inBook),
+                           i);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -182,7 +183,7 @@ Expected expect(const Generated& g, bool latin) {
         const SourceEntry& e = g.entries[i];
         if (x.keys.empty() || x.keys.back() != key) {
             x.keys.push_back(key);
-            x.headwords.push_back(e.oem);
+            x.headwords.push_back(e.inBook);
             x.lines.emplace_back();
         }
         x.lines.back().insert(x.lines.back().end(), e.lines.begin(), e.lines.end());
@@ -271,7 +272,7 @@ std::string expected_runs_json(const std::vector<std::string>& displayLines,
         out += std::string(l ? "," : "") + "{\"style\":" + std::to_string(styles[l]) +
                ",\"label\":" + json(label(styles[l])) + ",\"runs\":[";
         for (std::size_t k = 0; k < runs.size(); ++k)
-            out += std::string(k ? "," : "") + "{\"text\":" + json(cp1252_to_utf8(runs[k].first)) +
+            out += std::string(k ? "," : "") + "{\"text\":" + json(display_to_utf8(runs[k].first)) +
                    ",\"colour\":" + std::to_string(runs[k].second) + "}";
         out += "]}";
     }
@@ -366,9 +367,9 @@ TEST_P(RoundTrip, EveryCommandReadsTheSourceBack) {
     EXPECT_EQ(batch.out, found);
 
     for (std::string prefix : {"ab", "De", "t", "\xC3\xA9r", "qu"}) {
-        std::string primary(primary_part(latin
-                                             ? encode_key_v2(latin_collation(), utf8_to_oem(prefix))
-                                             : encode_key_v1(utf8_to_oem(prefix))));
+        std::string primary(
+            primary_part(latin ? encode_key_v2(latin_collation(), book_bytes_of(prefix))
+                               : encode_key_v1(book_bytes_of(prefix))));
         std::string expected;
         int listed = 0;
         for (std::size_t n = 0; n < x.keys.size() && listed < 20; ++n)
@@ -380,10 +381,10 @@ TEST_P(RoundTrip, EveryCommandReadsTheSourceBack) {
     }
 
     for (std::string pattern : {"*a*", "?e*", "ab*", "*'*", "*-*", "*\xC3\x9F?", "c?n*"}) {
-        std::string oemPattern = utf8_to_oem(pattern);
+        std::string bookPattern = book_bytes_of(pattern);
         std::string expected;
         for (std::size_t n = 0; n < x.headwords.size(); ++n)
-            if (glob(x.headwords[n], oemPattern))
+            if (glob(x.headwords[n], bookPattern))
                 expected += std::to_string(n) + "\t" + shown(x.headwords[n]) + "\n";
         VlxRun r = vlx({"search", book, pattern});
         EXPECT_EQ(r.out, expected) << pattern;

@@ -157,7 +157,7 @@ std::optional<std::string> Parser::convert(std::string_view raw, TextKind kind, 
             error = fail("control character " + code_point_name(c) + " in the text");
             return std::nullopt;
         }
-        int b = unicode_to_cp850(c);
+        int b = unicode_to_book(c);
         if (b < 0) {
             if (!lossy_) {
                 error = fail("character " + code_point_name(c) + " (" +

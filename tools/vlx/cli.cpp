@@ -87,7 +87,7 @@ std::optional<long> CommandLine::number(const std::string& name, long low, long 
 }
 
 std::string book_to_utf8(std::string_view bookText) {
-    return cp1252_to_utf8(strdupcnv(bookText));
+    return display_to_utf8(strdupcnv(bookText));
 }
 
 std::string argument_to_book(std::string_view utf8) {

@@ -41,7 +41,7 @@ int cmd_info(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     // as stored, 8 to 65 already in the display code page.
     for (int n = 0; n < kLabelCount; ++n)
         if (!info.labels[n].empty())
-            out << "label " << n << ": " << cp1252_to_utf8(info.labels[n]) << "\n";
+            out << "label " << n << ": " << display_to_utf8(info.labels[n]) << "\n";
     return book.finish(kExitOk);
 }
 

@@ -28,7 +28,7 @@ std::string fold_pattern(std::string_view utf8) {
             out.push_back(static_cast<char>(c));
             continue;
         }
-        int b = unicode_to_cp850(c);
+        int b = unicode_to_book(c);
         std::string folded = b >= 0 ? fold_headword(std::string(1, static_cast<char>(b))) : "";
         if (!folded.empty())
             out += folded;

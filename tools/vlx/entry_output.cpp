@@ -70,12 +70,12 @@ const char* terminal_colour(int colour) {
 
 void print_entry_text(std::ostream& out, const PrintedEntry& entry, bool colour) {
     for (const PrintedLine& line : entry.lines) {
-        out << cp1252_to_utf8(line.label) << '\t';
+        out << display_to_utf8(line.label) << '\t';
         for (const PrintedRun& run : line.runs) {
             const char* start = colour ? terminal_colour(run.colour) : nullptr;
             if (start)
                 out << start;
-            out << cp1252_to_utf8(run.text);
+            out << display_to_utf8(run.text);
             if (start)
                 out << "\x1b[0m";
         }
@@ -89,10 +89,10 @@ void print_entry_json(std::ostream& out, const PrintedEntry& entry) {
     for (std::size_t i = 0; i < entry.lines.size(); ++i) {
         const PrintedLine& line = entry.lines[i];
         out << (i ? "," : "") << "{\"style\":" << line.style
-            << ",\"label\":" << json_string(cp1252_to_utf8(line.label)) << ",\"runs\":[";
+            << ",\"label\":" << json_string(display_to_utf8(line.label)) << ",\"runs\":[";
         for (std::size_t j = 0; j < line.runs.size(); ++j) {
             const PrintedRun& run = line.runs[j];
-            out << (j ? "," : "") << "{\"text\":" << json_string(cp1252_to_utf8(run.text))
+            out << (j ? "," : "") << "{\"text\":" << json_string(display_to_utf8(run.text))
                 << ",\"colour\":" << run.colour << "}";
         }
         out << "]}";

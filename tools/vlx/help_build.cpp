@@ -28,7 +28,7 @@ Result<std::string> to_display(std::string_view utf8, const SourceError& error) 
         char32_t c = next_utf8(utf8, pos);
         if (c == 0xFFFD && !(pos - start == 3 && utf8.substr(start, 3) == "\xEF\xBF\xBD"))
             return error("malformed UTF-8");
-        int b = unicode_to_cp1252(c);
+        int b = unicode_to_display(c);
         if (b < 0 || (b < 0x20 && b != '\t')) {
             std::string shown;
             append_utf8(shown, c);

@@ -219,7 +219,7 @@ std::size_t append_see_line(std::string& entryText, std::string_view target) {
 namespace {
 
 std::string display_of(std::string_view headword, TextChanges& changes) {
-    std::string converted = to_cp850(headword, changes);
+    std::string converted = utf8_to_book(headword, changes);
     for (char& c : converted)
         if (c == '\n')
             c = ' ';
@@ -294,7 +294,7 @@ ImportCollector::Entry* ImportCollector::entry(const Headword& headword, const s
 
 std::string ImportCollector::convert(Entry& entry, std::string_view text) {
     TextChanges changes;
-    std::string out = to_cp850(text, changes);
+    std::string out = utf8_to_book(text, changes);
     count_changes(entry, changes);
     return out;
 }
@@ -462,7 +462,7 @@ void ImportCollector::add_see(Entry& entry, std::string_view target) {
 namespace {
 
 // Code page 850's capitals and their small letters.
-constexpr std::pair<std::uint8_t, std::uint8_t> kCp850Cases[] = {
+constexpr std::pair<std::uint8_t, std::uint8_t> kBookCasePairs[] = {
     {0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82}, {0xB6, 0xA0}, {0x8E, 0x84}, {0xB7, 0x85},
     {0x8F, 0x86}, {0xD2, 0x88}, {0xD3, 0x89}, {0xD4, 0x8A}, {0xD8, 0x8B}, {0xD7, 0x8C},
     {0xDE, 0x8D}, {0x92, 0x91}, {0xE2, 0x93}, {0x99, 0x94}, {0xE3, 0x95}, {0xEA, 0x96},
@@ -475,7 +475,7 @@ struct CaseTable {
     CaseTable() {
         for (int b = 0; b < 256; ++b)
             lower[b] = static_cast<std::uint8_t>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
-        for (auto [capital, small] : kCp850Cases)
+        for (auto [capital, small] : kBookCasePairs)
             lower[capital] = small;
     }
 };
@@ -635,7 +635,7 @@ bool is_common_word(std::string_view w) {
 
 std::string import_title(std::string_view dictionaryName, std::string_view fallback) {
     TextChanges ignored;
-    std::string name(trim(to_cp850(dictionaryName, ignored)));
+    std::string name(trim(utf8_to_book(dictionaryName, ignored)));
     for (char& c : name)
         if (c == '\n' || c == '\t')
             c = ' ';
@@ -660,7 +660,7 @@ std::string import_title(std::string_view dictionaryName, std::string_view fallb
     }
     if (!title.empty() && title.size() <= kTitleBytes)
         return title;
-    title = std::string(trim(to_cp850(fallback, ignored)));
+    title = std::string(trim(utf8_to_book(fallback, ignored)));
     if (title.size() > kTitleBytes)
         title.resize(kTitleBytes);
     return title;
@@ -675,7 +675,7 @@ int finish_import(const std::string& command, ImportCollector& collector,
         info.title = defaultTitle;
     } else {
         TextChanges changes;
-        info.title = to_cp850(options.title, changes);
+        info.title = utf8_to_book(options.title, changes);
         if (changes.any() || info.title.size() > kTitleBytes || info.title.empty()) {
             err << name << ": --title must be 1 to 19 characters of code page 850\n";
             return kExitUsage;

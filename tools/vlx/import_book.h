@@ -130,7 +130,7 @@ class ImportCollector {
     // merged into an entry keeps the one headword line, after an empty line.
     // An entry takes text up to kMaxImportedLines lines and kMaxImportedRuns
     // colour stretches; the rest is left out with a warning.
-    void add_shaped(Entry& entry, std::string_view text_cp850, TextShape shape);
+    void add_shaped(Entry& entry, std::string_view book_text, TextShape shape);
 
     // Appends entry text an importer built itself (code page 850, escape
     // pairs of its own styles), the headword line first. Merged into an
@@ -146,7 +146,7 @@ class ImportCollector {
         std::size_t runs = 0;
         TextChanges changes;  // for the caller's use
     };
-    static Shaped shape(std::string_view headword, std::string_view text_cp850, TextShape shape);
+    static Shaped shape(std::string_view headword, std::string_view book_text, TextShape shape);
     // As add_shaped for text of TextShape::Wrapped or Paragraphs.
     void add_shaped(Entry& entry, Shaped&& shaped);
 
@@ -177,7 +177,7 @@ class ImportCollector {
     void warn(std::string message);
 
   private:
-    void add_shaped_whole(Entry& entry, std::string_view text_cp850, TextShape shape);
+    void add_shaped_whole(Entry& entry, std::string_view book_text, TextShape shape);
     void check_added(Entry& entry, std::size_t before, std::size_t linesBefore);
     // Cuts the entry's text at `cut` and marks it full, with a warning.
     void cut_entry(Entry& entry, std::size_t cut);

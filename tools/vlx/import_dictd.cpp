@@ -289,7 +289,7 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
                 const std::string& hw = display[entry].display;
                 std::string start = led(entry, text.substr(0, 4 * hw.size() + 16));
                 TextChanges none;
-                std::string head = to_cp850(gcide ? decode_gcide_escapes(start) : start, none);
+                std::string head = utf8_to_book(gcide ? decode_gcide_escapes(start) : start, none);
                 return text_begins_with_headword(head, hw);
             };
             if (!begins(holder) && begins(i))
@@ -317,7 +317,7 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
         // Lines are joined before GCIDE's escapes shorten them.
         std::string joined = led(i, join_wrapped_lines(texts[i], width));
         TextChanges changes;
-        std::string text = to_cp850(gcide ? decode_gcide_escapes(joined) : joined, changes);
+        std::string text = utf8_to_book(gcide ? decode_gcide_escapes(joined) : joined, changes);
         std::string().swap(joined);
         shaped[i] = ImportCollector::shape(display[i].display, text, TextShape::Paragraphs);
         shaped[i].changes = changes;

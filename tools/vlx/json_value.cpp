@@ -4,21 +4,21 @@
 
 namespace quillon {
 
-const JsonValue* JsonValue::member(std::string_view name) const {
+const JsonValue* JsonValue::member(std::string_view key) const {
     for (const JsonValue& m : members)
-        if (m.name == name)
+        if (m.name == key)
             return &m;
     return nullptr;
 }
 
-std::string_view JsonValue::string_member(std::string_view name) const {
-    const JsonValue* v = member(name);
+std::string_view JsonValue::string_member(std::string_view key) const {
+    const JsonValue* v = member(key);
     return v && v->is_string() ? std::string_view(v->text) : std::string_view();
 }
 
-const std::vector<JsonValue>& JsonValue::array_member(std::string_view name) const {
+const std::vector<JsonValue>& JsonValue::array_member(std::string_view key) const {
     static const std::vector<JsonValue> none;
-    const JsonValue* v = member(name);
+    const JsonValue* v = member(key);
     return v && v->kind == Kind::Array ? v->items : none;
 }
 

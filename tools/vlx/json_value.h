@@ -25,11 +25,11 @@ struct JsonValue {
 
     bool is_string() const { return kind == Kind::String; }
     // The member of that name (the first), or null.
-    const JsonValue* member(std::string_view name) const;
+    const JsonValue* member(std::string_view key) const;
     // The member's string, or "" when it is missing or no string.
-    std::string_view string_member(std::string_view name) const;
+    std::string_view string_member(std::string_view key) const;
     // The member's items when it is an array, else none.
-    const std::vector<JsonValue>& array_member(std::string_view name) const;
+    const std::vector<JsonValue>& array_member(std::string_view key) const;
 };
 
 // Reads the JSON string that starts at `pos`, just after its opening

@@ -20,9 +20,9 @@ class ShownTable {
         for (int b = 0x80; b <= 0xFF; ++b) {
             if (b == 0xB1 || b == 0xB2)
                 continue;  // colour codes in entry text
-            if (oem_high_to_ansi(static_cast<std::uint8_t>(b)) == 0x80 && b != 0x80)
+            if (book_high_to_display(static_cast<std::uint8_t>(b)) == 0x80 && b != 0x80)
                 continue;  // no display form
-            char32_t u = cp850_to_unicode(static_cast<std::uint8_t>(b));
+            char32_t u = book_to_unicode(static_cast<std::uint8_t>(b));
             if (u < table_.size())
                 table_[u] = static_cast<std::uint8_t>(b);
         }
@@ -77,12 +77,12 @@ void append_char(char32_t c, std::string& out, TextChanges& changes) {
         // code page 850 has it, otherwise the bare letter.
         ++changes.transliterated;
         if (!out.empty()) {
-            if (int byte = cp850_composed(out.back(), c); byte >= 0)
+            if (int byte = book_composed(out.back(), c); byte >= 0)
                 out.back() = static_cast<char>(byte);
         }
         return;
     }
-    if (const char* form = cp850_close_form(c)) {
+    if (const char* form = book_close_form(c)) {
         out.append(form);
         ++changes.transliterated;
         return;
@@ -93,7 +93,7 @@ void append_char(char32_t c, std::string& out, TextChanges& changes) {
 
 }  // namespace
 
-void append_cp850(std::string_view text, std::string& out, TextChanges& changes) {
+void append_utf8_to_book(std::string_view text, std::string& out, TextChanges& changes) {
     const bool utf8 = valid_utf8(text);
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -117,17 +117,17 @@ void append_cp850(std::string_view text, std::string& out, TextChanges& changes)
         } else {
             // Byte text that is not UTF-8 is read as Windows-1252, the
             // superset of Latin-1 that such files usually are.
-            c = cp1252_to_unicode(b);
+            c = display_to_unicode(b);
             ++pos;
         }
         append_char(c, out, changes);
     }
 }
 
-std::string to_cp850(std::string_view text, TextChanges& changes) {
+std::string utf8_to_book(std::string_view text, TextChanges& changes) {
     std::string out;
     out.reserve(text.size());
-    append_cp850(text, out, changes);
+    append_utf8_to_book(text, out, changes);
     return out;
 }
 

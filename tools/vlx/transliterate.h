@@ -23,9 +23,9 @@ struct TextChanges {
 // control character is dropped, so no byte below 0x20 other than the line feed
 // reaches the book text. The shading characters that the entry text reads as
 // colour codes are written in a close form; "{" and "}" stay as they are.
-void append_cp850(std::string_view text, std::string& out, TextChanges& changes);
+void append_utf8_to_book(std::string_view text, std::string& out, TextChanges& changes);
 
 // The same, returning the converted text.
-std::string to_cp850(std::string_view text, TextChanges& changes);
+std::string utf8_to_book(std::string_view text, TextChanges& changes);
 
 }  // namespace quillon

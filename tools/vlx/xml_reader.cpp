@@ -143,7 +143,7 @@ class Reader {
         if (lower != "windows-1252" && lower != "cp1252")
             return XML_STATUS_ERROR;
         for (int b = 0; b < 256; ++b)
-            info->map[b] = static_cast<int>(cp1252_to_unicode(static_cast<std::uint8_t>(b)));
+            info->map[b] = static_cast<int>(display_to_unicode(static_cast<std::uint8_t>(b)));
         info->data = nullptr;
         info->convert = nullptr;
         info->release = nullptr;
