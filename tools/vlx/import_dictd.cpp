@@ -16,7 +16,7 @@ namespace {
 // Indexes of fewer lines are converted on one thread; more take up to
 // kMaxThreads.
 constexpr std::size_t kParallelLines = 4096;
-constexpr unsigned kMaxThreads = 8;
+constexpr unsigned kMaxThreads = 16;
 
 int base64_digit(char c) {
     if (c >= 'A' && c <= 'Z')
