@@ -37,7 +37,7 @@ constexpr std::size_t kPairSample = 1'500'000;
 constexpr std::size_t kPairShardsPerThread = 2;
 // The first of the two last cuts, which only counts how often each token is
 // used, takes every this-many-th entry.
-constexpr std::size_t kFirstCutStride = 8;
+constexpr std::size_t kFirstCutStride = 16;
 // Texts of this size and more are cut by several threads.
 constexpr std::size_t kParallelBytes = 4u << 20;
 constexpr unsigned kMaxThreads = 8;

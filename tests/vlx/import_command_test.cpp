@@ -34,13 +34,7 @@ const std::string kRed =
     "1";
 
 std::string b64(std::uint64_t v) {
-    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    do {
-        out.insert(out.begin(), digits[v % 64]);
-        v /= 64;
-    } while (v);
-    return out;
+    return test::dictd_number(v);
 }
 
 TEST(ImportCommand, DictdBookReadsBackEntryForEntry) {

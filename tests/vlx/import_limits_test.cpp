@@ -10,6 +10,7 @@
 namespace quillon {
 namespace {
 
+using test::dictd_number;
 using test::read_book;
 using test::ScratchDir;
 using test::vlx;
@@ -77,16 +78,6 @@ TEST(ImportLimits, OneOversizedEntryDoesNotLoseTheDictionary) {
     EXPECT_GE(cutLines, kMaxImportedLines - 10);
 }
 
-std::string b64(std::uint64_t v) {
-    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    do {
-        out.insert(out.begin(), digits[v % 64]);
-        v /= 64;
-    } while (v);
-    return out;
-}
-
 // dictd texts are shaped ahead on several threads; the caps hold the same,
 // for one long text and for two texts of one headword that only together
 // pass them.
@@ -94,7 +85,7 @@ TEST(ImportLimits, DictdEntriesAreCutAtTheLineCap) {
     ScratchDir dir;
     std::string index, dict;
     auto add = [&](const std::string& hw, const std::string& text) {
-        index += hw + "\t" + b64(dict.size()) + "\t" + b64(text.size()) + "\n";
+        index += hw + "\t" + dictd_number(dict.size()) + "\t" + dictd_number(text.size()) + "\n";
         dict += text;
     };
     auto paragraphs = [](const std::string& hw, int count) {

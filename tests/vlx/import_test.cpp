@@ -202,13 +202,7 @@ TEST(Dictd, Base64Numbers) {
 
 // A dictd index line for the text at [offset, offset + length).
 std::string b64(std::uint64_t v) {
-    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    do {
-        out.insert(out.begin(), digits[v % 64]);
-        v /= 64;
-    } while (v);
-    return out;
+    return test::dictd_number(v);
 }
 
 struct DictdFixture {

@@ -1,6 +1,7 @@
 #pragma once
 // Running vlx in-process on files in a scratch directory.
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,17 @@ class ScratchDir {
 inline std::string read_file(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A number as dictd's index writes it, in base 64.
+inline std::string dictd_number(std::uint64_t v) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    do {
+        out.insert(out.begin(), digits[v % 64]);
+        v /= 64;
+    } while (v);
+    return out;
 }
 
 }  // namespace quillon::test

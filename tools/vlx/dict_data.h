@@ -36,6 +36,8 @@ class DictData {
     Status view(std::uint64_t offset, std::uint64_t length, std::string_view& out) const;
 
     std::uint64_t size() const { return text_.size(); }
+    // Frees the data; it reads as empty from then on.
+    void release() { std::string().swap(text_); }
 
   private:
     std::string text_;

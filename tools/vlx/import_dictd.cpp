@@ -16,7 +16,7 @@ namespace {
 // Indexes of fewer lines are converted on one thread; more take up to
 // kMaxThreads.
 constexpr std::size_t kParallelLines = 4096;
-constexpr unsigned kMaxThreads = 8;
+constexpr unsigned kMaxThreads = 16;
 
 int base64_digit(char c) {
     if (c >= 'A' && c <= 'Z')
@@ -324,6 +324,7 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
     });
     std::vector<std::string>().swap(leads);
     std::vector<std::string_view>().swap(texts);
+    data.release();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const IndexLine& l = lines[i];
         if (is_database_entry(l.headword))

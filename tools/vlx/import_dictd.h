@@ -20,6 +20,8 @@ bool decode_dictd_number(std::string_view digits, std::uint64_t& out);
 // Adds every entry of the index to `collector`, reading the texts from
 // `data`. The "00-database-..." entries are not entries of the dictionary:
 // "00-database-short" gives `shortName`. Errors name the index file and line.
+// Once every text has been read, the data is released (DictData::release),
+// so that the entries are collected without the source beside them.
 Status import_dictd(std::string_view index, const std::string& indexName, DictData& data,
                     ImportCollector& collector, std::string& shortName);
 
