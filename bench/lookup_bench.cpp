@@ -120,7 +120,7 @@ void BM_WildcardSearchFirst(benchmark::State& state) {
     index.set_page_cache_limit(0);
     std::size_t hits = 0;
     for (auto _ : state) {
-        PatternResult result = pattern_search(index, "*ing", {}, -1);
+        PatternResult result = find_pattern_hits(index, "*ing", {}, -1);
         hits = result.hits.size();
         benchmark::DoNotOptimize(result);
     }

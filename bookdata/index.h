@@ -234,6 +234,9 @@ class Index {
     void decode_page(int k, Bytes page, DecodedPage& out);
     bool decode_page_fast(int k, Bytes page, DecodedPage& out);
     bool decode_page_exact(int k, Bytes page, DecodedPage& out);
+    template <std::size_t Width>
+    std::size_t expand_tokens(const std::uint8_t* from, const std::uint8_t* to, std::size_t n,
+                              char* tails) const;
     void cache_touch(int k);
     void cache_unlink(int k);
     void cache_trim(int keep);
@@ -277,9 +280,6 @@ class Index {
     static constexpr std::size_t kFastTokenMax = 32;
     std::array<std::uint32_t, 256> fastTokens_{};
     int fastTokenWidth_ = 0;  // 16 or 32 bytes copied a token; 0: not usable
-    template <std::size_t Width>
-    std::size_t expand_tokens(const std::uint8_t* from, const std::uint8_t* to, std::size_t n,
-                              char* tails) const;
     bool exactPageDecoding_ = false;
     std::string tails_;                      // the fast decoder's key tails
     std::string scratch_;                    // where decode_page puts keys together

@@ -6,8 +6,9 @@
 // Two decoders give the same keys. The fast one expands the page's token
 // stream into one run of key tails first and then cuts it at the line
 // feeds, sixteen bytes at a time; it gives up on anything unusual (a fault, a
-// key near M bytes, a huge page), and the exact one, which follows the
-// stream key by key, then decodes the page again and says what is wrong.
+// key near M bytes, tokens longer than 32 bytes), and the exact one, which
+// follows the stream key by key, then decodes the page again and says what
+// is wrong.
 #include <algorithm>
 #include <bit>
 #include <cstring>

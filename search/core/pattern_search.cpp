@@ -150,7 +150,7 @@ PatternResult find_pattern_hits(Index& index, std::string_view pattern,
     std::string display;
     bool stop = false;
     while (candidate && !stop) {
-        const auto hits = static_cast<std::int32_t>(result.hits.size());
+        const std::int32_t hits = result.hitCount;
         if (callbacks.onCandidate && !callbacks.onCandidate(result.candidates, hits)) {
             result.stopped = true;
             stop = true;
@@ -158,14 +158,19 @@ PatternResult find_pattern_hits(Index& index, std::string_view pattern,
         ++result.candidates;
         if (mayMatch && (blind ? match_tokens(fold_case_and_accents(*candidate), folded)
                                : match_tokens(*candidate, tokens))) {
-            try {
-                result.hits.push_back({std::string(*candidate), index.index_position()});
-            } catch (const std::bad_alloc&) {
-                PatternResult failed;
-                failed.candidates = result.candidates;
-                failed.outOfMemory = true;
-                return failed;
+            if (callbacks.onMatch) {
+                callbacks.onMatch(*candidate, index.index_position());
+            } else {
+                try {
+                    result.hits.push_back({std::string(*candidate), index.index_position()});
+                } catch (const std::bad_alloc&) {
+                    PatternResult failed;
+                    failed.candidates = result.candidates;
+                    failed.outOfMemory = true;
+                    return failed;
+                }
             }
+            ++result.hitCount;
             if (hitLimit >= 0 && hits > hitLimit) {
                 result.hitLimit = true;
                 stop = true;

@@ -52,7 +52,8 @@ struct PatternHit {
 };
 
 struct PatternResult {
-    std::vector<PatternHit> hits;  // in index order
+    std::vector<PatternHit> hits;  // in index order (none when onMatch takes them)
+    std::int32_t hitCount = 0;     // hits found
     std::int32_t candidates = 0;   // headwords tested
     bool hitLimit = false;         // stopped after more than kHitLimit hits
     bool stopped = false;          // the caller asked to stop
@@ -68,6 +69,10 @@ struct PatternSearchCallbacks {
     std::function<bool(std::int32_t candidates, std::int32_t hits)> onCandidate;
     // Called after each hit with the new hit count.
     std::function<void(std::int32_t hits)> onHit;
+    // When set, each hit (its display form, valid during the call, and its
+    // entry number) comes here in index order instead of into
+    // PatternResult::hits: a caller that only passes the hits on keeps none.
+    std::function<void(std::string_view headword, std::int32_t entry)> onMatch;
 };
 
 // Candidates: with a leading literal, the headwords whose primary part

@@ -73,6 +73,22 @@ std::vector<std::string> rule_forms(const std::string& lower) {
     return forms;
 }
 
+// A word of a list as the tables keep it: "_" as a space, in lower case.
+std::string list_word(std::string_view w) {
+    std::string out(w);
+    for (char& c : out) {
+        if (c == '_')
+            c = ' ';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 }  // namespace
 
 struct WordForms::PendingLists {
@@ -105,34 +121,37 @@ void WordForms::load_wordnet(const std::string& dir) {
     read_lists(dir);
 }
 
+// The lists are read at the first lookup that needs them, so each line is
+// cut into views and only the words kept become strings.
 void WordForms::add_lines(std::string_view text) const {
+    std::vector<std::string_view> words;
     while (!text.empty()) {
-        std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         if (line.size() > kMaxLine)
             continue;
-        std::vector<std::string> words;
-        std::size_t pos = 0;
-        while (pos < line.size()) {
-            std::size_t start = line.find_first_not_of(" \t\r", pos);
-            if (start == std::string_view::npos)
-                break;
-            std::size_t stop = std::min(line.find_first_of(" \t\r", start), line.size());
-            std::string w(line.substr(start, stop - start));
-            std::replace(w.begin(), w.end(), '_', ' ');
-            words.push_back(lower_ascii(w));
-            pos = stop;
+        words.clear();
+        for (std::size_t pos = 0; pos < line.size();) {
+            while (pos < line.size() && is_blank(line[pos]))
+                ++pos;
+            const std::size_t start = pos;
+            while (pos < line.size() && !is_blank(line[pos]))
+                ++pos;
+            if (pos > start)
+                words.push_back(line.substr(start, pos - start));
         }
         if (words.size() < 2 || words[0].size() > kMaxWord)
             continue;
-        std::vector<std::string>& bases = exceptions_[words[0]];
+        const std::string inflected = list_word(words[0]);
+        std::vector<std::string>& bases = exceptions_[inflected];
         for (std::size_t i = 1; i < words.size(); ++i)
-            add_unique(bases, std::move(words[i]), words[0]);
+            add_unique(bases, list_word(words[i]), inflected);
     }
 }
 
 void WordForms::read_lists(const std::string& dir) const {
+    exceptions_.reserve(exceptions_.size() + 8192);  // WordNet's lists hold about 6,000
     for (const char* name : {"noun.exc", "verb.exc", "adj.exc", "adv.exc"}) {
         if (std::optional<std::string> text = read_small_file(dir + "/" + name, kMaxListBytes))
             add_lines(*text);

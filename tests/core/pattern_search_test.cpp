@@ -122,6 +122,18 @@ TEST(PatternSearch, WholeIndexSearchFindsWhatTheMatcherMatches) {
         EXPECT_EQ(words(slow), expected) << pattern;
         EXPECT_EQ(calls, ix->index_count()) << pattern;
         EXPECT_EQ(slow.candidates, r.candidates) << pattern;
+        // Handed over one by one, the hits are the same and none is kept.
+        PatternSearchCallbacks passOn;
+        std::vector<std::pair<std::string, std::int32_t>> handed;
+        passOn.onMatch = [&](std::string_view w, std::int32_t entry) {
+            handed.emplace_back(w, entry);
+        };
+        PatternResult passed = find_pattern_hits(*ix, pattern, passOn);
+        EXPECT_TRUE(passed.hits.empty()) << pattern;
+        EXPECT_EQ(passed.hitCount, r.hitCount) << pattern;
+        ASSERT_EQ(handed.size(), r.hits.size()) << pattern;
+        for (std::size_t i = 0; i < handed.size(); ++i)
+            EXPECT_EQ(handed[i], std::make_pair(r.hits[i].headword, r.hits[i].entry)) << pattern;
     }
 }
 
@@ -170,6 +182,7 @@ TEST(PatternSearch, StopsAfterTheHitPastTheLimitOrWhenAsked) {
     PatternResult r = find_pattern_hits(*ix, "w*", counting);
     EXPECT_TRUE(r.hitLimit);
     EXPECT_EQ(r.hits.size(), 5002u);
+    EXPECT_EQ(r.hitCount, 5002);
     EXPECT_EQ(lastHits, 5002);
     EXPECT_EQ(r.hits.back().entry, 5001);
     PatternResult all = find_pattern_hits(*ix, "w*", {}, -1);

@@ -31,26 +31,38 @@ int cmd_search(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     // One scan and the process ends: decoded pages are of no use once
     // passed, and holding only the current one keeps the heap from growing.
     book.index().set_page_cache_limit(0);
-    PatternResult result = find_pattern_hits(
-        book.index(), argument_to_book(cl.positional()[1]), {}, cl.flag("all") ? -1 : kHitLimit,
-        cl.flag("ignore-case") ? PatternCase::Blind : PatternCase::Exact);
-    // One write for the whole list; printable ASCII needs no conversion.
+    // The list goes out in pieces of about 64 KB as the search finds it;
+    // printable ASCII needs no conversion.
+    constexpr std::size_t kPiece = 64 << 10;
     std::string list;
-    for (const PatternHit& hit : result.hits) {
+    list.reserve(kPiece + 256);
+    PatternSearchCallbacks callbacks;
+    callbacks.onMatch = [&](std::string_view headword, std::int32_t entry) {
         char number[16];
-        list.append(number, std::to_chars(number, number + sizeof number, hit.entry).ptr);
+        list.append(number, std::to_chars(number, number + sizeof number, entry).ptr);
         list.push_back('\t');
-        const bool plain = std::all_of(hit.headword.begin(), hit.headword.end(), [](char c) {
+        const bool plain = std::all_of(headword.begin(), headword.end(), [](char c) {
             return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80;
         });
-        list += plain ? hit.headword : book_to_utf8(hit.headword);
+        if (plain)
+            list.append(headword);
+        else
+            list += book_to_utf8(headword);
         list.push_back('\n');
-    }
+        if (list.size() >= kPiece) {
+            out.write(list.data(), static_cast<std::streamsize>(list.size()));
+            list.clear();
+        }
+    };
+    PatternResult result =
+        find_pattern_hits(book.index(), argument_to_book(cl.positional()[1]), callbacks,
+                          cl.flag("all") ? -1 : kHitLimit,
+                          cl.flag("ignore-case") ? PatternCase::Blind : PatternCase::Exact);
     out.write(list.data(), static_cast<std::streamsize>(list.size()));
     if (result.hitLimit)
         err << "There are more then =" << kHitLimit
             << " items matching the wild card pattern.\nPlease try to be more specific.\n";
-    if (result.hits.empty()) {
+    if (result.hitCount == 0) {
         err << "No words matched the pattern\n";
         return book.finish(kExitNotFound);
     }
