@@ -91,3 +91,15 @@ put("import_stardict", "seed-typed", stardict(None, lambda t: b"m" + t.encode() 
                                               + b"h<p>An <b>HTML</b> &amp; &#233; field<br>line</p>\0"
                                               + b"W" + struct.pack(">I", 3) + b"bin"))
 put("import_stardict", "seed-html", stardict("h", lambda t: ("<div>" + t + "<script>x</script></div>").encode()))
+
+# DSL: the test fixture as UTF-8 and as UTF-16LE with CR LF, with its
+# abbreviations after the marker.
+fixtures = os.path.join(here, "..", "tests", "vlx", "fixtures")
+with open(os.path.join(fixtures, "sample.dsl"), "rb") as f:
+    dsl = f.read()
+with open(os.path.join(fixtures, "sample_abrv.dsl"), "rb") as f:
+    abrv = f.read()
+put("import_dsl", "seed-utf8", dsl + MARK + abrv)
+put("import_dsl", "seed-utf16le",
+    b"\xff\xfe" + dsl.decode().replace("\n", "\r\n").encode("utf-16-le"))
+put("import_dsl", "seed-gzip", gzip.compress(dsl))

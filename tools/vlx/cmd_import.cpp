@@ -1,4 +1,4 @@
-// vlx import: turns dictd, StarDict and JSON-lines dictionaries into books.
+// vlx import: turns dictd, StarDict, JSON-lines and DSL dictionaries into books.
 
 #include <filesystem>
 #include <ostream>
@@ -9,6 +9,7 @@
 #include "tools/vlx/dict_data.h"
 #include "tools/vlx/import_book.h"
 #include "tools/vlx/import_dictd.h"
+#include "tools/vlx/import_dsl.h"
 #include "tools/vlx/import_jsonl.h"
 #include "tools/vlx/import_stardict.h"
 #include "tools/vlx/layout_options.h"
@@ -21,12 +22,16 @@ const char* const kImportUsage =
     "usage: vlx import dictd INDEX DICT [-o BOOK] [--title TITLE] [layout options]\n"
     "       vlx import stardict IFO [-o BOOK] [--title TITLE] [layout options]\n"
     "       vlx import jsonl FILE|- [-o BOOK] [--title TITLE] [layout options]\n"
+    "       vlx import dsl FILE [-o BOOK] [--title TITLE] [layout options]\n"
     "Turns a dictionary of another program into a book.\n\n"
     "  dictd      a dictd database: its .index and its .dict or .dict.dz\n"
     "  stardict   a StarDict dictionary: its .ifo, next to the .idx[.gz], .dict[.dz]\n"
     "             and, when there is one, the .syn of synonyms\n"
     "  jsonl      one JSON object per line: {\"headword\": \"...\", \"text\": \"...\"};\n"
-    "             the file may be a pipe, or - for standard input\n\n"
+    "             the file may be a pipe, or - for standard input; also the objects\n"
+    "             that 'vlx entry --json' prints, with their lines, labels and colours\n"
+    "  dsl        a DSL dictionary source, .dsl or .dsl.dz, UTF-16 or UTF-8; an\n"
+    "             abbreviations file NAME_abrv.dsl beside it writes out its labels\n\n"
     "  -o, --output BOOK   the book to write (default: the input's name with .vlx,\n"
     "                      in the books folder, see 'vlx list')\n"
     "  --title TITLE       the book's title, at most 19 characters (default: made\n"
@@ -58,7 +63,8 @@ std::string stem_of(const std::string& path) {
     if (path == "-")
         return "stdin";
     std::string name = fs::path(path).filename().string();
-    for (const char* ext : {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt"}) {
+    for (const char* ext :
+         {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt", ".dsl.dz", ".dsl"}) {
         std::string e = ext;
         if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
             return name.substr(0, name.size() - e.size());
@@ -96,9 +102,11 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         return usage_error(err, "import", cl.error());
     const std::vector<std::string>& pos = cl.positional();
     if (pos.empty())
-        return usage_error(err, "import", "expected dictd, stardict or jsonl");
+        return usage_error(err, "import", "expected dictd, stardict, jsonl or dsl");
     const std::string& kind = pos[0];
-    std::size_t want = kind == "dictd" ? 3 : (kind == "stardict" || kind == "jsonl") ? 2 : 0;
+    std::size_t want = kind == "dictd"                                            ? 3
+                       : (kind == "stardict" || kind == "jsonl" || kind == "dsl") ? 2
+                                                                                  : 0;
     if (want == 0)
         return usage_error(err, "import", "unknown kind '" + kind + "'");
     if (pos.size() != want)
@@ -180,6 +188,9 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
                 return fail(err, kind, s);
         }
         dictionaryName = info->bookname;
+    } else if (kind == "dsl") {
+        if (Status s = import_dsl_file(pos[1], collector, dictionaryName); !s)
+            return fail(err, kind, s);
     } else {
         Result<std::string> file = read_text_stream(pos[1], kMaxJsonLine);
         if (!file)

@@ -6,6 +6,7 @@
 
 #include "bookdata/key_encoding.h"
 #include "tools/vlx/cli.h"
+#include "tools/vlx/line_labels.h"
 #include "tools/vlx/output_file.h"
 #include "tools/vlx/sense_labels.h"
 
@@ -145,6 +146,10 @@ bool starts_with_marker(std::string_view p) {
 
 std::size_t append_shaped_text(std::string& entryText, std::string_view headword,
                                std::string_view text, TextShape shape) {
+    if (shape == TextShape::Formed) {
+        entryText.append(text);
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), kEscape));
+    }
     const bool wrapped = shape == TextShape::Wrapped;
     const bool headed = shape != TextShape::Lines;
     struct Paragraph {
@@ -356,7 +361,7 @@ void ImportCollector::add_shaped(Entry& entry, std::string_view text, TextShape 
 }
 
 void ImportCollector::add_shaped_whole(Entry& entry, std::string_view text, TextShape shape) {
-    if (shape == TextShape::Lines && entry.lines > 0) {
+    if ((shape == TextShape::Lines || shape == TextShape::Formed) && entry.lines > 0) {
         // A second definition of the same headword: one headword line, and
         // an empty line between the definitions.
         std::string shaped;
@@ -593,7 +598,9 @@ int finish_import(const std::string& command, ImportCollector& collector,
 
     std::vector<BookEntry> entries = collector.take_entries();
     ImportSummary& summary = collector.summary();
-    const std::size_t labels = label_senses(entries, info);
+    const std::size_t placed = place_line_labels(entries, info);
+    const std::size_t labels =
+        placed + label_senses(entries, info, kFirstMarkerStyle + static_cast<int>(placed));
     for (const std::string& w : summary.warnings)
         err << name << ": warning: " << w << "\n";
     if (entries.empty()) {
@@ -631,6 +638,8 @@ int finish_import(const std::string& command, ImportCollector& collector,
         out << "; " << counted(summary.skippedHeadwords, "headword") << " left out";
     if (summary.truncatedEntries > 0)
         out << "; " << counted(summary.truncatedEntries, "entry") << " cut short";
+    if (summary.droppedMedia > 0)
+        out << "; " << counted(summary.droppedMedia, "media file") << " left out";
     out << "\n";
     return kExitOk;
 }

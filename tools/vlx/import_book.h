@@ -71,6 +71,9 @@ enum class TextShape {
     // dictd's text with its paragraphs already joined, one to a line
     // (join_wrapped_lines): the headword line first, as in Wrapped.
     Paragraphs,
+    // Entry lines already made, escape pairs and all, the headword line
+    // first (the DSL importer's).
+    Formed,
 };
 
 // Shapes plain text, already in code page 850 and split at line feeds, into
@@ -91,6 +94,7 @@ struct ImportSummary {
     TextChanges changes;                // characters transliterated or lost
     std::size_t headwordsAffected = 0;  // entries whose headword or text changed
     std::uint64_t bytesIn = 0;          // bytes of the source files
+    std::size_t droppedMedia = 0;       // sound and picture files left out
     std::vector<std::string> warnings;  // at most a few, with their file and place
 };
 
@@ -114,8 +118,9 @@ class ImportCollector {
     // Counts the changes of a conversion made elsewhere against `entry`.
     void count_changes(Entry& entry, const TextChanges& changes);
 
-    // Appends shaped text (append_shaped_text). Text of TextShape::Lines
-    // merged into an entry keeps the one headword line, after an empty line.
+    // Appends shaped text (append_shaped_text). Text of TextShape::Lines or
+    // Formed merged into an entry keeps the one headword line, after an
+    // empty line.
     // An entry takes text up to kMaxImportedLines lines and kMaxImportedRuns
     // colour stretches; the rest is left out with a warning.
     void add_shaped(Entry& entry, std::string_view text_cp850, TextShape shape);
@@ -132,6 +137,10 @@ class ImportCollector {
     ImportSummary& summary() { return summary_; }
     std::vector<BookEntry> take_entries();
 
+    // Keeps a warning for the summary (the first few), naming its file and
+    // place.
+    void warn(std::string message);
+
     struct Entry {
         BookEntry book;
         std::size_t lines = 0;
@@ -144,7 +153,6 @@ class ImportCollector {
     };
 
   private:
-    void warn(std::string message);
     void add_shaped_whole(Entry& entry, std::string_view text_cp850, TextShape shape);
     void add_see_line_text(Entry& entry, std::string_view line);
 

@@ -65,7 +65,7 @@ struct LineRef {
 
 }  // namespace
 
-std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info) {
+std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info, int firstStyle) {
     const char senseCode = static_cast<char>('9' + kSenseStyle);
     std::vector<LineRef> lines;
     for (std::size_t e = 0; e < entries.size(); ++e) {
@@ -96,7 +96,9 @@ std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info) {
     if (lines.empty())
         return 0;
 
-    const std::size_t room = kLastMarkerStyle - kFirstMarkerStyle + 1;
+    if (firstStyle > kLastMarkerStyle)
+        return 0;
+    const std::size_t room = static_cast<std::size_t>(kLastMarkerStyle - firstStyle + 1);
     // Labels in a reading order: parts of speech as they first come, then
     // numbers.
     std::map<std::tuple<std::string, int, std::string>, std::string> whole, parts;
@@ -113,7 +115,7 @@ std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info) {
         std::erase_if(lines, [](const LineRef& l) { return l.marker.part.empty(); });
     }
     std::map<std::string, int> styleOf;
-    int style = kFirstMarkerStyle;
+    int style = firstStyle;
     for (const auto& [key, label] : partsOnly ? parts : whole) {
         if (label.size() >= kLabelSlot)
             return 0;
