@@ -25,7 +25,7 @@ runs_for() {
     import_dictd) echo 4000 ;;
     import_jsonl) echo 30000 ;;
     import_stardict) echo 10000 ;;
-    import_dsl) echo 20000 ;;
+    import_dsl) echo 3000 ;;
     *) echo 20000 ;;
   esac
 }

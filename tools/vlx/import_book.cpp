@@ -465,6 +465,20 @@ void ImportCollector::add_see_line_text(Entry& entry, std::string_view line) {
     entry.runs += 3;
 }
 
+bool ImportCollector::give_label(int style, const std::string& label) {
+    if (style < 0 || style >= static_cast<int>(labelGiven_.size()))
+        return true;
+    if (!givenLabels_)
+        givenLabels_.emplace();
+    auto at = static_cast<std::size_t>(style);
+    if (!labelGiven_[at]) {
+        labelGiven_[at] = true;
+        (*givenLabels_)[at] = label;
+        return true;
+    }
+    return (*givenLabels_)[at] == label;
+}
+
 std::vector<BookEntry> ImportCollector::take_entries() {
     std::vector<BookEntry> out;
     out.reserve(entries_.size());
@@ -598,9 +612,15 @@ int finish_import(const std::string& command, ImportCollector& collector,
 
     std::vector<BookEntry> entries = collector.take_entries();
     ImportSummary& summary = collector.summary();
-    const std::size_t placed = place_line_labels(entries, info);
-    const std::size_t labels =
-        placed + label_senses(entries, info, kFirstMarkerStyle + static_cast<int>(placed));
+    std::size_t labels = 0;
+    if (const auto& given = collector.given_labels()) {
+        info.labels = *given;
+        for (std::size_t s = kHeadwordStyle; s < given->size(); ++s)
+            labels += !(*given)[s].empty();
+    } else {
+        const std::size_t placed = place_line_labels(entries, info);
+        labels = placed + label_senses(entries, info, kFirstMarkerStyle + static_cast<int>(placed));
+    }
     for (const std::string& w : summary.warnings)
         err << name << ": warning: " << w << "\n";
     if (entries.empty()) {

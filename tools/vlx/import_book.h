@@ -10,8 +10,10 @@
 // "{" and "}" in imported text stay colour codes: dictd's cross-references
 // ({apple}) are shown as magenta stretches.
 
+#include <array>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -141,6 +143,13 @@ class ImportCollector {
     // place.
     void warn(std::string message);
 
+    // Labels the source gives its styles itself (the entry objects of vlx
+    // entry --json): the book then takes them as they are, and no markers
+    // are moved into labels. False when `style` has another label already,
+    // which stays.
+    bool give_label(int style, const std::string& label);
+    const std::optional<std::array<std::string, 66>>& given_labels() const { return givenLabels_; }
+
     struct Entry {
         BookEntry book;
         std::size_t lines = 0;
@@ -159,6 +168,8 @@ class ImportCollector {
     std::deque<Entry> entries_;  // stable addresses for entry()
     std::unordered_map<std::string, std::size_t> byHeadword_;
     ImportSummary summary_;
+    std::optional<std::array<std::string, 66>> givenLabels_;
+    std::array<bool, 66> labelGiven_{};
 };
 
 struct ImportOptions {

@@ -1,0 +1,108 @@
+#include "tools/vlx/jsonl_entry.h"
+
+#include "bookdata/book_file.h"
+#include "tools/vlx/cli.h"
+#include "tools/vlx/colour_codes.h"
+
+namespace quillon {
+
+namespace {
+
+// Reads an array, calling `item` at each element.
+template <typename F>
+Status read_array(JsonReader& r, F item) {
+    if (!r.eat('['))
+        return r.error("expected '['");
+    if (r.eat(']'))
+        return Status::ok();
+    for (;;) {
+        if (Status s = item(); !s)
+            return s;
+        if (r.eat(']'))
+            return Status::ok();
+        if (!r.eat(','))
+            return r.error("expected ',' or ']'");
+    }
+}
+
+// Reads an object, calling `member(key)` at each member's value.
+template <typename F>
+Status read_object(JsonReader& r, F member) {
+    if (!r.eat('{'))
+        return r.error("expected '{'");
+    if (r.eat('}'))
+        return Status::ok();
+    for (;;) {
+        std::string key;
+        if (Status s = r.string(key); !s)
+            return s;
+        if (!r.eat(':'))
+            return r.error("expected ':'");
+        if (Status s = member(key); !s)
+            return s;
+        if (r.eat('}'))
+            return Status::ok();
+        if (!r.eat(','))
+            return r.error("expected ',' or '}'");
+    }
+}
+
+}  // namespace
+
+Status read_json_entry_lines(JsonReader& r, std::vector<JsonEntryLine>& lines) {
+    lines.clear();
+    return read_array(r, [&] {
+        JsonEntryLine& line = lines.emplace_back();
+        return read_object(r, [&](const std::string& key) {
+            if (key == "style")
+                return r.integer(line.style, 0, kLabelCount - 1);
+            if (key == "label")
+                return r.string(line.label);
+            if (key != "runs")
+                return r.skip_value();
+            return read_array(r, [&] {
+                auto& run = line.runs.emplace_back();
+                return read_object(r, [&](const std::string& k) {
+                    if (k == "text")
+                        return r.string(run.first);
+                    if (k == "colour")
+                        return r.integer(run.second, 0, 7);
+                    return r.skip_value();
+                });
+            });
+        });
+    });
+}
+
+void add_json_entry(ImportCollector& collector, const std::string& headword,
+                    const std::vector<JsonEntryLine>& lines, const std::string& where) {
+    ImportCollector::Entry* entry = collector.entry(headword, where);
+    if (!entry)
+        return;
+    std::vector<ColourLine> coded;
+    for (const JsonEntryLine& line : lines) {
+        const int style = static_cast<int>(line.style);
+        std::string label = collector.convert(*entry, line.label);
+        if (!collector.give_label(style, label))
+            collector.warn(where + ": style " + std::to_string(style) + " is labelled '" +
+                           line.label + "' here and otherwise before; the first label is kept");
+        ColourLine& c = coded.emplace_back();
+        c.style = style;
+        for (const auto& [text, colour] : line.runs) {
+            std::string t = collector.convert(*entry, text);
+            for (char& ch : t)
+                if (ch == '{' || ch == '}')
+                    ch = ch == '{' ? '(' : ')';
+            c.runs.push_back({std::move(t), static_cast<int>(colour)});
+        }
+    }
+    if (coded.empty())
+        coded.push_back({kHeadwordStyle, {}});
+    std::size_t missed = 0;
+    collector.add_shaped(*entry, encode_colour_lines(coded, missed), TextShape::Formed);
+    if (missed > 0)
+        collector.warn(where + ": " + std::to_string(missed) +
+                       " colour runs cannot be given their colours; they are shown in others");
+}
+
+}  // namespace quillon
