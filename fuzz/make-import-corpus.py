@@ -33,6 +33,13 @@ put("import_jsonl", "seed.jsonl",
     b'{"headword": "apple", "text": "1. A fruit.\\n2. A tree."}\n\n'
     b'{"text": "escaped \\u00e9 \\"quoted\\" \\t tab", "headword": "caf\\u00e9", "x": [1, {"y": null}]}\n'
     b'{"headword": "apple", "text": "merged"}\n')
+# The objects of vlx entry --json, with labels and colours.
+put("import_jsonl", "seed-entries.jsonl",
+    b'{"entry":0,"headword":"w","lines":[{"style":8,"label":"","runs":[{"text":"w","colour":5}]},'
+    b'{"style":11,"label":"n","runs":[{"text":"","colour":1},{"text":"a","colour":7},'
+    b'{"text":"b","colour":2},{"text":"","colour":0}]},{"style":9,"label":"","runs":[]},'
+    b'{"style":9,"label":"","runs":[{"text":"","colour":0}]}]}\n'
+    b'{"headword":"v","lines":[{"style":11,"label":"v","runs":[{"text":"{x}","colour":4}]}]}\n')
 
 # dictd
 B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"

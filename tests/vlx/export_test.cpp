@@ -17,19 +17,6 @@ using test::vlx;
 
 const std::string kFixtures = std::string(QUILLON_SOURCE_DIR) + "/tests/vlx/fixtures/";
 
-std::string entries_of(const std::string& book, bool json) {
-    std::string out;
-    for (int n = 0;; ++n) {
-        std::vector<std::string> args = {"entry", book, std::to_string(n)};
-        if (json)
-            args.push_back("--json");
-        auto r = vlx(args);
-        if (r.code != 0)
-            return out;
-        out += r.out;
-    }
-}
-
 // The DSL fixture as a book: labels, senses, references and blue labels.
 std::string fixture_book(const ScratchDir& dir) {
     dir.write("sample.dsl", read_file(kFixtures + "sample.dsl"));
@@ -45,7 +32,7 @@ TEST(Export, JsonLinesRoundTripKeepsStylesLabelsAndColours) {
     auto first = vlx({"export", "jsonl", book, "-o", dir.file("a.jsonl")});
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.out, dir.file("a.jsonl") + ": 6 entries\n");
-    EXPECT_EQ(read_file(dir.file("a.jsonl")), entries_of(book, true));
+    EXPECT_EQ(read_file(dir.file("a.jsonl")), test::printed_entries(book, true));
     auto back = vlx({"import", "jsonl", dir.file("a.jsonl"), "-o", dir.file("b.vlx")});
     ASSERT_EQ(back.code, 0) << back.err;
     EXPECT_NE(back.out.find("4 labels for senses"), std::string::npos) << back.out;

@@ -56,18 +56,8 @@ std::string gzip(const std::string& data) {
     return out;
 }
 
-// Every entry of a book as `vlx entry` prints it, headword first.
 std::string all_entries(const std::string& book, bool json = false) {
-    std::string out;
-    for (int n = 0;; ++n) {
-        std::vector<std::string> args = {"entry", book, std::to_string(n)};
-        if (json)
-            args.push_back("--json");
-        auto r = vlx(args);
-        if (r.code != 0)
-            return out;
-        out += r.out + "--\n";
-    }
+    return test::printed_entries(book, json, "--\n");
 }
 
 TEST(DslImport, FixtureReadsAsTheSourceMeansIt) {

@@ -9,37 +9,23 @@ namespace quillon {
 
 Result<JsonlRecord> parse_jsonl_record(std::string_view line) {
     JsonReader r(line);
-    if (!r.eat('{'))
-        return r.error("expected '{'");
     JsonlRecord record;
     bool haveHeadword = false, haveText = false;
-    if (!r.eat('}')) {
-        for (;;) {
-            std::string key;
-            if (Status s = r.string(key); !s)
-                return s;
-            if (!r.eat(':'))
-                return r.error("expected ':'");
-            if (key == "headword" || key == "text") {
-                if (r.peek() != '"')
-                    return r.error("\"" + key + "\" must be a string");
-                std::string& field = key == "headword" ? record.headword : record.text;
-                if (Status s = r.string(field); !s)
-                    return s;
-                (key == "headword" ? haveHeadword : haveText) = true;
-            } else if (key == "lines") {
-                if (Status s = read_json_entry_lines(r, record.lines); !s)
-                    return s;
-                record.hasLines = true;
-            } else if (Status s = r.skip_value(); !s) {
-                return s;
-            }
-            if (r.eat('}'))
-                break;
-            if (!r.eat(','))
-                return r.error("expected ',' or '}'");
+    Status read = r.object([&](const std::string& key) {
+        if (key == "headword" || key == "text") {
+            if (r.peek() != '"')
+                return r.error("\"" + key + "\" must be a string");
+            (key == "headword" ? haveHeadword : haveText) = true;
+            return r.string(key == "headword" ? record.headword : record.text);
         }
-    }
+        if (key == "lines") {
+            record.hasLines = true;
+            return read_json_entry_lines(r, record.lines);
+        }
+        return r.skip_value();
+    });
+    if (!read)
+        return read;
     r.skip_space();
     if (!r.at_end())
         return r.error("more after the object");

@@ -108,6 +108,46 @@ class JsonReader {
         }
     }
 
+    // Reads an object, calling `member(key)` with the reader at each
+    // member's value, which it must read.
+    template <typename F>
+    Status object(F member) {
+        if (!eat('{'))
+            return error("expected '{'");
+        if (eat('}'))
+            return Status::ok();
+        for (;;) {
+            std::string key;
+            if (Status s = string(key); !s)
+                return s;
+            if (!eat(':'))
+                return error("expected ':'");
+            if (Status s = member(key); !s)
+                return s;
+            if (eat('}'))
+                return Status::ok();
+            if (!eat(','))
+                return error("expected ',' or '}'");
+        }
+    }
+
+    // Reads an array, calling `element()` at each element.
+    template <typename F>
+    Status array(F element) {
+        if (!eat('['))
+            return error("expected '['");
+        if (eat(']'))
+            return Status::ok();
+        for (;;) {
+            if (Status s = element(); !s)
+                return s;
+            if (eat(']'))
+                return Status::ok();
+            if (!eat(','))
+                return error("expected ',' or ']'");
+        }
+    }
+
     // A whole number within [low, high].
     Status integer(long& out, long low, long high) {
         skip_space();

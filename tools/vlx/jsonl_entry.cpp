@@ -6,63 +6,20 @@
 
 namespace quillon {
 
-namespace {
-
-// Reads an array, calling `item` at each element.
-template <typename F>
-Status read_array(JsonReader& r, F item) {
-    if (!r.eat('['))
-        return r.error("expected '['");
-    if (r.eat(']'))
-        return Status::ok();
-    for (;;) {
-        if (Status s = item(); !s)
-            return s;
-        if (r.eat(']'))
-            return Status::ok();
-        if (!r.eat(','))
-            return r.error("expected ',' or ']'");
-    }
-}
-
-// Reads an object, calling `member(key)` at each member's value.
-template <typename F>
-Status read_object(JsonReader& r, F member) {
-    if (!r.eat('{'))
-        return r.error("expected '{'");
-    if (r.eat('}'))
-        return Status::ok();
-    for (;;) {
-        std::string key;
-        if (Status s = r.string(key); !s)
-            return s;
-        if (!r.eat(':'))
-            return r.error("expected ':'");
-        if (Status s = member(key); !s)
-            return s;
-        if (r.eat('}'))
-            return Status::ok();
-        if (!r.eat(','))
-            return r.error("expected ',' or '}'");
-    }
-}
-
-}  // namespace
-
 Status read_json_entry_lines(JsonReader& r, std::vector<JsonEntryLine>& lines) {
     lines.clear();
-    return read_array(r, [&] {
+    return r.array([&] {
         JsonEntryLine& line = lines.emplace_back();
-        return read_object(r, [&](const std::string& key) {
+        return r.object([&](const std::string& key) {
             if (key == "style")
                 return r.integer(line.style, 0, kLabelCount - 1);
             if (key == "label")
                 return r.string(line.label);
             if (key != "runs")
                 return r.skip_value();
-            return read_array(r, [&] {
+            return r.array([&] {
                 auto& run = line.runs.emplace_back();
-                return read_object(r, [&](const std::string& k) {
+                return r.object([&](const std::string& k) {
                     if (k == "text")
                         return r.string(run.first);
                     if (k == "colour")
