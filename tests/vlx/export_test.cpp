@@ -139,6 +139,18 @@ TEST(Export, DictdAndStardictReadBackWithTheSameHeadwordsAndTexts) {
         "\tverb f\xC3\xA4rben\n\tsee also hue and tint\n";
     EXPECT_EQ(vlx({"entry", dir.file("d.vlx"), "1"}).out, "\tcolo(u)r\n" + text);
     EXPECT_EQ(vlx({"entry", dir.file("s.vlx"), "1"}).out, "\tcolour\n\tcolo(u)r\n" + text);
+
+    // StarDict holds words of less than 256 bytes; a longer headword is
+    // left out, and counted.
+    const std::string longWord(260, 'x');
+    vlx({"import", "jsonl",
+         dir.write("long.jsonl", "{\"headword\":\"" + longWord +
+                                     "\",\"text\":\"t\"}\n"
+                                     "{\"headword\":\"y\",\"text\":\"t\"}\n"),
+         "-o", dir.file("long.vlx")});
+    auto l = vlx({"export", "stardict", dir.file("long.vlx"), "-o", dir.file("sd/long")});
+    EXPECT_NE(l.out.find(": 1 entries; 1 headwords of 256 bytes or more"), std::string::npos)
+        << l.out;
 }
 
 TEST(Export, ErrorsNameTheirCause) {

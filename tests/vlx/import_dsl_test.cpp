@@ -213,15 +213,16 @@ TEST(DslImport, DamagedFilesFailAndBadCardsAreSkipped) {
     // A card with bytes that are not UTF-8, text before any headword and a
     // headword without text are left out with warnings naming their lines.
     const std::string src =
-        "#NAME \"x\"\n\tstray text\ngood\n\tfine\nbad\n\tnot \xFF utf-8\nlonely\n";
+        "#NAME \"x\"\n\tstray text\ngood\n\tfine\n#INCLUDE \"more.dsl\"\nbad\n\tnot \xFF utf-8\n"
+        "lonely\n";
     auto r = vlx({"import", "dsl", dir.write("mixed.dsl", src), "-o", dir.file("m.vlx")});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("mixed.dsl:2: text before any headword; left out"), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("mixed.dsl:6: not text in the file's encoding; the card is left out"),
+    EXPECT_NE(r.err.find("mixed.dsl:7: not text in the file's encoding; the card is left out"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("mixed.dsl:7: a headword without a card; left out"), std::string::npos)
+    EXPECT_NE(r.err.find("mixed.dsl:8: a headword without a card; left out"), std::string::npos)
         << r.err;
     EXPECT_EQ(all_entries(dir.file("m.vlx")), "\tgood\n\tfine\n--\n");
 }

@@ -65,14 +65,14 @@ int cmd_export(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     OpenBook book("export", pos[1], err);
     if (!book.ok())
         return book.finish(kExitDamaged);
-    std::size_t entries = 0;
+    std::size_t entries = 0, tooLong = 0;
     Status s;
     std::string written;
     if (kind == "dictd") {
         s = export_dictd(book.book(), name, entries);
         written = name + ".index, " + name + ".dict.dz";
     } else if (kind == "stardict") {
-        s = export_stardict(book.book(), name, entries);
+        s = export_stardict(book.book(), name, entries, tooLong);
         written = name + ".ifo, " + name + ".idx, " + name + ".dict.dz";
     } else if (name == "-") {
         s = export_jsonl(book.book(), out, entries);
@@ -90,7 +90,12 @@ int cmd_export(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         return book.finish(s.message().starts_with("cannot write") ? kExitNotFound : kExitDamaged);
     }
     if (!written.empty())
-        out << written << ": " << with_commas(entries) << " entries\n";
+        out << written << ": " << with_commas(entries) << " entries"
+            << (tooLong ? "; " + with_commas(tooLong) + " headwords of " +
+                              std::to_string(kMaxStardictWord) +
+                              " bytes or more, which StarDict cannot hold, left out"
+                        : "")
+            << "\n";
     return book.finish(kExitOk);
 }
 

@@ -193,6 +193,10 @@ bool DslReader::next(DslCard& card, std::vector<std::string>& warnings) {
             if (is_blank(line))
                 continue;
             const bool text = line.front() == ' ' || line.front() == '\t';
+            // Header lines may stand between cards too (a headword that
+            // begins with '#' is written "\#").
+            if (!text && line.front() == '#')
+                continue;
             if (!text && (!card.body.empty() || textBefore)) {
                 havePending_ = true;
                 pending_ = std::move(line);
@@ -207,7 +211,7 @@ bool DslReader::next(DslCard& card, std::vector<std::string>& warnings) {
             if (text) {
                 card.body.emplace_back(trim(line));
                 card.bodyLines.push_back(lineNumber_);
-            } else if (line.front() != '#') {
+            } else {
                 card.headwords.push_back(std::move(line));
             }
         }

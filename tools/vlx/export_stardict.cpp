@@ -44,12 +44,18 @@ bool stardict_index_before(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-Status export_stardict(Book& book, const std::string& name, std::size_t& entries) {
+Status export_stardict(Book& book, const std::string& name, std::size_t& entries,
+                       std::size_t& tooLong) {
     std::string data;
     std::vector<IdxEntry> idx;
+    tooLong = 0;
     Status read = for_each_entry(book, [&](const PrintedEntry& e) {
         std::string text = entry_plain_text(e);
         std::string headword = entry_headword(e);
+        if (headword.size() >= kMaxStardictWord) {
+            ++tooLong;
+            return Status::ok();
+        }
         // sdcv shows the headword above the text already.
         if (!e.lines.empty() && e.lines[0].style == kHeadwordStyle &&
             text.compare(0, headword.size() + 1, headword + "\n") == 0)

@@ -9,7 +9,8 @@
 //              order: ASCII letters compared without case, then bytes
 //   .dict.dz   the texts (dictzip), plain text (type m) without the
 //              headword line when that line is the headword alone
-// StarDict's 32-bit offsets hold texts of up to 4 GiB.
+// StarDict's 32-bit offsets hold texts of up to 4 GiB, and its words are
+// shorter than kMaxStardictWord bytes: longer headwords are left out.
 
 #include <string>
 #include <string_view>
@@ -20,8 +21,11 @@ namespace quillon {
 
 class Book;
 
+inline constexpr std::size_t kMaxStardictWord = 256;
+
 // Writes NAME.dict.dz, NAME.idx and last NAME.ifo; `entries` gets the
-// entries written.
-Status export_stardict(Book& book, const std::string& name, std::size_t& entries);
+// entries written, `tooLong` those left out.
+Status export_stardict(Book& book, const std::string& name, std::size_t& entries,
+                       std::size_t& tooLong);
 
 }  // namespace quillon
