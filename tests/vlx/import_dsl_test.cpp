@@ -80,7 +80,7 @@ TEST(DslImport, FixtureReadsAsTheSourceMeansIt) {
               "\t  irregular: went, gone\n\tgo on\n\tweitermachen\n--\n"
               "\tgo on\n\tweitermachen\n--\n"
               "\tgoes\n\tSee go.\n--\n"
-              "\thue\nnoun\tFarbton [veraltet] T\xC3\xB6nung\n--\n");
+              "\thue\nnoun\tFarbton [veraltet] T\xC3\xB6nung\n\t  ? Malerei\n--\n");
     // References are magenta stretches, labels within a line blue ones.
     std::string json = all_entries(dir.file("s.vlx"), true);
     EXPECT_NE(json.find(R"({"text":"hue","colour":4},{"text":" and ","colour":0},)"
@@ -225,6 +225,15 @@ TEST(DslImport, DamagedFilesFailAndBadCardsAreSkipped) {
     EXPECT_NE(r.err.find("mixed.dsl:8: a headword without a card; left out"), std::string::npos)
         << r.err;
     EXPECT_EQ(all_entries(dir.file("m.vlx")), "\tgood\n\tfine\n--\n");
+
+    // In UTF-16, half a surrogate pair is no character: its card goes.
+    std::string halves = "\xFF\xFE" + utf16("one\n\ttext\ntwo\n\t", true) +
+                         std::string("\x00\xD8", 2) + utf16(" lone\nthree\n\tok\n", true);
+    auto h = vlx({"import", "dsl", dir.write("halves.dsl", halves), "-o", dir.file("h.vlx")});
+    ASSERT_EQ(h.code, 0) << h.err;
+    EXPECT_NE(h.err.find("halves.dsl:4: not text in the file's encoding"), std::string::npos)
+        << h.err;
+    EXPECT_EQ(all_entries(dir.file("h.vlx")), "\tone\n\ttext\n--\n\tthree\n\tok\n--\n");
 }
 
 }  // namespace

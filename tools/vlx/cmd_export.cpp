@@ -25,8 +25,8 @@ const char* const kExportUsage =
     "  jsonl      one line per entry, the object 'vlx entry --json' prints, which\n"
     "             'vlx import jsonl' reads back with its styles, labels and colours;\n"
     "             - writes to standard output\n\n"
-    "  -o, --output NAME   where to write (default: the book's name without .vlx,\n"
-    "                      in the current folder; FILE.jsonl for jsonl)\n\n"
+    "  -o, --output NAME   where to write (default: the book's file name without\n"
+    "                      .vlx, in the current folder; with .jsonl for jsonl)\n\n"
     "dictd and StarDict hold text only: each line is written as its label, a\n"
     "space and its text, cross-references in braces ({word}).\n";
 
