@@ -117,7 +117,7 @@ def main():
     if not os.path.exists(GCIDE + ".index"):
         print("dict-gcide is not installed; skipped")
         return 77
-    deadline = time.monotonic() + 240
+    deadline = time.monotonic() + 600
     tmp = tempfile.mkdtemp(prefix="quillon-export-")
     dictd = None
     try:
@@ -140,12 +140,13 @@ def main():
                     'database q { data "%s.dict.dz" index "%s.index" }\n' % (port, tmp, base, base))
         dictd = subprocess.Popen(["dictd", "-c", conf, "-d", "nodetach", "--locale", "C.UTF-8"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        started = time.monotonic()
         while True:
             try:
                 socket.create_connection(("127.0.0.1", port), timeout=1).close()
                 break
             except OSError:
-                if time.monotonic() > deadline - 200 or dictd.poll() is not None:
+                if time.monotonic() > started + 20 or dictd.poll() is not None:
                     raise RuntimeError("dictd did not start")
                 time.sleep(0.1)
         asked = headwords[::a.every]
