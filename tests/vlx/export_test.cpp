@@ -73,7 +73,7 @@ TEST(Export, ColourRunsComeBackWithTheirColours) {
         << w.err;
 }
 
-TEST(Export, JsonLinesInputThatIsNotABooksIsReadSafely) {
+TEST(Export, ForeignEntryObjectsAreReadSafely) {
     ScratchDir dir;
     // A style given two labels keeps the first, with a warning; a colour
     // out of range is an error naming the line.
@@ -96,6 +96,21 @@ TEST(Export, JsonLinesInputThatIsNotABooksIsReadSafely) {
     EXPECT_EQ(bad.code, 3);
     EXPECT_NE(bad.err.find("bad.jsonl:1: column "), std::string::npos) << bad.err;
     EXPECT_NE(bad.err.find(": a number out of range 0 to 7"), std::string::npos) << bad.err;
+
+    // Styles beyond the labels, as an escape pair can give them, stay; the
+    // one whose code byte would be a NUL cannot be stored.
+    const std::string odd =
+        R"({"entry":0,"headword":"w","lines":[{"style":70,"label":"","runs":[{"text":"a",)"
+        R"("colour":0}]},{"style":-185,"label":"","runs":[{"text":"b","colour":4}]}]})"
+        "\n";
+    auto o = vlx({"import", "jsonl", dir.write("odd.jsonl", odd), "-o", dir.file("o.vlx")});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(vlx({"entry", dir.file("o.vlx"), "0", "--json"}).out, odd);
+    auto nul = vlx({"import", "jsonl",
+                    dir.write("nul.jsonl", R"({"headword":"a","lines":[{"style":-57}]})"), "-o",
+                    dir.file("n.vlx")});
+    EXPECT_EQ(nul.code, 3);
+    EXPECT_NE(nul.err.find("style -57 cannot be stored"), std::string::npos) << nul.err;
 }
 
 TEST(Export, DictdAndStardictReadBackWithTheSameHeadwordsAndTexts) {

@@ -6,13 +6,28 @@
 
 namespace quillon {
 
+namespace {
+
+// A line's style is its escape pair's code byte, read as a signed byte,
+// less '9'.
+constexpr long kMinStyle = -128 - '9', kMaxStyle = 127 - '9', kNulStyle = -'9';
+
+}  // namespace
+
 Status read_json_entry_lines(JsonReader& r, std::vector<JsonEntryLine>& lines) {
     lines.clear();
     return r.array([&] {
         JsonEntryLine& line = lines.emplace_back();
         return r.object([&](const std::string& key) {
-            if (key == "style")
-                return r.integer(line.style, 0, kLabelCount - 1);
+            // Any style an escape pair can give, but the one whose code
+            // byte would be a NUL.
+            if (key == "style") {
+                if (Status st = r.integer(line.style, kMinStyle, kMaxStyle); !st)
+                    return st;
+                if (line.style == kNulStyle)
+                    return r.error("style " + std::to_string(kNulStyle) + " cannot be stored");
+                return Status::ok();
+            }
             if (key == "label")
                 return r.string(line.label);
             if (key != "runs")

@@ -2,7 +2,9 @@
 // The entry objects that `vlx entry --json` prints, read back by vlx
 // import jsonl: {"headword": "...", "lines": [{"style": S, "label": "...",
 // "runs": [{"text": "...", "colour": C}]}]}. Each line keeps its style and
-// each style its label; the runs keep their colours (colour_codes.h).
+// each style its label; the runs keep their colours (colour_codes.h). A
+// style may be any that an escape pair gives (-185 to 70, but -57, whose
+// code byte is NUL); only 0 to 65 have labels.
 
 #include <string>
 #include <vector>
