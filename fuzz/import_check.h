@@ -10,6 +10,7 @@
 #include "bookdata/book_writer.h"
 #include "fuzz/book_walk.h"
 #include "tools/vlx/import_book.h"
+#include "tools/vlx/line_labels.h"
 
 namespace quillon::fuzz {
 
@@ -35,6 +36,7 @@ inline void check_imported_book(ImportCollector& collector) {
         return;
     BookInfo info;
     info.title = "Imported";
+    place_line_labels(entries, info);
     BookStats stats;
     Result<std::vector<std::uint8_t>> book = write_book(info, entries, {}, &stats);
     if (!book)

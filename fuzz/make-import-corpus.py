@@ -33,6 +33,13 @@ put("import_jsonl", "seed.jsonl",
     b'{"headword": "apple", "text": "1. A fruit.\\n2. A tree."}\n\n'
     b'{"text": "escaped \\u00e9 \\"quoted\\" \\t tab", "headword": "caf\\u00e9", "x": [1, {"y": null}]}\n'
     b'{"headword": "apple", "text": "merged"}\n')
+# The objects of vlx entry --json, with labels and colours.
+put("import_jsonl", "seed-entries.jsonl",
+    b'{"entry":0,"headword":"w","lines":[{"style":8,"label":"","runs":[{"text":"w","colour":5}]},'
+    b'{"style":11,"label":"n","runs":[{"text":"","colour":1},{"text":"a","colour":7},'
+    b'{"text":"b","colour":2},{"text":"","colour":0}]},{"style":9,"label":"","runs":[]},'
+    b'{"style":9,"label":"","runs":[{"text":"","colour":0}]}]}\n'
+    b'{"headword":"v","lines":[{"style":11,"label":"v","runs":[{"text":"{x}","colour":4}]}]}\n')
 
 # dictd
 B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
@@ -100,3 +107,14 @@ for target, names in [("import_xdxf", ["fruit-visual.xdxf", "fruit-logical.xdxf"
     for name in names:
         with open(os.path.join(fixtures, name), "rb") as f:
             put(target, name, f.read())
+# DSL: the test fixture as UTF-8 and as UTF-16LE with CR LF, with its
+# abbreviations after the marker.
+fixtures = os.path.join(here, "..", "tests", "vlx", "fixtures")
+with open(os.path.join(fixtures, "sample.dsl"), "rb") as f:
+    dsl = f.read()
+with open(os.path.join(fixtures, "sample_abrv.dsl"), "rb") as f:
+    abrv = f.read()
+put("import_dsl", "seed-utf8", dsl + MARK + abrv)
+put("import_dsl", "seed-utf16le",
+    b"\xff\xfe" + dsl.decode().replace("\n", "\r\n").encode("utf-16-le"))
+put("import_dsl", "seed-gzip", gzip.compress(dsl))

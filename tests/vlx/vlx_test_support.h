@@ -50,6 +50,22 @@ class ScratchDir {
     std::string path_;
 };
 
+// Every entry of a book as `vlx entry` prints it (with --json when `json`),
+// each followed by `separator`.
+inline std::string printed_entries(const std::string& book, bool json,
+                                   const std::string& separator = "") {
+    std::string out;
+    for (int n = 0;; ++n) {
+        std::vector<std::string> args = {"entry", book, std::to_string(n)};
+        if (json)
+            args.push_back("--json");
+        VlxRun r = vlx(args);
+        if (r.code != 0)
+            return out;
+        out += r.out + separator;
+    }
+}
+
 inline std::string read_file(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});

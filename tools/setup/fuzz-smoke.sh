@@ -29,6 +29,7 @@ runs_for() {
     import_tei) echo 60000 ;;
     import_wiktionary) echo 3500 ;;
     dict_command) echo 150000 ;;
+    import_dsl) echo 3000 ;;
     *) echo 20000 ;;
   esac
 }

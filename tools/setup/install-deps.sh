@@ -23,6 +23,8 @@ packages=(
   xvfb openbox xdotool x11-utils
   # Real dictionaries for the importers' tests (tests/vlx/real_dictionaries_test.cpp)
   dict-gcide dict-wn dict-freedict-fra-eng dict-freedict-deu-eng
+  # Peer readers of vlx export's output (tests/peers/export_roundtrip.py)
+  dictd dict dictzip sdcv
   dbus at-spi2-core python3-pyatspi
 )
 

@@ -1,4 +1,4 @@
-// vlx import: turns dictd, StarDict and JSON-lines dictionaries into books.
+// vlx import: turns dictd, StarDict, JSON-lines and DSL dictionaries into books.
 
 #include <filesystem>
 #include <ostream>
@@ -10,6 +10,7 @@
 #include "tools/vlx/dict_data.h"
 #include "tools/vlx/import_book.h"
 #include "tools/vlx/import_dictd.h"
+#include "tools/vlx/import_dsl.h"
 #include "tools/vlx/import_jsonl.h"
 #include "tools/vlx/import_stardict.h"
 #include "tools/vlx/import_streamed.h"
@@ -29,16 +30,21 @@ const char* const kImportUsage =
     "                         [layout options]\n"
     "       vlx import xdxf|tei|wiktionary FILE|- [-o BOOK] [--title TITLE] [--language TAG]\n"
     "                         [layout options]\n"
+    "       vlx import dsl FILE [-o BOOK] [--title TITLE] [--language TAG]\n"
+    "                         [layout options]\n"
     "Turns a dictionary of another program into a book.\n\n"
     "  dictd      a dictd database: its .index and its .dict or .dict.dz\n"
     "  stardict   a StarDict dictionary: its .ifo, next to the .idx[.gz], .dict[.dz]\n"
     "             and, when there is one, the .syn of synonyms\n"
     "  jsonl      one JSON object per line: {\"headword\": \"...\", \"text\": \"...\"};\n"
-    "             the file may be a pipe, or - for standard input\n"
+    "             the file may be a pipe, or - for standard input; also the objects\n"
+    "             that 'vlx entry --json' prints, with their lines, labels and colours\n"
     "  xdxf       an XDXF dictionary (.xdxf), visual or logical\n"
     "  tei        a FreeDict TEI dictionary (.tei)\n"
     "  wiktionary a Wiktionary extract of wiktextract, one JSON object per line;\n"
-    "             these three may be pipes, - for standard input, or gzip files\n\n"
+    "             these three may be pipes, - for standard input, or gzip files\n"
+    "  dsl        a DSL dictionary source, .dsl or .dsl.dz, UTF-16 or UTF-8; an\n"
+    "             abbreviations file NAME_abrv.dsl beside it writes out its labels\n\n"
     "  -o, --output BOOK   the book to write (default: the input's name with .vlx,\n"
     "                      in the books folder, see 'vlx list')\n"
     "  --title TITLE       the book's title, at most 19 characters (default: made\n"
@@ -75,8 +81,8 @@ std::string stem_of(const std::string& path) {
     std::string name = fs::path(path).filename().string();
     if (name.size() > 3 && name.ends_with(".gz"))
         name.resize(name.size() - 3);
-    for (const char* ext :
-         {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt", ".xdxf", ".tei"}) {
+    for (const char* ext : {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt", ".xdxf", ".tei",
+                            ".dsl.dz", ".dsl"}) {
         std::string e = ext;
         if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
             return name.substr(0, name.size() - e.size());
@@ -115,11 +121,12 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     const std::vector<std::string>& pos = cl.positional();
     if (pos.empty())
         return usage_error(err, "import",
-                           "expected dictd, stardict, jsonl, xdxf, tei or wiktionary");
+                           "expected dictd, stardict, jsonl, xdxf, tei, wiktionary or dsl");
     const std::string& kind = pos[0];
-    std::size_t want = kind == "dictd"                                                       ? 3
-                       : (kind == "stardict" || kind == "jsonl" || is_streamed_import(kind)) ? 2
-                                                                                             : 0;
+    std::size_t want =
+        kind == "dictd" ? 3
+        : (kind == "stardict" || kind == "jsonl" || kind == "dsl" || is_streamed_import(kind)) ? 2
+                                                                                               : 0;
     if (want == 0)
         return usage_error(err, "import", "unknown kind '" + kind + "'");
     if (pos.size() != want)
@@ -211,6 +218,9 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         dictionaryName = info->bookname;
     } else if (is_streamed_import(kind)) {
         if (Status s = import_streamed(kind, pos[1], collector, dictionaryName); !s)
+            return fail(err, kind, s);
+    } else if (kind == "dsl") {
+        if (Status s = import_dsl_file(pos[1], collector, dictionaryName); !s)
             return fail(err, kind, s);
     } else {
         Result<std::string> file = read_text_stream(pos[1], kMaxJsonLine);

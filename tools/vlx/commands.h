@@ -52,6 +52,8 @@ void install_text_commands(CommandRun index, CommandRun text);
 
 extern const char* const kImportUsage;
 int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err);
+extern const char* const kExportUsage;
+int cmd_export(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 extern const char* const kHelpBuildUsage;
 int cmd_help_build(const CommandArgs& args, std::ostream& out, std::ostream& err);

@@ -8,6 +8,7 @@
 #include "bookdata/key_encoding.h"
 #include "bookdata/parallel_for.h"
 #include "tools/vlx/cli.h"
+#include "tools/vlx/line_labels.h"
 #include "tools/vlx/output_file.h"
 #include "tools/vlx/sense_labels.h"
 
@@ -147,6 +148,10 @@ bool starts_with_marker(std::string_view p) {
 
 std::size_t append_shaped_text(std::string& entryText, std::string_view headword,
                                std::string_view text, TextShape shape) {
+    if (shape == TextShape::Formed) {
+        entryText.append(text);
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), kEscape));
+    }
     const bool wrapped = shape == TextShape::Wrapped;
     const bool headed = shape != TextShape::Lines;
     struct Paragraph {
@@ -430,7 +435,7 @@ void ImportCollector::cut_entry(Entry& entry, std::size_t cut) {
 }
 
 void ImportCollector::add_shaped_whole(Entry& entry, std::string_view text, TextShape shape) {
-    if (shape == TextShape::Lines && entry.lines > 0) {
+    if ((shape == TextShape::Lines || shape == TextShape::Formed) && entry.lines > 0) {
         // A second definition of the same headword: one headword line, and
         // an empty line between the definitions.
         std::string shaped;
@@ -551,6 +556,20 @@ void ImportCollector::add_see_line_text(Entry& entry, std::string_view line) {
         return;
     entry.lines += append_entry_line(entry.book.text, kTextStyle, line);
     entry.runs += 3;
+}
+
+bool ImportCollector::give_label(int style, const std::string& label) {
+    if (style < 0 || style >= static_cast<int>(labelGiven_.size()))
+        return true;
+    if (!givenLabels_)
+        givenLabels_.emplace();
+    auto at = static_cast<std::size_t>(style);
+    if (!labelGiven_[at]) {
+        labelGiven_[at] = true;
+        (*givenLabels_)[at] = label;
+        return true;
+    }
+    return (*givenLabels_)[at] == label;
 }
 
 std::vector<BookEntry> ImportCollector::take_entries() {
@@ -688,7 +707,15 @@ int finish_import(const std::string& command, ImportCollector& collector,
 
     std::vector<BookEntry> entries = collector.take_entries();
     ImportSummary& summary = collector.summary();
-    const std::size_t labels = label_senses(entries, info);
+    std::size_t labels = 0;
+    if (const auto& given = collector.given_labels()) {
+        info.labels = *given;
+        for (std::size_t s = kHeadwordStyle; s < given->size(); ++s)
+            labels += !(*given)[s].empty();
+    } else {
+        const std::size_t placed = place_line_labels(entries, info);
+        labels = placed + label_senses(entries, info, kFirstMarkerStyle + static_cast<int>(placed));
+    }
     for (const std::string& w : summary.warnings)
         err << name << ": warning: " << w << "\n";
     if (entries.empty()) {
@@ -726,6 +753,8 @@ int finish_import(const std::string& command, ImportCollector& collector,
         out << "; " << counted(summary.skippedHeadwords, "headword") << " left out";
     if (summary.truncatedEntries > 0)
         out << "; " << counted(summary.truncatedEntries, "entry") << " cut short";
+    if (summary.droppedMedia > 0)
+        out << "; " << counted(summary.droppedMedia, "media file") << " left out";
     out << "\n";
     return kExitOk;
 }

@@ -10,8 +10,10 @@
 // "{" and "}" in imported text stay colour codes: dictd's cross-references
 // ({apple}) are shown as magenta stretches.
 
+#include <array>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,6 +75,9 @@ enum class TextShape {
     // dictd's text with its paragraphs already joined, one to a line
     // (join_wrapped_lines): the headword line first, as in Wrapped.
     Paragraphs,
+    // Entry lines already made, escape pairs and all, the headword line
+    // first (the DSL importer's).
+    Formed,
 };
 
 // Shapes plain text, already in code page 850 and split at line feeds, into
@@ -93,6 +98,7 @@ struct ImportSummary {
     TextChanges changes;                // characters transliterated or lost
     std::size_t headwordsAffected = 0;  // entries whose headword or text changed
     std::uint64_t bytesIn = 0;          // bytes of the source files
+    std::size_t droppedMedia = 0;       // sound and picture files left out
     std::vector<std::string> warnings;  // at most a few, with their file and place
 };
 
@@ -126,8 +132,9 @@ class ImportCollector {
     // Counts the changes of a conversion made elsewhere against `entry`.
     void count_changes(Entry& entry, const TextChanges& changes);
 
-    // Appends shaped text (append_shaped_text). Text of TextShape::Lines
-    // merged into an entry keeps the one headword line, after an empty line.
+    // Appends shaped text (append_shaped_text). Text of TextShape::Lines or
+    // Formed merged into an entry keeps the one headword line, after an
+    // empty line.
     // An entry takes text up to kMaxImportedLines lines and kMaxImportedRuns
     // colour stretches; the rest is left out with a warning.
     void add_shaped(Entry& entry, std::string_view book_text, TextShape shape);
@@ -162,6 +169,17 @@ class ImportCollector {
     ImportSummary& summary() { return summary_; }
     std::vector<BookEntry> take_entries();
 
+    // Keeps a warning for the summary (the first few), naming its file and
+    // place.
+    void warn(std::string message);
+
+    // Labels the source gives its styles itself (the entry objects of vlx
+    // entry --json): the book then takes them as they are, and no markers
+    // are moved into labels. False when `style` has another label already,
+    // which stays.
+    bool give_label(int style, const std::string& label);
+    const std::optional<std::array<std::string, 66>>& given_labels() const { return givenLabels_; }
+
     struct Entry {
         BookEntry book;
         std::size_t lines = 0;
@@ -173,9 +191,6 @@ class ImportCollector {
         std::string where;     // the file and place of its first source entry
     };
 
-    // Keeps a warning for the end of the import (at most a few).
-    void warn(std::string message);
-
   private:
     void add_shaped_whole(Entry& entry, std::string_view book_text, TextShape shape);
     void check_added(Entry& entry, std::size_t before, std::size_t linesBefore);
@@ -186,6 +201,8 @@ class ImportCollector {
     std::deque<Entry> entries_;  // stable addresses for entry()
     std::unordered_map<std::string, std::size_t> byHeadword_;
     ImportSummary summary_;
+    std::optional<std::array<std::string, 66>> givenLabels_;
+    std::array<bool, 66> labelGiven_{};
 };
 
 struct ImportOptions {

@@ -122,7 +122,7 @@ void find_sense_lines(const std::vector<BookEntry>& entries, std::size_t from, s
     }
 }
 
-std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info,
+std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info, int firstStyle,
                           std::vector<char>& explicitIn) {
     // The entries are searched, and later rewritten, in slices on several
     // threads; the labels come from all slices' markers together.
@@ -142,7 +142,9 @@ std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info,
     if (found == 0)
         return 0;
 
-    const std::size_t room = kLastMarkerStyle - kFirstMarkerStyle + 1;
+    if (firstStyle > kLastMarkerStyle)
+        return 0;
+    const std::size_t room = static_cast<std::size_t>(kLastMarkerStyle - firstStyle + 1);
     // Labels in a reading order: parts of speech as they first come, then
     // numbers.
     std::map<std::tuple<std::string, int, std::string>, std::string> whole, parts;
@@ -165,7 +167,7 @@ std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info,
             std::erase_if(lines, [](const LineRef& l) { return l.marker.part.empty(); });
     }
     std::map<std::string, int> styleOf;
-    int style = kFirstMarkerStyle;
+    int style = firstStyle;
     for (const auto& [key, label] : partsOnly ? parts : whole) {
         if (label.size() >= kLabelSlot)
             return 0;
@@ -193,9 +195,9 @@ std::size_t label_markers(std::vector<BookEntry>& entries, BookInfo& info,
 
 }  // namespace
 
-std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info) {
+std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info, int firstStyle) {
     std::vector<char> explicitIn;
-    const std::size_t labels = label_markers(entries, info, explicitIn);
+    const std::size_t labels = label_markers(entries, info, firstStyle, explicitIn);
     // The explicit markers that did not become labels stay in the text.
     if (std::find(explicitIn.begin(), explicitIn.end(), 1) != explicitIn.end())
         for (BookEntry& e : entries)

@@ -30,7 +30,9 @@ inline constexpr char kMarkerEnd = '\t';
 // when they fit, else the part of speech alone where a marker has one
 // ("n", with "1:" left in the text; "2:" lines stay as they are), else none. A marker counts only
 // in sequence (1, 2, 3 ... within an entry, a part of speech starting again
-// at 1): "1913." in a citation is no sense. Returns the labels used.
-std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info);
+// at 1): "1913." in a citation is no sense. The labels from `firstStyle`
+// on are free for them. Returns the labels used.
+std::size_t label_senses(std::vector<BookEntry>& entries, BookInfo& info,
+                         int firstStyle = kFirstMarkerStyle);
 
 }  // namespace quillon

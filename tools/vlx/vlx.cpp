@@ -27,8 +27,9 @@ const Command kCommands[] = {
     {"index", "build the full-text index of a book", kIndexUsage, cmd_index},
     {"text", "search the text of the entries", kTextUsage, cmd_text},
     {"similar", "list the headwords close to a misspelt word", kSimilarUsage, cmd_similar},
-    {"import", "turn a dictd, StarDict or JSON-lines dictionary into a book", kImportUsage,
+    {"import", "turn a dictd, StarDict, JSON-lines or DSL dictionary into a book", kImportUsage,
      cmd_import},
+    {"export", "write a book out as dictd, StarDict or JSON lines", kExportUsage, cmd_export},
     {"serve", "serve books to DICT clients (RFC 2229)", kServeUsage, cmd_serve},
     {"help-build", "compile a help source into a help file", kHelpBuildUsage, cmd_help_build},
 };
