@@ -13,8 +13,8 @@
 #include "indexview/index_window.h"
 #include "indexview/pattern_window.h"
 #include "resources/ids.h"
-#include "shell/book_view.h"
 #include "search/core/language_of_book.h"
+#include "shell/book_view.h"
 #include "shell/core/book_table.h"
 #include "shell/core/books_folder.h"
 #include "shell/messages.h"
@@ -197,7 +197,8 @@ void book_open_dialog() {
     tk::set_current_directory(spec.dir);
     Result<BookHeader> h = read_book_header(spec.path());
     if (!h) {
-        show_message(h.status().code() == StatusCode::CannotOpen ? msg::kCannotOpenFile : msg::kNotABook);
+        show_message(h.status().code() == StatusCode::CannotOpen ? msg::kCannotOpenFile
+                                                                 : msg::kNotABook);
         return;
     }
     auto book = std::make_unique<BookRecord>();

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "bookdata/codepage.h"
-#include "shell/book_view.h"
-#include "search/core/typed_text.h"
 #include "indexview/index_window.h"
 #include "indexview/lookup.h"
+#include "search/core/typed_text.h"
+#include "shell/book_view.h"
 #include "shell/core/instance_socket.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
@@ -130,8 +130,8 @@ void carry_out(const InstanceRequest& r) {
 
 bool busy() {
     const ShellFlags& f = shell().flags;
-    return tk::modal_box_open() || f.restoringSession || f.closingAll ||
-           f.quitting || f.creatingWindow;
+    return tk::modal_box_open() || f.restoringSession || f.closingAll || f.quitting ||
+           f.creatingWindow;
 }
 
 // Runs from the event loop; not while a wildcard search polls for keys.

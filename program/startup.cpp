@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "program/instance_service.h"
 #include "program/program_parts.h"
 #include "resources/resources.h"
 #include "shell/core/command_line.h"
-#include "program/instance_service.h"
 #include "shell/router.h"
 #include "shell/script.h"
 #include "shell/shell_state.h"

@@ -95,8 +95,8 @@ int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     }
     if (printed.cut)
         err << "vlx entry: " << book.book().path() << ": entry " << n
-            << " is longer than an entry window can hold: only its first "
-            << printed.lines.size() << " lines are printed, the last of them perhaps in part\n";
+            << " is longer than an entry window can hold: only its first " << printed.lines.size()
+            << " lines are printed, the last of them perhaps in part\n";
 
     if (cl.flag("json")) {
         print_entry_json(out, printed);

@@ -81,8 +81,8 @@ std::string stem_of(const std::string& path) {
     std::string name = fs::path(path).filename().string();
     if (name.size() > 3 && name.ends_with(".gz"))
         name.resize(name.size() - 3);
-    for (const char* ext : {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt", ".xdxf", ".tei",
-                            ".dsl.dz", ".dsl"}) {
+    for (const char* ext : {".dict.dz", ".index", ".ifo", ".jsonl", ".json", ".txt", ".xdxf",
+                            ".tei", ".dsl.dz", ".dsl"}) {
         std::string e = ext;
         if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
             return name.substr(0, name.size() - e.size());
@@ -124,7 +124,7 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
                            "expected dictd, stardict, jsonl, xdxf, tei, wiktionary or dsl");
     const std::string& kind = pos[0];
     std::size_t want =
-        kind == "dictd" ? 3
+        kind == "dictd"                                                                        ? 3
         : (kind == "stardict" || kind == "jsonl" || kind == "dsl" || is_streamed_import(kind)) ? 2
                                                                                                : 0;
     if (want == 0)

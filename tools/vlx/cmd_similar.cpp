@@ -30,9 +30,8 @@ int cmd_similar(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     if (!book.ok())
         return book.finish(kExitDamaged);
     Index& index = book.index();
-    std::vector<SimilarHit> hits =
-        similar_words(index, argument_to_book(cl.positional()[1]),
-                      cl.flag("no-forms") ? nullptr : book.word_forms());
+    std::vector<SimilarHit> hits = similar_words(index, argument_to_book(cl.positional()[1]),
+                                                 cl.flag("no-forms") ? nullptr : book.word_forms());
     const bool json = cl.flag("json");
     if (json)
         out << '[';

@@ -217,7 +217,8 @@ Status import_dsl_file(const std::string& path, ImportCollector& collector,
                        std::string& dictionaryName) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
-        return Status::error("cannot read " + path + ": not a regular file", StatusCode::CannotOpen);
+        return Status::error("cannot read " + path + ": not a regular file",
+                             StatusCode::CannotOpen);
     DslAbbreviations abbreviations;
     if (std::string abrv = abbreviations_path(path); !abrv.empty()) {
         Result<std::unique_ptr<DictData>> data = open_dict_data(abrv);

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <string_view>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 namespace quillon {
 
