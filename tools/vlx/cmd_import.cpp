@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <ostream>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "bookdata/byte_source.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
@@ -86,9 +90,20 @@ int fail(std::ostream& err, const std::string& kind, const Status& s) {
     return s.code() == -3 ? kExitNotFound : kExitDamaged;
 }
 
+// An import allocates and frees tens of megabytes on many threads, stage
+// after stage. Memory freed at the top of a heap is kept for the next stage
+// rather than handed back to the system and faulted in again; the peak
+// stays what the stages hold at once.
+void keep_freed_memory() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 }  // namespace
 
 int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
+    keep_freed_memory();
     std::vector<std::string> valued = kLayoutValuedOptions;
     valued.insert(valued.end(), {"output", "title"});
     CommandLine cl(args, valued, kLayoutFlagOptions);
