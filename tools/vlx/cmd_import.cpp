@@ -1,7 +1,12 @@
-// vlx import: turns dictd, StarDict, JSON-lines and DSL dictionaries into books.
+// vlx import: turns dictd, StarDict, JSON-lines, XDXF, TEI, Wiktionary and DSL
+// dictionaries into books.
 
 #include <filesystem>
 #include <ostream>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "bookdata/book_language.h"
 #include "bookdata/byte_source.h"
@@ -110,9 +115,20 @@ int fail(std::ostream& err, const std::string& kind, const Status& s) {
     return exit_code_for(s);
 }
 
+// An import allocates and frees tens of megabytes on many threads, stage
+// after stage. Memory freed at the top of a heap is kept for the next stage
+// rather than handed back to the system and faulted in again; the peak
+// stays what the stages hold at once.
+void keep_freed_memory() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 }  // namespace
 
 int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
+    keep_freed_memory();
     std::vector<std::string> valued = kLayoutValuedOptions;
     valued.insert(valued.end(), {"output", "title", "language"});
     CommandLine cl(args, valued, kLayoutFlagOptions);
