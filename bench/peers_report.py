@@ -108,12 +108,13 @@ def main(argv):
             " index 0.18 M; 134 page faults against 73",
         "*ing all hits / grep -c":
             "the first scan decodes every index page: about 110 instructions a key"
-            " (3.5 key tokens each), 19 M of 34 M; grep does 8 M in all",
+            " (3.5 key tokens each), 19 M of 32 M; grep does 8 M in all",
         "dict -m -s suffix / vlx *ing": "as *ing all hits: decoding every page first",
         "vlx peak memory / sdcv":
             "peak RSS counts the mapped book's and the static binary's page-cache"
-            " folios, mapped whole by the kernel; private memory at exit is 0.26 MB"
-            " against sdcv's 0.74 MB",
+            " folios, mapped whole by the kernel (2.6 MB of the binary; the book 0.4 MB"
+            " once its cache pages are small, more right after import); private memory"
+            " is 0.24-0.32 MB against sdcv's 0.74 MB",
         "book size / dictd files":
             "the token table's 65,535 bytes are full; see docs/book-format.md",
         "book size / gzip -9 of the text (moonshot)":
