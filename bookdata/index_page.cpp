@@ -215,7 +215,6 @@ bool Index::decode_page_fast(int k, Bytes page, DecodedPage& out) {
 // need (the token characters and scratch_ carry slack for that), then
 // copied out once.
 bool Index::decode_page_exact(int k, Bytes page, DecodedPage& out) {
-    constexpr std::size_t kSlack = 32;
     const int count = static_cast<int>(entries_through(k) - first_entry_of(k));
     const std::size_t maxKey = static_cast<std::size_t>(maxKeyLength_) - 1;
     const std::string_view firstKey = page_first_key(k);
