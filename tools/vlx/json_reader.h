@@ -6,13 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "bookdata/codepage.h"
 #include "bookdata/status.h"
+#include "tools/vlx/json_value.h"
 
 namespace quillon {
-
-// Nesting deeper than this is refused rather than recursed into.
-inline constexpr int kMaxJsonDepth = 64;
 
 class JsonReader {
   public:
@@ -45,67 +42,7 @@ class JsonReader {
         if (!eat('"'))
             return error("expected a string");
         out.clear();
-        for (;;) {
-            if (pos_ >= s_.size())
-                return error("string is not closed");
-            char c = s_[pos_++];
-            if (c == '"')
-                return Status::ok();
-            if (static_cast<unsigned char>(c) < 0x20)
-                return error("control character in a string");
-            if (c != '\\') {
-                out.push_back(c);
-                continue;
-            }
-            if (pos_ >= s_.size())
-                return error("string is not closed");
-            char e = s_[pos_++];
-            switch (e) {
-                case '"':
-                case '\\':
-                case '/':
-                    out.push_back(e);
-                    break;
-                case 'b':
-                    out.push_back('\b');
-                    break;
-                case 'f':
-                    out.push_back('\f');
-                    break;
-                case 'n':
-                    out.push_back('\n');
-                    break;
-                case 'r':
-                    out.push_back('\r');
-                    break;
-                case 't':
-                    out.push_back('\t');
-                    break;
-                case 'u': {
-                    char32_t c1 = 0;
-                    if (Status st = hex4(c1); !st)
-                        return st;
-                    if (c1 >= 0xD800 && c1 < 0xDC00) {
-                        char32_t c2 = 0;
-                        if (pos_ + 1 < s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
-                            pos_ += 2;
-                            if (Status st = hex4(c2); !st)
-                                return st;
-                        }
-                        if (c2 < 0xDC00 || c2 >= 0xE000)
-                            return error("unpaired surrogate in \\u escape");
-                        c1 = 0x10000 + ((c1 - 0xD800) << 10) + (c2 - 0xDC00);
-                    } else if (c1 >= 0xDC00 && c1 < 0xE000) {
-                        return error("unpaired surrogate in \\u escape");
-                    }
-                    append_utf8(out, c1);
-                    break;
-                }
-                default:
-                    --pos_;
-                    return error(std::string("unknown escape \\") + e);
-            }
-        }
+        return read_json_string(s_, pos_, out);
     }
 
     // Reads an object, calling `member(key)` with the reader at each
@@ -218,25 +155,6 @@ class JsonReader {
     }
 
   private:
-    Status hex4(char32_t& out) {
-        if (pos_ + 4 > s_.size())
-            return error("\\u needs four hexadecimal digits");
-        char32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            char h = s_[pos_ + i];
-            int d = (h >= '0' && h <= '9')   ? h - '0'
-                    : (h >= 'a' && h <= 'f') ? h - 'a' + 10
-                    : (h >= 'A' && h <= 'F') ? h - 'A' + 10
-                                             : -1;
-            if (d < 0)
-                return error("\\u needs four hexadecimal digits");
-            v = v * 16 + static_cast<char32_t>(d);
-        }
-        pos_ += 4;
-        out = v;
-        return Status::ok();
-    }
-
     std::string_view s_;
     std::size_t pos_ = 0;
 };
