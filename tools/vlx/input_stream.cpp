@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 
+#include "tools/vlx/output_file.h"
+
 namespace quillon {
 
 namespace {
@@ -60,17 +62,10 @@ Result<std::unique_ptr<InputStream>> open_input_stream(const std::string& path) 
     std::string name = "standard input";
     if (path != "-") {
         name = path;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            return Status::error("cannot read " + path + ": " + std::strerror(errno),
-                                 StatusCode::CannotOpen);
-        if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
-            return Status::error("cannot read " + path + ": not a regular file or a pipe",
-                                 StatusCode::CannotOpen);
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return Status::error("cannot read " + path + ": " + std::strerror(errno),
-                                 StatusCode::CannotOpen);
+        Result<int> opened = open_file_or_pipe(path);
+        if (!opened)
+            return opened.status();
+        fd = opened.value();
     } else {
         fd = ::dup(STDIN_FILENO);
         if (fd < 0)

@@ -199,9 +199,7 @@ Result<std::string> read_text_file(const std::string& path) {
     return text;
 }
 
-Result<std::string> read_text_stream(const std::string& path, std::size_t maxLine) {
-    if (path == "-")
-        return read_all(STDIN_FILENO, "standard input", maxLine);
+Result<int> open_file_or_pipe(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return Status::error("cannot read " + path + ": " + std::strerror(errno),
@@ -209,10 +207,20 @@ Result<std::string> read_text_stream(const std::string& path, std::size_t maxLin
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
         return Status::error("cannot read " + path + ": not a regular file or a pipe",
                              StatusCode::CannotOpen);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Status::error("cannot read " + path + ": " + std::strerror(errno),
                              StatusCode::CannotOpen);
+    return fd;
+}
+
+Result<std::string> read_text_stream(const std::string& path, std::size_t maxLine) {
+    if (path == "-")
+        return read_all(STDIN_FILENO, "standard input", maxLine);
+    Result<int> opened = open_file_or_pipe(path);
+    if (!opened)
+        return opened.status();
+    const int fd = opened.value();
     Result<std::string> text = read_all(fd, path, maxLine);
     ::close(fd);
     return text;

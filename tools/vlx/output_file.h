@@ -25,8 +25,12 @@ Status write_file_replacing(const std::string& path, const std::vector<std::uint
 // Reads a whole regular file as text; fails with "cannot read PATH: WHY",
 // at once for a device, a directory or a FIFO.
 Result<std::string> read_text_file(const std::string& path);
+// Opens `path` for reading if it is a regular file or a pipe (FIFO); the
+// caller closes the descriptor. Fails with StatusCode::CannotOpen.
+Result<int> open_file_or_pipe(const std::string& path);
+
 // Reads an input that may be a stream: a regular file, a pipe or FIFO, or
-// "-" for standard input. Fails (code -2) as soon as one line grows past
+// "-" for standard input. Fails (StatusCode::BadFormat) as soon as one line grows past
 // `maxLine` bytes, so an endless input without line breaks ends too.
 Result<std::string> read_text_stream(const std::string& path, std::size_t maxLine);
 
