@@ -192,6 +192,67 @@ TEST_F(DictProtocol, EveryStrategyFoldsCaseAccentsAndPunctuation) {
             << c.strategy << " " << c.word;
 }
 
+// Ligatures are spelt out for every strategy, whichever key rules the book
+// has: "grallae" and "^gra.*e$" find "Grallæ" as they find it in dictd's
+// ASCII index, and the index's own fold ("gralla") still finds it.
+TEST(DictMatchFold, LigaturesSpeltOutInEveryStrategyAndBothKeyVersions) {
+    ScratchDir dir;
+    const std::string grallae = "Grall\xC3\xA6", strasse =
+                                                     "Stra\xC3\x9F"
+                                                     "e";
+    const std::string source = "title: Ligatures\n@ " + grallae + "\n8: Birds.\n@ " + strasse +
+                               "\n8: A street.\n@ grallina\n8: A bird.\n@ gralloch\n8: Guts.\n";
+    using Words = std::set<std::string>;
+    struct Case {
+        const char* strategy;
+        const char* word;
+        Words hits;
+    };
+    const Case cases[] = {
+        {"re", "^gra.*e$", {grallae}},
+        {"re", "ae$", {grallae}},
+        {"re", "^gra(ll)?\xC3\xA6$", {grallae}},
+        {"regexp", "^gral*ae", {grallae}},
+        {"exact", "GRALLAE", {grallae}},
+        {"exact", "grall\xC3\xA6", {grallae}},
+        {"exact", "strasse", {strasse}},
+        {"prefix", "grallae", {grallae}},
+        {"prefix", "gralli", {"grallina"}},
+        {"prefix", "grall", {grallae, "grallina", "gralloch"}},
+        {"substring", "llae", {grallae}},
+        {"suffix", "sse", {strasse}},
+        {"word", "grallae", {grallae}},
+        {"lev", "grallat", {grallae}},
+        {"soundex", "grale", {grallae}},
+    };
+    for (const char* collation : {"fold", "latin"}) {
+        std::string src = dir.write(std::string(collation) + ".src", source);
+        std::string book = dir.file(std::string(collation) + ".vlx");
+        test::VlxRun built = test::vlx({"build", src, "--collation", collation, "-o", book});
+        ASSERT_EQ(built.code, 0) << built.err;
+        auto catalog = DictCatalog::open({book});
+        ASSERT_TRUE(catalog) << catalog.status().message();
+        DictBooks books(*catalog);
+        ServeLimits limits;
+        DictStats stats;
+        DictSession session(limits, stats);
+        for (const Case& c : cases) {
+            std::string reply;
+            session.answer("MATCH ligatures " + std::string(c.strategy) + " \"" + c.word + "\"",
+                           books, reply);
+            Words got;
+            std::istringstream in(reply);
+            std::string l;
+            while (std::getline(in, l)) {
+                if (l.rfind("ligatures \"", 0) == 0)
+                    got.insert(l.substr(11, l.rfind('"') - 11));
+            }
+            EXPECT_EQ(got, c.hits) << collation << " " << c.strategy << " " << c.word << "\n"
+                                   << reply;
+        }
+    }
+}
+
 // The sorted views answer as a scan of every headword would.
 TEST(DictHeadwords, IndexedStrategiesAgreeWithAScan) {
     ScratchDir dir;

@@ -50,6 +50,7 @@ Result<std::unique_ptr<DictDatabase>> DictDatabase::open(const std::string& path
     db->titleUtf8_ = book_to_utf8(db->title_);
     db->info_ = book.info();
     Index& index = book.index();
+    db->headwords_ = HeadwordTable(DictFold::of(index));
     std::int32_t total = index.index_count();
     std::int32_t read = 0;
     for (auto key = index.index_seek_key(std::nullopt); key && read < total;
