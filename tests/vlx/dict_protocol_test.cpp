@@ -15,6 +15,7 @@
 #include "tools/vlx/dict_config.h"
 #include "tools/vlx/dict_entry_cache.h"
 #include "tools/vlx/dict_match.h"
+#include "tools/vlx/dict_memory.h"
 #include "tools/vlx/dict_rules.h"
 #include "tools/vlx/dict_session.h"
 
@@ -451,6 +452,26 @@ TEST(DictEntryCache, KeepsTheRecentlyUsedWithinItsBytes) {
     EXPECT_LE(cache.bytes(), 16u * 1000);
     cache.keep(0, 7, std::make_shared<const std::string>(2000, 'z'));  // over a shard
     EXPECT_EQ(cache.find(0, 7), nullptr);
+}
+
+// The heaps are trimmed once per burst, after it, never while commands
+// keep coming.
+TEST(DictHeapTrimmer, TrimsOnceAfterEachBurstWhenQuiet) {
+    using std::chrono::milliseconds;
+    HeapTrimmer trimmer(milliseconds(1000));
+    const auto t0 = std::chrono::steady_clock::now();
+    const struct {
+        std::uint64_t commands;
+        int at;  // ms
+        bool trims;
+    } steps[] = {
+        {0, 0, false},     {0, 5000, false},                      // nothing served yet
+        {10, 5100, false}, {20, 5600, false}, {20, 6000, false},  // busy, then not yet quiet
+        {20, 6700, true},  {20, 9000, false},                     // quiet: once
+        {30, 9100, false}, {30, 10200, true},                     // the next burst
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(trimmer.tick(s.commands, t0 + milliseconds(s.at)), s.trims) << s.at;
 }
 
 TEST(DictProtocolEmpty, NoDatabasesIs554) {
