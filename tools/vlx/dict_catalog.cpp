@@ -11,6 +11,16 @@
 
 namespace quillon {
 
+namespace {
+
+// Decoded index pages each lookup thread keeps per book. Every thread has
+// its own books, so that the index's default (sized for the one reader of
+// the program) would grow the server by that much per thread under load; a
+// lookup decodes one or two pages, and decoding a page is quick.
+constexpr std::size_t kLookupPageCacheBytes = std::size_t{256} << 10;
+
+}  // namespace
+
 std::vector<std::string> database_names(const std::vector<std::string>& titles) {
     std::vector<std::string> names;
     std::set<std::string> taken;
@@ -102,6 +112,7 @@ Book* DictBooks::book(std::size_t i) {
         if (!opened)
             return nullptr;
         books_[i] = std::move(opened.value());
+        books_[i]->index().set_page_cache_limit(kLookupPageCacheBytes);
     }
     return books_[i].get();
 }
