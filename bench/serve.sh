@@ -189,14 +189,35 @@ concurrent dictd_concurrent "$dport"
 concurrent haproxy_concurrent "$hport"
 
 # --- 1,000 idle connections ---------------------------------------------------------------
+# On a fresh server of its own, then on the one that has served every test
+# above (its heaps trimmed when it falls quiet, and the pages of the book it
+# has read mapped: RssFile, clean and shared with the page cache).
+idle1000() {  # PORT PID NAME
+  "$load" --db "$db" --port "$1" --mode idle --connections 1000 --duration 4 --threads 2 \
+    > "$work/idle.load" &
+  local loader=$!
+  sleep 3
+  fig "$3" "$(rss "$2")"
+  fig "${3%_kb}_anon_kb" "$(awk '/^RssAnon/ { print $2 }' "/proc/$2/status")"
+  fig "${3%_kb}_file_kb" "$(awk '/^RssFile/ { print $2 }' "/proc/$2/status")"
+  wait "$loader"
+}
+fport=$((base + 6))
+start_vlx "$fport" "$work/fresh.log"
+fresh_pid=${pids[-1]}
+for _ in $(seq 100); do
+  dict -h 127.0.0.1 -p "$fport" -D > /dev/null 2>&1 && break
+  sleep 0.1
+done
+fig vlx_rss_fresh_start_kb "$(rss "$fresh_pid")"
+idle1000 "$fport" "$fresh_pid" vlx_rss_fresh_idle_1000_kb
+kill "$fresh_pid"
 fig vlx_rss_start_kb "$(rss "$vlx_pid")"
-"$load" --db "$db" --port "$vport" --mode idle --connections 1000 --duration 4 --threads 2 \
-  > "$work/idle.load" &
-sleep 3
-fig vlx_rss_idle_1000_kb "$(rss "$vlx_pid")"
+sleep 1.5  # quiet, so that the server trims its heaps
+fig vlx_rss_quiet_kb "$(rss "$vlx_pid")"
+idle1000 "$vport" "$vlx_pid" vlx_rss_idle_1000_kb
 dictd_pid=$(ss -ltnpH "sport = :$dport" | grep -o 'pid=[0-9]*' | head -1 | cut -d= -f2)
 fig dictd_rss_kb "$(rss "$dictd_pid")"
-wait $!
 fig idle_opened "$(field opened < "$work/idle.load")"
 
 # --- Bad input while 100 good clients are served ----------------------------------------------

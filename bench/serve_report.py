@@ -42,8 +42,11 @@ goal("500 x 200 mixed: %d answered, %d failed, %d lost; %.0f rps against dictd's
         num("vlx_concurrent_rps"), num("dictd_concurrent_rps"), r, num("vlx_concurrent_p99_ms"),
         num("dictd_concurrent_p99_ms")),
      r >= 5 and num("vlx_concurrent_answered") == 100000)
-goal("1,000 idle connections: %.1f MB resident (goal 50 MB; dictd %.1f MB)"
-     % (num("vlx_rss_idle_1000_kb") / 1024, num("dictd_rss_kb") / 1024),
+goal("1,000 idle connections: %.1f MB resident after the tests above (%.1f MB heap, "
+     "%.1f MB pages of files), %.1f MB on a fresh server (goal 50 MB; dictd %.1f MB)"
+     % (num("vlx_rss_idle_1000_kb") / 1024, num("vlx_rss_idle_1000_anon_kb") / 1024,
+        num("vlx_rss_idle_1000_file_kb") / 1024, num("vlx_rss_fresh_idle_1000_kb") / 1024,
+        num("dictd_rss_kb") / 1024),
      num("vlx_rss_idle_1000_kb") <= 50 * 1024 and num("idle_opened") >= 1000)
 base = num("good_alone_p99_ms")
 for a in ["flood", "longlines", "junk", "slowloris", "noread", "halfclose"]:

@@ -15,6 +15,7 @@
 #include "tools/vlx/dict_config.h"
 #include "tools/vlx/dict_entry_cache.h"
 #include "tools/vlx/dict_match.h"
+#include "tools/vlx/dict_memory.h"
 #include "tools/vlx/dict_rules.h"
 #include "tools/vlx/dict_session.h"
 
@@ -190,6 +191,67 @@ TEST_F(DictProtocol, EveryStrategyFoldsCaseAccentsAndPunctuation) {
         EXPECT_EQ(matched("MATCH testwords " + std::string(c.strategy) + " \"" + c.word + "\""),
                   c.hits)
             << c.strategy << " " << c.word;
+}
+
+// Ligatures are spelt out for every strategy, whichever key rules the book
+// has: "grallae" and "^gra.*e$" find "Grallæ" as they find it in dictd's
+// ASCII index, and the index's own fold ("gralla") still finds it.
+TEST(DictMatchFold, LigaturesSpeltOutInEveryStrategyAndBothKeyVersions) {
+    ScratchDir dir;
+    const std::string grallae = "Grall\xC3\xA6", strasse =
+                                                     "Stra\xC3\x9F"
+                                                     "e";
+    const std::string source = "title: Ligatures\n@ " + grallae + "\n8: Birds.\n@ " + strasse +
+                               "\n8: A street.\n@ grallina\n8: A bird.\n@ gralloch\n8: Guts.\n";
+    using Words = std::set<std::string>;
+    struct Case {
+        const char* strategy;
+        const char* word;
+        Words hits;
+    };
+    const Case cases[] = {
+        {"re", "^gra.*e$", {grallae}},
+        {"re", "ae$", {grallae}},
+        {"re", "^gra(ll)?\xC3\xA6$", {grallae}},
+        {"regexp", "^gral*ae", {grallae}},
+        {"exact", "GRALLAE", {grallae}},
+        {"exact", "grall\xC3\xA6", {grallae}},
+        {"exact", "strasse", {strasse}},
+        {"prefix", "grallae", {grallae}},
+        {"prefix", "gralli", {"grallina"}},
+        {"prefix", "grall", {grallae, "grallina", "gralloch"}},
+        {"substring", "llae", {grallae}},
+        {"suffix", "sse", {strasse}},
+        {"word", "grallae", {grallae}},
+        {"lev", "grallat", {grallae}},
+        {"soundex", "grale", {grallae}},
+    };
+    for (const char* collation : {"fold", "latin"}) {
+        std::string src = dir.write(std::string(collation) + ".src", source);
+        std::string book = dir.file(std::string(collation) + ".vlx");
+        test::VlxRun built = test::vlx({"build", src, "--collation", collation, "-o", book});
+        ASSERT_EQ(built.code, 0) << built.err;
+        auto catalog = DictCatalog::open({book});
+        ASSERT_TRUE(catalog) << catalog.status().message();
+        DictBooks books(*catalog);
+        ServeLimits limits;
+        DictStats stats;
+        DictSession session(limits, stats);
+        for (const Case& c : cases) {
+            std::string reply;
+            session.answer("MATCH ligatures " + std::string(c.strategy) + " \"" + c.word + "\"",
+                           books, reply);
+            Words got;
+            std::istringstream in(reply);
+            std::string l;
+            while (std::getline(in, l)) {
+                if (l.rfind("ligatures \"", 0) == 0)
+                    got.insert(l.substr(11, l.rfind('"') - 11));
+            }
+            EXPECT_EQ(got, c.hits) << collation << " " << c.strategy << " " << c.word << "\n"
+                                   << reply;
+        }
+    }
 }
 
 // The sorted views answer as a scan of every headword would.
@@ -390,6 +452,26 @@ TEST(DictEntryCache, KeepsTheRecentlyUsedWithinItsBytes) {
     EXPECT_LE(cache.bytes(), 16u * 1000);
     cache.keep(0, 7, std::make_shared<const std::string>(2000, 'z'));  // over a shard
     EXPECT_EQ(cache.find(0, 7), nullptr);
+}
+
+// The heaps are trimmed once per burst, after it, never while commands
+// keep coming.
+TEST(DictHeapTrimmer, TrimsOnceAfterEachBurstWhenQuiet) {
+    using std::chrono::milliseconds;
+    HeapTrimmer trimmer(milliseconds(1000));
+    const auto t0 = std::chrono::steady_clock::now();
+    const struct {
+        std::uint64_t commands;
+        int at;  // ms
+        bool trims;
+    } steps[] = {
+        {0, 0, false},     {0, 5000, false},                      // nothing served yet
+        {10, 5100, false}, {20, 5600, false}, {20, 6000, false},  // busy, then not yet quiet
+        {20, 6700, true},  {20, 9000, false},                     // quiet: once
+        {30, 9100, false}, {30, 10200, true},                     // the next burst
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(trimmer.tick(s.commands, t0 + milliseconds(s.at)), s.trims) << s.at;
 }
 
 TEST(DictProtocolEmpty, NoDatabasesIs554) {

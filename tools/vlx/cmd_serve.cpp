@@ -8,9 +8,18 @@
 #include "tools/vlx/commands.h"
 #include "tools/vlx/dict_catalog.h"
 #include "tools/vlx/dict_config.h"
+#include "tools/vlx/dict_memory.h"
 #include "tools/vlx/dict_server.h"
 
 namespace quillon {
+
+namespace {
+
+// Heaps for the lookup threads: measured, four serve as fast as one per
+// thread.
+constexpr int kServeHeapArenas = 4;
+
+}  // namespace
 
 const char* const kServeUsage =
     "usage: vlx serve [--listen ADDR:PORT]... [--config FILE] [BOOK...]\n"
@@ -98,6 +107,10 @@ int cmd_serve(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         }
         paths = found.value();
     }
+    // The lookup threads share a few heaps rather than holding one each:
+    // what a burst of load leaves free is then in few places, and trimmed
+    // back when the server falls quiet.
+    limit_heap_arenas(kServeHeapArenas);
     Result<DictCatalog> catalog = DictCatalog::open(paths);
     if (!catalog) {
         err << "vlx serve: " << catalog.status().message() << "\n";

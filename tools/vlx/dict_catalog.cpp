@@ -11,6 +11,16 @@
 
 namespace quillon {
 
+namespace {
+
+// Decoded index pages each lookup thread keeps per book. Every thread has
+// its own books, so that the index's default (sized for the one reader of
+// the program) would grow the server by that much per thread under load; a
+// lookup decodes one or two pages, and decoding a page is quick.
+constexpr std::size_t kLookupPageCacheBytes = std::size_t{256} << 10;
+
+}  // namespace
+
 std::vector<std::string> database_names(const std::vector<std::string>& titles) {
     std::vector<std::string> names;
     std::set<std::string> taken;
@@ -50,6 +60,7 @@ Result<std::unique_ptr<DictDatabase>> DictDatabase::open(const std::string& path
     db->titleUtf8_ = book_to_utf8(db->title_);
     db->info_ = book.info();
     Index& index = book.index();
+    db->headwords_ = HeadwordTable(DictFold::of(index));
     std::int32_t total = index.index_count();
     std::int32_t read = 0;
     for (auto key = index.index_seek_key(std::nullopt); key && read < total;
@@ -101,6 +112,7 @@ Book* DictBooks::book(std::size_t i) {
         if (!opened)
             return nullptr;
         books_[i] = std::move(opened.value());
+        books_[i]->index().set_page_cache_limit(kLookupPageCacheBytes);
     }
     return books_[i].get();
 }

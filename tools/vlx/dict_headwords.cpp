@@ -112,9 +112,9 @@ void HeadwordTable::add(std::string_view display) {
     starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
     chars_ += book_to_utf8(display);
     starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
-    chars_ += fold_headword(display);
+    chars_ += fold_.folded(display);
     starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
-    chars_ += plain_headword(display);
+    chars_ += fold_.plain(display);
 }
 
 std::string_view HeadwordTable::reversed(std::int32_t n) const {

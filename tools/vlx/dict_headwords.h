@@ -12,7 +12,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "tools/vlx/dict_fold.h"
 
 namespace quillon {
 
@@ -28,6 +31,11 @@ std::vector<std::string_view> plain_words(std::string_view plain);
 
 class HeadwordTable {
   public:
+    // Folds with `fold` (the book's key rules; the fixed table by default).
+    HeadwordTable() = default;
+    explicit HeadwordTable(DictFold fold) : fold_(std::move(fold)) {}
+
+    const DictFold& fold() const { return fold_; }
     // Appends headword number count() in its display form (code page 850).
     void add(std::string_view display);
     // Builds the sorted views. REQUIRES: every add() done.
@@ -69,6 +77,7 @@ class HeadwordTable {
         return std::string_view(chars_).substr(w.start, w.length);
     }
 
+    DictFold fold_;
     std::string chars_;
     std::vector<std::uint32_t> starts_;
     std::string reversedChars_;  // each folded form reversed, in entry order

@@ -18,7 +18,7 @@ char lower_ascii(char c) {
 
 // Accented letters of a pattern become the letters they fold to; regular
 // expression syntax is ASCII and passes through unchanged.
-std::string fold_pattern(std::string_view utf8) {
+std::string fold_pattern(const DictFold& fold, std::string_view utf8) {
     std::string out;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
@@ -29,7 +29,7 @@ std::string fold_pattern(std::string_view utf8) {
             continue;
         }
         int b = unicode_to_book(c);
-        std::string folded = b >= 0 ? fold_headword(std::string(1, static_cast<char>(b))) : "";
+        std::string folded = b >= 0 ? fold.folded(std::string(1, static_cast<char>(b))) : "";
         if (!folded.empty())
             out += folded;
         else
@@ -169,31 +169,40 @@ MatchOutcome match_headwords(const DictDatabase& db, Index& index, DictStrategy 
         outcome.entries.push_back(n);
         return true;
     };
-    if (strategy == DictStrategy::Exact) {
-        outcome.entries = define_entries(index, word, limit + 1);
-        if (outcome.entries.size() > limit) {
-            outcome.entries.resize(limit);
-            outcome.cut = true;
+    const HeadwordTable& table = db.headwords();
+    const DictFold& fold = table.fold();
+    const std::string query = fold.folded(argument_to_book(word));
+    std::vector<std::int32_t> found;
+    auto take = [&](std::span<const std::int32_t> entries) {
+        found.insert(found.end(), entries.begin(), entries.end());
+    };
+    if (strategy == DictStrategy::Exact || strategy == DictStrategy::Prefix) {
+        // The book's index first, then the headwords whose spelt-out fold
+        // matches where the index's keys keep less ("grallae" for
+        // "Grallæ"). Entry numbers are in index order, so that of the
+        // first limit + 1 the index gives none is missed below the cut.
+        if (strategy == DictStrategy::Exact) {
+            found = define_entries(index, word, limit + 1);
+            if (!query.empty())
+                take(table.with_folded(query));
+        } else {
+            std::string primary;
+            if (seek_primary(index, word, primary) >= 0) {
+                for (auto key = index.index_seek_key(primary); key && found.size() <= limit;
+                     key = index.index_next_key())
+                    found.push_back(index.index_position());
+            }
+            take(table.with_prefix(query));
         }
-        return outcome;
-    }
-    if (strategy == DictStrategy::Prefix) {
-        std::string primary;
-        if (seek_primary(index, word, primary) < 0)
-            return outcome;
-        for (auto key = index.index_seek_key(primary); key; key = index.index_next_key()) {
-            if (!add(index.index_position()))
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        for (std::int32_t n : found) {
+            if (!add(n))
                 break;
         }
         return outcome;
     }
 
-    const HeadwordTable& table = db.headwords();
-    const std::string query = fold_headword(argument_to_book(word));
-    std::vector<std::int32_t> found;
-    auto take = [&](std::span<const std::int32_t> entries) {
-        found.insert(found.end(), entries.begin(), entries.end());
-    };
     auto scan = [&](auto&& hit) {
         for (std::int32_t n = 0; n < table.count(); ++n) {
             if (hit(n) && !add(n))
@@ -203,7 +212,7 @@ MatchOutcome match_headwords(const DictDatabase& db, Index& index, DictStrategy 
     switch (strategy) {
         case DictStrategy::Re:
         case DictStrategy::Regexp: {
-            std::string pattern = fold_pattern(word);
+            std::string pattern = fold_pattern(fold, word);
             if (strategy == DictStrategy::Regexp)
                 pattern = basic_to_extended_regex(pattern);
             RE2::Options options;
@@ -272,7 +281,7 @@ MatchOutcome match_headwords(const DictDatabase& db, Index& index, DictStrategy 
         case DictStrategy::Word:
         case DictStrategy::First:
         case DictStrategy::Last: {
-            std::string plainQuery = plain_headword(argument_to_book(word));
+            std::string plainQuery = fold.plain(argument_to_book(word));
             std::vector<std::string_view> words = plain_words(plainQuery);
             if (words.size() > 1) {
                 take(table.with_folded(query));  // a phrase: the whole headword

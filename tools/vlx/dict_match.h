@@ -1,8 +1,9 @@
 #pragma once
 // The MATCH strategies of `vlx serve` over one database. Every strategy
-// compares folded headwords (fold_headword: case, accents and punctuation
-// ignored), so "abbe" finds "Abbé" the way the book's own lookups do; exact
-// and prefix go through the book's index. Regular expressions run on RE2,
+// compares headwords folded by the book's key rules (DictFold: case, accents
+// and punctuation ignored, expansions such as æ to ae where the book's
+// collation has them), so "abbe" finds "Abbé" the way the book's own lookups
+// do; exact and prefix go through the book's index. Regular expressions run on RE2,
 // in time linear in the headword.
 
 #include <cstddef>

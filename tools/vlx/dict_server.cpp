@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tools/vlx/dict_command.h"
+#include "tools/vlx/dict_memory.h"
 #include "tools/vlx/dict_session.h"
 
 namespace quillon {
@@ -130,6 +131,8 @@ struct DictServer::Impl {
     std::string host;
     DictStats stats;
     DictEntryCache entryCache{config.limits.entryCacheBytes};
+    // On loops[0]: gives back what a burst of load left free in the heaps.
+    HeapTrimmer trimmer{std::chrono::seconds(1)};
     std::atomic<std::size_t> open{0};
     bool shuttingDown = false;  // on loops[0]
     std::uint64_t accepted = 0;
@@ -603,6 +606,8 @@ void DictServer::Impl::Loop::sweep() {
         }
         for (auto& [c, why] : expired)
             c->close(why);
+        if (this == server.loops.front().get())
+            server.trimmer.tick(server.stats.commands, now);
         sweep();
     });
 }

@@ -1,0 +1,33 @@
+#include "tools/vlx/dict_memory.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace quillon {
+
+void limit_heap_arenas(int arenas) {
+#if defined(__GLIBC__)
+    if (arenas > 0)
+        mallopt(M_ARENA_MAX, arenas);
+#else
+    (void)arenas;
+#endif
+}
+
+bool HeapTrimmer::tick(std::uint64_t commands, std::chrono::steady_clock::time_point now) {
+    if (commands != seen_) {
+        seen_ = commands;
+        changed_ = now;
+        return false;
+    }
+    if (commands == trimmed_ || now - changed_ < quiet_)
+        return false;
+    trimmed_ = commands;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    return true;
+}
+
+}  // namespace quillon
