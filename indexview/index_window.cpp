@@ -127,6 +127,9 @@ void host_focus(tk::Win, bool gained, SearchFieldData& d) {
     if (gained) {
         tk::set_field_selection(d.searchField, 0,
                                 static_cast<int>(tk::field_text(d.searchField).size()));
+        // Brought forward, the index window hands the focus straight here.
+        tk::set_font_menu_font(shell().listFont);
+        tk::set_active_field(d.searchField);
         d.bookView->flags = kSearchFieldActive;
         update_menu_states(true);
     }
@@ -410,6 +413,7 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
     attach_window<kSearchFieldHandlers>(host, std::move(hostData));
     data->searchField = field;
     data->searchFieldHost = host;
+    tk::set_focus_child(w, host);
 
     tk::Win list = create_headword_list(tk::Rect{4 * h, 10, 14 * h, c.right - 25}, w, choose_row,
                                         row_text, search_text, shell().initialHeadwordPosition, &v,
