@@ -5,6 +5,7 @@
 
 #include "bookdata/codepage.h"
 #include "indexview/index_window.h"
+#include "indexview/list_font.h"
 #include "resources/ids.h"
 #include "shell/book_view.h"
 #include "shell/router.h"
@@ -255,6 +256,10 @@ void on_size(tk::Win list, int height, int, ListWindow& lw) {
     set_scroll_bar(list, s);
 }
 
+void on_font(tk::Win, const tk::FontDesc& font, int, ListWindow&) {
+    apply_list_font(font);
+}
+
 void on_destroy(tk::Win list, ListWindow&) {
     if (tk::mouse_capture() == list) {
         tk::release_mouse();
@@ -270,6 +275,7 @@ constexpr WindowHandlers<ListWindow> kListHandlers{
     .on_scroll = on_scroll,
     .on_close_request = destroy_on_close<ListWindow>,
     .on_size = on_size,
+    .on_font_chosen = on_font,
     .on_destroy = on_destroy,
     .on_edit_command = [](tk::Win list, int command,
                           ListWindow&) { list_edit_command(list, command); },
@@ -293,14 +299,7 @@ tk::Win create_headword_list(const tk::Rect& rect, tk::Win parent, ChooseRowFn c
     if (list == nullptr) {
         return nullptr;
     }
-    tk::Win before = tk::draw_target();
-    tk::set_draw_target(list);
-    tk::set_font(shell().listFont);
-    tk::FontMetrics m = tk::font_metrics();
-    s.lineHeight = static_cast<std::int16_t>(std::max(1, m.leading + m.ascent + m.descent));
-    if (before != nullptr) {
-        tk::set_draw_target(before);
-    }
+    s.lineHeight = static_cast<std::int16_t>(list_font_line_height(list));
     tk::Rect c = tk::client_rect(list);
     s.rows = ListScroller(initialRow, count, (c.bottom - c.top - 1) / s.lineHeight);
 
@@ -312,6 +311,12 @@ tk::Win create_headword_list(const tk::Rect& rect, tk::Win parent, ChooseRowFn c
 HeadwordListState* headword_list_state(tk::Win list) {
     ListWindow* lw = window_state<ListWindow>(list, kHeadwordList);
     return lw != nullptr ? &lw->state : nullptr;
+}
+
+void headword_list_refont(tk::Win list) {
+    if (HeadwordListState* s = headword_list_state(list)) {
+        s->lineHeight = static_cast<std::int16_t>(list_font_line_height(list));
+    }
 }
 
 void set_count(tk::Win list, std::int32_t n) {

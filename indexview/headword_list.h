@@ -50,6 +50,9 @@ tk::Win create_headword_list(const tk::Rect& rect, tk::Win parent, ChooseRowFn c
 
 // The list's state, or none when `list` is not a headword list.
 HeadwordListState* headword_list_state(tk::Win list);
+// Takes the row height from the current list font; the size event that
+// follows fits the rows to it.
+void headword_list_refont(tk::Win list);
 
 void set_count(tk::Win list, std::int32_t n);
 void select_row(tk::Win list, std::int32_t n, bool centre);

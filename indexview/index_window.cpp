@@ -6,6 +6,7 @@
 #include "entryview/entry_window.h"
 #include "indexview/headword_list.h"
 #include "indexview/headword_list_access.h"
+#include "indexview/list_font.h"
 #include "indexview/lookup.h"
 #include "resources/resources.h"
 #include "shell/book_record.h"
@@ -127,6 +128,9 @@ void host_focus(tk::Win, bool gained, SearchFieldData& d) {
     if (gained) {
         tk::set_field_selection(d.searchField, 0,
                                 static_cast<int>(tk::field_text(d.searchField).size()));
+        // Brought forward, the index window hands the focus straight here.
+        tk::set_font_menu_font(shell().listFont);
+        tk::set_active_field(d.searchField);
         d.bookView->flags = kSearchFieldActive;
         update_menu_states(true);
     }
@@ -136,12 +140,17 @@ void host_destroy(tk::Win, SearchFieldData& d) {
     tk::destroy_text_field(d.searchField);
 }
 
+void host_font(tk::Win, const tk::FontDesc& font, int, SearchFieldData&) {
+    apply_list_font(font);
+}
+
 constexpr WindowHandlers<SearchFieldData> kSearchFieldHandlers{
     .kind = kSearchField,
     .on_char = host_char,
     .on_update = host_update,
     .on_focus = host_focus,
     .on_close_request = destroy_on_close<SearchFieldData>,
+    .on_font_chosen = host_font,
     .on_destroy = host_destroy,
 };
 
@@ -189,7 +198,9 @@ void index_size(tk::Win w, int height, int width, IndexWindowData& d) {
         }
     }
     if (tk::is_window(d.searchFieldHost)) {
-        tk::Rect hostRect{27, 10, 47, c.right - 55};
+        // Below the label and high enough for a line of the list font.
+        const int top = std::max(27, 2 * h + 1);
+        tk::Rect hostRect{top, 10, top + std::max(20, h + 6), c.right - 55};
         tk::move_window(d.searchFieldHost, hostRect);
         tk::move_text_field(d.searchField, tk::Rect{2, 3, h + 2, hostRect.width() - 3});
     }
@@ -363,6 +374,8 @@ constexpr WindowHandlers<IndexWindowData> kIndexHandlers{
     .on_focus = index_focus,
     .on_close_request = index_close,
     .on_size = index_size,
+    .on_font_chosen = [](tk::Win, const tk::FontDesc& font, int,
+                         IndexWindowData&) { apply_list_font(font); },
     .on_control = index_control,
     .on_destroy = index_destroy,
 };
@@ -410,6 +423,7 @@ tk::Win create_index_window(const tk::Rect& rect, const std::string& title,
     attach_window<kSearchFieldHandlers>(host, std::move(hostData));
     data->searchField = field;
     data->searchFieldHost = host;
+    tk::set_focus_child(w, host);
 
     tk::Win list = create_headword_list(tk::Rect{4 * h, 10, 14 * h, c.right - 25}, w, choose_row,
                                         row_text, search_text, shell().initialHeadwordPosition, &v,
@@ -521,6 +535,25 @@ tk::TextField* search_field_of(BookView& view) {
 tk::Win search_field_host_of(BookView& view) {
     IndexWindowData* d = index_data(view.indexWindow);
     return d != nullptr && tk::is_window(d->searchFieldHost) ? d->searchFieldHost : nullptr;
+}
+
+void index_window_refont(tk::Win w) {
+    IndexWindowData* d = window_state<IndexWindowData>(w, kIndexWindow);
+    if (d == nullptr) {
+        return;
+    }
+    BookView& view = *d->bookView;
+    view.lineHeight = static_cast<std::int16_t>(list_font_line_height(w));
+    tk::set_field_font(d->searchField, shell().listFont);
+    headword_list_refont(view.headwordList);
+    const tk::Rect c = tk::client_rect(w);
+    index_size(w, c.height(), c.width(), *d);
+    if (tk::is_window(d->searchFieldHost)) {
+        tk::invalidate(d->searchFieldHost);
+    }
+    if (tk::is_window(view.headwordList)) {
+        tk::invalidate(view.headwordList);
+    }
 }
 
 void activate_search_field(BookView& view) {

@@ -43,6 +43,9 @@ tk::TextField* search_field_of(BookView& view);
 tk::Win search_field_host_of(BookView& view);
 // Makes the book's search field the active field and gives it the focus.
 void activate_search_field(BookView& view);
+// Lays the index window `w` out again in the current list font: its line
+// height, its search field and its headword list.
+void index_window_refont(tk::Win w);
 // The text of the field, or none when it is empty (display code page).
 std::optional<std::string> search_field_text(tk::TextField* field);
 

@@ -7,6 +7,7 @@
 
 #include "entryview/entry_window.h"
 #include "indexview/index_window.h"
+#include "indexview/list_font.h"
 #include "indexview/lookup_options.h"
 #include "program/books.h"
 #include "shell/book_menu.h"
@@ -104,6 +105,7 @@ void save_settings() {
         doc.set(section, "Story", std::to_string(position));
     }
     save_lookup_options(doc);
+    save_list_font(doc);
     // The previous file stays as it was; the user hears why the new one
     // could not take its place.
     if (std::string why; !save_profile(ini, doc, &why)) {

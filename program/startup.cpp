@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "indexview/list_font.h"
 #include "program/instance_service.h"
 #include "program/program_parts.h"
 #include "resources/resources.h"
@@ -47,10 +48,8 @@ bool startup_routine() {
     for (auto& b : s.books) {
         b.reset();
     }
-    s.listFont = tk::default_font();
-    s.listFont.options |= tk::kFixedPitch;
-    s.listFont.family = tk::kFamilyRoman;
-    s.listFont.pointSize = 10;
+    // At the desktop's text size, unless the user chose another list font.
+    s.listFont = saved_list_font(load_profile(settings_file_path()));
     tk::remember_startup_directory();
     s.startupDirectory = tk::current_directory();
 

@@ -103,6 +103,21 @@ int screen_dpi() {
     return dpi >= 48 && dpi <= 480 ? dpi : 96;
 }
 
+int desktop_font_points(int fallback) {
+    if (qApp == nullptr) {
+        return fallback;
+    }
+    const QFont font = QApplication::font();
+    double points = font.pointSizeF();
+    if (points <= 0 && font.pixelSize() > 0) {
+        points = font.pixelSize() * 72.0 / screen_dpi();
+    }
+    if (!(points > 0)) {
+        return fallback;
+    }
+    return std::clamp(static_cast<int>(std::lround(points)), 6, 72);
+}
+
 QFont qt_font(const FontDesc& f, int dpi) {
     QFont font;
     bool fixed = (f.options & kFixedPitch) != 0;

@@ -45,6 +45,9 @@ void set_draw_mode(DrawMode m);
 void set_text_color(unsigned rgb);
 void set_font(const FontDesc& f);
 FontDesc current_font();
+// The point size of the desktop's default font (the application font),
+// held to 6..72 points; `fallback` when the desktop names none.
+int desktop_font_points(int fallback);
 
 // Metrics and widths of the current font on the current target. Text is in
 // display bytes (Windows-1252).

@@ -56,6 +56,7 @@ class Window : public QObject {
     QScrollBar* vbar = nullptr;
     QScrollBar* hbar = nullptr;
     Win parentWin = nullptr;
+    Win focusChild = nullptr;  // takes the focus when the window is brought forward
     QImage image;
     QRegion invalid;
     QRegion updateClip;  // drawing clip while an update event is delivered

@@ -162,6 +162,12 @@ void move_text_field(TextField* f, const Rect& rect) {
     }
 }
 
+void set_field_font(TextField* f, const FontDesc& font) {
+    if (live_field(f)) {
+        f->edit->setFont(qt_font(font, screen_dpi()));
+    }
+}
+
 std::string field_text(TextField* f) {
     return live_field(f) ? from_qt(f->edit->text()) : std::string();
 }

@@ -18,6 +18,7 @@ class TextField;
 TextField* create_text_field(Win host, const Rect& rect, int maxLength, const FontDesc& font);
 void destroy_text_field(TextField* f);
 void move_text_field(TextField* f, const Rect& rect);
+void set_field_font(TextField* f, const FontDesc& font);
 
 // Text in display bytes (Windows-1252; typed characters outside it are '?').
 std::string field_text(TextField* f);

@@ -443,7 +443,14 @@ void bring_to_front(Win w) {
     } else {
         w->frame->raise();
     }
-    w->surface->setFocus(Qt::OtherFocusReason);
+    Win target = alive(w->focusChild) && w->focusChild->parentWin == w ? w->focusChild : w;
+    target->surface->setFocus(Qt::OtherFocusReason);
+}
+
+void set_focus_child(Win w, Win child) {
+    if (alive(w)) {
+        w->focusChild = child;
+    }
 }
 
 void set_focus(Win w) {

@@ -44,6 +44,10 @@ bool is_document_window(Win w);
 std::vector<Win> document_windows();
 
 void bring_to_front(Win w);  // raise, activate and give it the focus
+// The child of `w` that bring_to_front gives the focus to in place of `w`
+// (none: `w` itself), so that a window whose focus handler would hand the
+// keyboard on to that child takes it there at once, in one focus change.
+void set_focus_child(Win w, Win child);
 void show_window(Win w, bool show);
 bool is_visible(Win w);
 void move_window(Win w, const Rect& rect);

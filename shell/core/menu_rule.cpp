@@ -55,9 +55,11 @@ MenuStateChanges menu_state_changes(const MenuStateInput& in) {
             set(kPaste, in.field.canPaste);
         }
         for (int id : {kFindSelection, kSearchOpenBooks, kReturnToLast, kViewHistory, kNextWord,
-                       kPreviousWord, kMenuFont}) {
+                       kPreviousWord}) {
             set(id, false);
         }
+        // The Font menu sets the list font from any part of an index window.
+        set(kMenuFont, kind == kIndexWindow || kind == kHeadwordList || kind == kSearchField);
         set(kSimilarWords, in.openBookCount > 0);
         set(kCloseAll, document);
         set(kSearchText, in.openBookCount > 0);

@@ -39,13 +39,13 @@ MenuStateInput entry_focused(bool selection, int history, int books) {
 
 // The items every window but an entry window sets alike: the entry
 // commands off, Similar Words and Search Text with a book, Close and Close
-// All for a document window.
-Table not_entry(bool document, int books, Table edit) {
+// All for a document window; the Font menu for the parts of an index window.
+Table not_entry(bool document, int books, Table edit, bool font = true) {
     Table t = {{kPrint, false},         {kClose, document},
                {kFindSelection, false}, {kSearchOpenBooks, false},
                {kReturnToLast, false},  {kViewHistory, false},
                {kNextWord, false},      {kPreviousWord, false},
-               {kMenuFont, false},      {kSimilarWords, books > 0},
+               {kMenuFont, font},       {kSimilarWords, books > 0},
                {kCloseAll, document},   {kSearchText, books > 0}};
     t.insert(edit.begin(), edit.end());
     return t;
@@ -112,12 +112,12 @@ TEST(MenuState, OtherWindowTables) {
     const Table noEdit = {{kCut, false}, {kCopy, false}, {kPaste, false}, {kClear, false}};
     MenuStateInput main = focused(0, 0);
     main.focusIsMain = true;
-    EXPECT_EQ(states(main), not_entry(false, 0, noEdit));
+    EXPECT_EQ(states(main), not_entry(false, 0, noEdit, false));
 
     // While a window is created its record is not consulted.
     MenuStateInput creating = entry_focused(true, 5, 3);
     creating.creatingWindow = true;
-    EXPECT_EQ(states(creating), not_entry(true, 3, noEdit));
+    EXPECT_EQ(states(creating), not_entry(true, 3, noEdit, false));
 }
 
 TEST(MenuState, QuittingChangesNothingAndRedrawWaitsForTheFlags) {

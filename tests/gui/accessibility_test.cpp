@@ -116,7 +116,7 @@ TEST_F(AccessibilityTest, DownMovesTheFocusAndTheSelectionToTheNextRow) {
     EXPECT_EQ(of(v.headwordList)->focusChild(), row);
 }
 
-TEST_F(AccessibilityTest, AfterControl1TheLastFocusEventNamesTheSearchField) {
+TEST_F(AccessibilityTest, Control1SendsOneFocusEventOnTheSearchField) {
     ASSERT_EQ(open(shelf().small), 1);
     BookView& v = view(0);
     tk::set_focus(v.headwordList);
@@ -125,7 +125,7 @@ TEST_F(AccessibilityTest, AfterControl1TheLastFocusEventNamesTheSearchField) {
     tk::send_key('1', false, true, false);
     pump();
     auto focus = heard_of(QAccessible::Focus);
-    ASSERT_FALSE(focus.empty());
+    ASSERT_EQ(focus.size(), 1u);
     EXPECT_EQ(focus.back().name, "Search for");
     EXPECT_EQ(focus.back().role, QAccessible::EditableText);
 }

@@ -2,10 +2,14 @@
 // last session is restored.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFont>
+
 #include <filesystem>
 
 #include "gui_fixture.h"
 #include "program/startup.h"
+#include "shell/core/private_profile.h"
 #include "shell/shell_state.h"
 #include "toolkit/files.h"
 
@@ -54,13 +58,31 @@ TEST_F(StartupTest, CommandLineFilesDecideBetweenBooksAndTheSession) {
 }
 
 TEST_F(StartupTest, TheListFontAndStartupDirectoryAreSet) {
+    std::filesystem::remove(settings_file_path());
+    const QFont desktop = QApplication::font();
+    // The list font's size is the desktop's text size.
+    for (int points : {9, 11, 28}) {
+        QFont larger = desktop;
+        larger.setPointSize(points);
+        QApplication::setFont(larger);
+        start_with({});
+        tk::FontDesc f = shell().listFont;
+        EXPECT_EQ(f.style, 0);
+        EXPECT_EQ(f.options, tk::kFixedPitch | tk::kBestAppearance);
+        EXPECT_EQ(f.charset, 0);
+        EXPECT_EQ(f.family, tk::kFamilyRoman);
+        EXPECT_EQ(f.pointSize, points);
+    }
+    QApplication::setFont(desktop);
+    // A list font chosen and saved in an earlier run.
+    ProfileDocument saved = ProfileDocument::parse("");
+    saved.set("Quillon Main", "ListFontSize", "14");
+    saved.set("Quillon Main", "ListFontFamily", "48");
+    ASSERT_TRUE(save_profile(settings_file_path(), saved, nullptr));
     start_with({});
-    tk::FontDesc f = shell().listFont;
-    EXPECT_EQ(f.style, 0);
-    EXPECT_EQ(f.options, tk::kFixedPitch | tk::kBestAppearance);
-    EXPECT_EQ(f.charset, 0);
-    EXPECT_EQ(f.family, tk::kFamilyRoman);
-    EXPECT_EQ(f.pointSize, 10);
+    EXPECT_EQ(shell().listFont.pointSize, 14);
+    EXPECT_EQ(shell().listFont.family, tk::kFamilyModern);
+    std::filesystem::remove(settings_file_path());
     EXPECT_EQ(shell().startupDirectory, tk::current_directory());
     EXPECT_EQ(tk::startup_directory(), tk::current_directory());
 }
