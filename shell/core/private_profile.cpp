@@ -92,7 +92,6 @@ void remove_stale_temporaries(const std::filesystem::path& dir, const std::strin
 
 ProfileDocument ProfileDocument::parse(std::string_view text) {
     ProfileDocument doc;
-    doc.sections_.push_back(Section{});
     // Editors on other systems may start the file with a UTF-8 byte-order mark.
     // Every mark at the start is skipped, blanks around them too, so that no
     // first line can begin with one: the file written back is then read back

@@ -46,7 +46,8 @@ class ProfileDocument {
     Section* find_section(std::string_view name);
     const Section* find_section(std::string_view name) const;
 
-    std::vector<Section> sections_;
+    // The first is the preamble: the lines before any section header.
+    std::vector<Section> sections_{Section{}};
 };
 
 // The settings file's path: $QUILLON_CONFIG_DIR/velmor.ini when that is set,

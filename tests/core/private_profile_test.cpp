@@ -130,6 +130,15 @@ TEST(ProfileDocument, EditsReadBackAfterReloadOrAreRefused) {
     }
 }
 
+// A document made empty, not parsed, keeps its first section too.
+TEST(ProfileDocument, AnEmptyDocumentKeepsItsFirstSection) {
+    ProfileDocument doc;
+    ASSERT_TRUE(doc.set("Quillon Main", "ListFontSize", "24"));
+    EXPECT_TRUE(doc.has_section("Quillon Main"));
+    EXPECT_EQ(doc.get("Quillon Main", "ListFontSize"), "24");
+    EXPECT_EQ(ProfileDocument::parse(doc.serialize()).get("Quillon Main", "ListFontSize"), "24");
+}
+
 TEST_F(ProfileFile, AByteOrderMarkAndBracketsInTitlesDoNotLoseSections) {
     write("\xEF\xBB\xBF[Quillon Main]\ntop=5\n[Dict [v2]]\nleft=7\n[A]]B]\nx=1\n");
     ProfileDocument doc = load_profile(path_);
