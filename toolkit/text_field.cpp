@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bookdata/codepage.h"
+#include "toolkit/field_characters.h"
 #include "toolkit/internal.h"
 #include "toolkit/keys.h"
 
@@ -109,6 +110,7 @@ TextField* create_text_field(Win host, const Rect& rect, int maxLength, const Fo
     f->edit->setTextMargins(0, 0, 0, 0);
     f->edit->setContentsMargins(0, 0, 0, 0);
     f->edit->setMaxLength(maxLength);
+    f->edit->setValidator(new DisplayCharacters(f->edit));
     f->edit->setFont(qt_font(font, screen_dpi()));
     f->edit->setFocusPolicy(Qt::ClickFocus);
     f->edit->setGeometry(rect.left, rect.top, rect.width(), rect.height());
@@ -169,7 +171,7 @@ void set_field_font(TextField* f, const FontDesc& font) {
 }
 
 std::string field_text(TextField* f) {
-    return live_field(f) ? from_qt(f->edit->text()) : std::string();
+    return live_field(f) ? field_display_bytes(f->edit->text()) : std::string();
 }
 
 void set_field_text(TextField* f, const std::string& text) {
@@ -251,15 +253,10 @@ void text_edit_handle_key(const Event& e) {
         return;
     }
     const QKeyEvent* current = state().currentKey;
-    if (current != nullptr && current->text().size() <= 1) {
-        // The key itself, but a typed character outside the display code page
-        // arrives as the '?' it was translated to.
-        QString text = current->text();
-        if (e.key < 256 && e.key >= 0x20 && e.key != 0x7F) {
-            text = QString(
-                QChar(static_cast<char16_t>(display_to_unicode(static_cast<std::uint8_t>(e.key)))));
-        }
-        QKeyEvent k(QEvent::KeyPress, current->key(), current->modifiers(), text);
+    if (current != nullptr && current->text().toUcs4().size() <= 1) {
+        // The key itself, with the character as typed: the field puts one
+        // outside the display code page in its close form.
+        QKeyEvent k(QEvent::KeyPress, current->key(), current->modifiers(), current->text());
         send_key_to_field(f->edit, k);
         return;
     }

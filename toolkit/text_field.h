@@ -20,7 +20,10 @@ void destroy_text_field(TextField* f);
 void move_text_field(TextField* f, const Rect& rect);
 void set_field_font(TextField* f, const FontDesc& font);
 
-// Text in display bytes (Windows-1252; typed characters outside it are '?').
+// Text in display bytes (Windows-1252). A character typed or pasted that
+// Windows-1252 lacks is put in its close form at once ("ł" becomes "l"),
+// or in 0x80, shown as U+FFFD, when it has none; see
+// toolkit/field_characters.h.
 std::string field_text(TextField* f);
 void set_field_text(TextField* f, const std::string& text);
 // Selection from `start` to `end` (character offsets); the caret stands at end.

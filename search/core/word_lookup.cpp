@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "search/core/typed_text.h"
+
 namespace quillon {
 
 bool is_pattern(std::string_view text) {
@@ -40,6 +42,18 @@ int closeness(std::string_view headword, std::string_view word) {
     std::copy_if(headword.begin(), headword.end(), std::back_inserter(a), is_mark);
     std::copy_if(word.begin(), word.end(), std::back_inserter(b), is_mark);
     return a == b ? 1 : 2;
+}
+
+// A typed character without a close form: no headword holds it, so the
+// word matches nothing exactly, by its letters or by its forms, and only
+// what comes before it can begin a headword.
+bool has_unknown(std::string_view text) {
+    return text.find(kUnknownCharacter) != std::string_view::npos;
+}
+
+std::int32_t known_prefix_search(Index& index, std::string_view text) {
+    std::string_view known = text.substr(0, text.find(kUnknownCharacter));
+    return known.empty() ? -1 : shortening_prefix_search(index, known);
 }
 
 }  // namespace
@@ -99,6 +113,10 @@ WordMatch form_match(Index& index, std::string_view text, const WordForms& forms
 }
 
 WordMatch find_word(Index& index, std::string_view text, const WordForms* forms) {
+    if (has_unknown(text)) {
+        std::int32_t n = known_prefix_search(index, text);
+        return n >= 0 ? WordMatch{MatchKind::Prefix, n} : WordMatch{};
+    }
     if (std::int32_t n = index.index_find_exact(text); n >= 0)
         return {MatchKind::Exact, n};
     if (std::int32_t n = primary_match(index, text); n >= 0)
@@ -113,6 +131,10 @@ WordMatch find_word(Index& index, std::string_view text, const WordForms* forms)
 }
 
 WordMatch find_selection(Index& index, std::string_view text, const WordForms* forms) {
+    if (has_unknown(text)) {
+        std::int32_t n = known_prefix_search(index, text);
+        return n >= 0 ? WordMatch{MatchKind::Prefix, n} : WordMatch{};
+    }
     if (std::int32_t n = index.index_find_exact(text); n >= 0)
         return {MatchKind::Exact, n};
     if (forms) {
@@ -128,6 +150,8 @@ std::optional<std::int32_t> type_ahead(Index& index, std::string_view text,
                                        std::int32_t& lastMatch) {
     if (is_pattern(text))
         return std::nullopt;
+    if (has_unknown(text))
+        return lastMatch;  // no headword begins with it
     if (std::int32_t n = index.index_find_exact(text); n >= 0)
         return n;
     if (index.index_find_prefix(text))

@@ -41,6 +41,11 @@ TEST(WordLookup, EnterTriesExactThenPrimaryThenShorterPrefixes) {
              {"ship", MatchKind::Primary, "Ship"},
              {"sh\x90p", MatchKind::Primary, "Sh\x82p"},
              {"ship'", MatchKind::Primary, "-ship"},
+             // A typed character without a close form matches nothing; only
+             // what comes before it begins headwords.
+             {"lake\x7F", MatchKind::Prefix, "lake"},
+             {"ho\x7Fuse", MatchKind::Prefix, "hound"},
+             {"\x7F", MatchKind::None, nullptr},
          }) {
         WordMatch m = find_word(*ix, c.text);
         EXPECT_EQ(m.kind, c.kind) << c.text;
@@ -51,6 +56,8 @@ TEST(WordLookup, EnterTriesExactThenPrimaryThenShorterPrefixes) {
     EXPECT_EQ(find_selection(*ix, "House").entry, entry_of(order, "house"));
     EXPECT_EQ(find_word(*ix, "House").kind, MatchKind::Primary);
     EXPECT_EQ(find_selection(*ix, "ab*").entry, entry_of(order, "abacus"));
+    EXPECT_EQ(find_selection(*ix, "lake\x7F").kind, MatchKind::Prefix);
+    EXPECT_EQ(find_selection(*ix, "\x7F").kind, MatchKind::None);
 }
 
 TEST(WordLookup, TextsOfMBytesOrMoreAreOnlyFoundByShortening) {
@@ -76,6 +83,7 @@ TEST(WordLookup, TypeAheadKeepsTheLastPrefixMatch) {
     EXPECT_EQ(type_ahead(*ix, "b", last), entry_of(order, "b"));
     EXPECT_EQ(last, entry_of(order, "abacus"));
     EXPECT_EQ(type_ahead(*ix, "bz", last), entry_of(order, "abacus"));
+    EXPECT_EQ(type_ahead(*ix, "b\x7F", last), entry_of(order, "abacus"));  // stays
     EXPECT_EQ(type_ahead(*ix, "a*", last), std::nullopt);  // patterns wait for Enter
     std::int32_t fresh = 0;
     EXPECT_EQ(type_ahead(*ix, "zz", fresh), 0);
