@@ -3,6 +3,7 @@
 #include "shell/core/book_shelf.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "entryview/entry_window.h"
@@ -113,10 +114,44 @@ void save_settings() {
     }
 }
 
+namespace {
+
+std::optional<ProfileDocument>& start_reading() {
+    static std::optional<ProfileDocument> doc;
+    return doc;
+}
+
+// The reading start-up made, handed over once, else a fresh one.
+ProfileDocument take_settings() {
+    if (std::optional<ProfileDocument>& kept = start_reading()) {
+        ProfileDocument doc = std::move(*kept);
+        kept.reset();
+        return doc;
+    }
+    return load_profile(settings_file_path());
+}
+
+}  // namespace
+
+void read_settings_for_start() {
+    start_reading() = load_profile(settings_file_path());
+}
+
+const ProfileDocument& settings_read_at_start() {
+    if (!start_reading()) {
+        read_settings_for_start();
+    }
+    return *start_reading();
+}
+
+void forget_settings_read_at_start() {
+    start_reading().reset();
+}
+
 void restore_session() {
     ShellState& s = shell();
     s.flags.restoringSession = true;
-    const ProfileDocument doc = load_profile(settings_file_path());
+    const ProfileDocument doc = take_settings();
     restore_lookup_options(doc);
     lookupOptionsRead = true;
     // The main window is placed first, so that the saved places of the book
@@ -156,7 +191,7 @@ void build_book_menu_at_start() {
     // Every start reads the Search menu's options: with the session when it
     // is restored, else before the Book menu is built.
     if (!lookupOptionsRead) {
-        restore_lookup_options(load_profile(settings_file_path()));
+        restore_lookup_options(take_settings());
         lookupOptionsRead = true;
     }
     build_book_menu();

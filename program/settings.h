@@ -13,12 +13,20 @@
 
 namespace quillon {
 
+class ProfileDocument;
+
 // Command 1026. Writes every key in one replacement of the file, so a crash
 // leaves either the previous settings or the new ones; a failed write keeps
 // the previous file and says so in a notice naming the file and the reason.
 void save_settings();
 // Reopens the saved books and places the main window (start-up).
 void restore_session();
+// Start-up reads velmor.ini once: the list font first, and the session or
+// the Search menu's options take the same reading (a file of many
+// megabytes is not held twice). The reading is let go when start-up ends.
+void read_settings_for_start();
+const ProfileDocument& settings_read_at_start();
+void forget_settings_read_at_start();
 
 // Start-up's Book menu: reads the Search menu's options unless the session
 // restore did, then builds the menu from the book shelf.

@@ -6,6 +6,7 @@
 #include "indexview/list_font.h"
 #include "program/instance_service.h"
 #include "program/program_parts.h"
+#include "program/settings.h"
 #include "resources/resources.h"
 #include "shell/core/command_line.h"
 #include "shell/router.h"
@@ -49,7 +50,8 @@ bool startup_routine() {
         b.reset();
     }
     // At the desktop's text size, unless the user chose another list font.
-    s.listFont = saved_list_font(load_profile(settings_file_path()));
+    read_settings_for_start();
+    s.listFont = saved_list_font(settings_read_at_start());
     tk::remember_startup_directory();
     s.startupDirectory = tk::current_directory();
 
@@ -73,6 +75,7 @@ bool startup_routine() {
     if (parts.buildBookMenu) {
         parts.buildBookMenu();
     }
+    forget_settings_read_at_start();
     update_menu_states(true);
     return true;
 }
