@@ -133,15 +133,8 @@ ProfileDocument take_settings() {
 
 }  // namespace
 
-void read_settings_for_start() {
-    start_reading() = load_profile(settings_file_path());
-}
-
-const ProfileDocument& settings_read_at_start() {
-    if (!start_reading()) {
-        read_settings_for_start();
-    }
-    return *start_reading();
+const ProfileDocument& read_settings_for_start() {
+    return start_reading().emplace(load_profile(settings_file_path()));
 }
 
 void forget_settings_read_at_start() {

@@ -24,8 +24,7 @@ void restore_session();
 // Start-up reads velmor.ini once: the list font first, and the session or
 // the Search menu's options take the same reading (a file of many
 // megabytes is not held twice). The reading is let go when start-up ends.
-void read_settings_for_start();
-const ProfileDocument& settings_read_at_start();
+const ProfileDocument& read_settings_for_start();
 void forget_settings_read_at_start();
 
 // Start-up's Book menu: reads the Search menu's options unless the session

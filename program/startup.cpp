@@ -50,8 +50,7 @@ bool startup_routine() {
         b.reset();
     }
     // At the desktop's text size, unless the user chose another list font.
-    read_settings_for_start();
-    s.listFont = saved_list_font(settings_read_at_start());
+    s.listFont = saved_list_font(read_settings_for_start());
     tk::remember_startup_directory();
     s.startupDirectory = tk::current_directory();
 

@@ -1,6 +1,7 @@
 #include "tools/vlx/dict_session.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -38,22 +39,27 @@ std::string upper(std::string_view s) {
     return u;
 }
 
-// The databases a DEFINE or MATCH names: one, or all for "*" and "!".
-// Empty with `bad` set for a name that is none of them.
-std::vector<std::size_t> chosen_databases(const DictCatalog& catalog, std::string_view name,
-                                          bool& bad) {
+// The databases a DEFINE or MATCH names: one, or all for "*" and "!". For
+// a server without books, or a name that is none of them, the reply goes to
+// `out` and nothing is chosen.
+std::optional<std::vector<std::size_t>> chosen_databases(const DictCatalog& catalog,
+                                                         std::string_view name, std::string& out) {
+    if (catalog.size() == 0) {
+        out += kNoDatabases;
+        return std::nullopt;
+    }
     std::vector<std::size_t> chosen;
-    bad = false;
     if (name == "*" || name == "!") {
         for (std::size_t i = 0; i < catalog.size(); ++i)
             chosen.push_back(i);
         return chosen;
     }
-    int i = catalog.find(name);
-    if (i < 0)
-        bad = true;
-    else
-        chosen.push_back(static_cast<std::size_t>(i));
+    const int i = catalog.find(name);
+    if (i < 0) {
+        out += kBadDatabase;
+        return std::nullopt;
+    }
+    chosen.push_back(static_cast<std::size_t>(i));
     return chosen;
 }
 
@@ -164,16 +170,10 @@ bool DictSession::answer(std::string_view line, DictBooks& books, std::string& o
 void DictSession::define(std::string_view database, std::string_view word, DictBooks& books,
                          std::string& out) {
     const DictCatalog& catalog = books.catalog();
-    if (catalog.size() == 0) {
-        out += kNoDatabases;
+    const std::optional<std::vector<std::size_t>> picked = chosen_databases(catalog, database, out);
+    if (!picked)
         return;
-    }
-    bool bad = false;
-    std::vector<std::size_t> chosen = chosen_databases(catalog, database, bad);
-    if (bad) {
-        out += kBadDatabase;
-        return;
-    }
+    const std::vector<std::size_t>& chosen = *picked;
     std::string body;
     std::size_t found = 0;
     std::ostringstream text;
@@ -221,16 +221,10 @@ void DictSession::define(std::string_view database, std::string_view word, DictB
 void DictSession::match(std::string_view database, std::string_view strategyName,
                         std::string_view word, DictBooks& books, std::string& out) {
     const DictCatalog& catalog = books.catalog();
-    if (catalog.size() == 0) {
-        out += kNoDatabases;
+    const std::optional<std::vector<std::size_t>> picked = chosen_databases(catalog, database, out);
+    if (!picked)
         return;
-    }
-    bool bad = false;
-    std::vector<std::size_t> chosen = chosen_databases(catalog, database, bad);
-    if (bad) {
-        out += kBadDatabase;
-        return;
-    }
+    const std::vector<std::size_t>& chosen = *picked;
     DictStrategy strategy;
     if (!find_dict_strategy(strategyName, strategy)) {
         out += kBadStrategy;
