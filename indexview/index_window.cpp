@@ -17,6 +17,7 @@
 #include "shell/window_place.h"
 #include "toolkit/accessible.h"
 #include "toolkit/app.h"
+#include "toolkit/automation.h"
 #include "toolkit/draw.h"
 #include "toolkit/menu.h"
 #include "toolkit/window.h"
@@ -547,7 +548,16 @@ void index_window_refont(tk::Win w) {
     tk::set_field_font(d->searchField, shell().listFont);
     headword_list_refont(view.headwordList);
     const tk::Rect c = tk::client_rect(w);
-    index_size(w, c.height(), c.width(), *d);
+    // The label, the field, four rows of the list and the buttons: a window
+    // too low for them at the new size grows, so the list stays in sight.
+    const int h = std::max<int>(1, view.lineHeight);
+    if (const int missing = 11 * h - c.height(); missing > 0 && tk::window_state(w) == "normal") {
+        tk::Rect outer = tk::outer_rect(w);
+        outer.bottom += missing;
+        tk::move_window(w, outer);
+    }
+    const tk::Rect now = tk::client_rect(w);
+    index_size(w, now.height(), now.width(), *d);
     if (tk::is_window(d->searchFieldHost)) {
         tk::invalidate(d->searchFieldHost);
     }
