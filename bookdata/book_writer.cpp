@@ -272,6 +272,8 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
         texts.push_back(std::move(entries[i].text));
         firstOf.push_back(i);
     }
+    std::vector<std::string>().swap(keys);
+    std::vector<std::size_t>().swap(order);
     if (Failure f = first_failure(texts.size(),
                                   [&](std::size_t i) {
                                       return check_entry_text(entries[firstOf[i]].headword,
@@ -282,6 +284,11 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
             stats->failedEntry = firstOf[f.index];
         return f.status;
     }
+
+    // What the entries held is now in the keys and texts.
+    const std::size_t entryCount = entries.size();
+    std::vector<BookEntry>().swap(entries);
+    std::vector<std::size_t>().swap(firstOf);
 
     // The index and the text do not depend on each other: the index is
     // written on a thread of its own while the text section is.
@@ -301,7 +308,7 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
                 break;
         }
     });
-    Result<std::vector<std::uint8_t>> text = write_text_section(texts, options.text);
+    Result<std::vector<std::uint8_t>> text = write_text_section(std::move(texts), options.text);
     indexThread.join();
     if (!index)
         return Status::error("index section: " + index.status().message());
@@ -331,7 +338,7 @@ Result<std::vector<std::uint8_t>> write_book(const BookInfo& info, std::vector<B
     w.raw(*text);
 
     if (stats) {
-        stats->entries = entries.size();
+        stats->entries = entryCount;
         stats->headwords = headwords;
         stats->bookBytes = w.size();
     }

@@ -29,6 +29,7 @@
 
 #include "bookdata/byte_writer.h"
 #include "bookdata/huffman.h"
+#include "bookdata/parallel_for.h"
 #include "bookdata/text_vocabulary.h"
 
 namespace quillon {
@@ -58,20 +59,30 @@ class BlockWriter {
         open_ = true;
     }
 
-    // REQUIRES: room() >= c.length.
+    // REQUIRES: room() >= c.length. Whole codes gather in `acc_` and leave
+    // it four bytes at a time; a code is at most 24 bits, so fewer than 32
+    // bits wait and `acc_` never holds more than 56.
     void put(CodeWord c) {
         acc_ = (acc_ << c.length) | c.bits;
         accBits_ += c.length;
         used_ += static_cast<std::uint64_t>(c.length);
-        while (accBits_ >= 8) {
-            accBits_ -= 8;
-            out_.push_back(static_cast<std::uint8_t>(acc_ >> accBits_));
+        if (accBits_ >= 32) {
+            accBits_ -= 32;
+            const auto v = static_cast<std::uint32_t>(acc_ >> accBits_);
+            const std::uint8_t b[4] = {
+                static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+            out_.insert(out_.end(), b, b + 4);
         }
     }
 
     void finish() {
         if (!open_)
             return;
+        while (accBits_ >= 8) {
+            accBits_ -= 8;
+            out_.push_back(static_cast<std::uint8_t>(acc_ >> accBits_));
+        }
         if (accBits_ > 0) {
             out_.push_back(
                 static_cast<std::uint8_t>((acc_ << (8 - accBits_)) | (0xFFu >> accBits_)));
@@ -91,6 +102,19 @@ class BlockWriter {
     std::uint64_t acc_ = 0;
     int accBits_ = 0;
 };
+
+// Lets the texts go. They were made on many threads, and each thread's
+// heap takes its own back faster than one thread could free them all.
+void release_texts(std::vector<std::string>& texts) {
+    constexpr std::size_t kRun = 4096;
+    parallel_for((texts.size() + kRun - 1) / kRun, worker_threads(texts.size() / (4 * kRun), 16),
+                 [&](std::size_t run) {
+                     for (std::size_t i = run * kRun; i < std::min(texts.size(), (run + 1) * kRun);
+                          ++i)
+                         std::string().swap(texts[i]);
+                 });
+    std::vector<std::string>().swap(texts);
+}
 
 // One token per distinct entry text, for a container without a separator.
 Result<TokenizedTexts> whole_text_tokens(const std::vector<std::string>& texts) {
@@ -127,7 +151,7 @@ Result<TokenizedTexts> whole_text_tokens(const std::vector<std::string>& texts) 
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::string>& entryTexts,
+Result<std::vector<std::uint8_t>> write_text_section(std::vector<std::string> entryTexts,
                                                      const TextWriterOptions& options) {
     const bool withSeparator = options.separatorSymbol;
     const std::uint32_t blockSize = options.blockSize;
@@ -153,19 +177,23 @@ Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::stri
             return whole.status();
         tt = std::move(whole.value());
     }
+    // From here on only the tokens are written.
+    const std::size_t entryCount = entryTexts.size();
+    release_texts(entryTexts);
+    if (options.textsReleased)
+        options.textsReleased();
     const std::size_t tokenItems = tt.tokens.size();
     const std::size_t items = tokenItems + (withSeparator ? 1 : 0);
     std::vector<std::uint64_t> freq(items, 0);
     for (std::uint32_t id : tt.items)
         ++freq[id];
     if (withSeparator)
-        freq[tokenItems] = entryTexts.size();
+        freq[tokenItems] = entryCount;
 
     // Code lengths, then symbol numbers in code order: shorter codes first,
     // items without a code last.
-    std::vector<int> itemLength = entryTexts.empty()
-                                      ? std::vector<int>(items, 0)
-                                      : build_code_lengths(freq, kMaxCodeLengthWritten);
+    std::vector<int> itemLength = entryCount == 0 ? std::vector<int>(items, 0)
+                                                  : build_code_lengths(freq, kMaxCodeLengthWritten);
     std::vector<std::uint32_t> order(items);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -237,7 +265,7 @@ Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::stri
         }
     };
     std::size_t item = 0;
-    for (std::size_t e = 0; e < entryTexts.size(); ++e) {
+    for (std::size_t e = 0; e < entryCount; ++e) {
         if (withSeparator)
             put(itemCode[tokenItems], true);
         for (bool first = true; item < tt.entryEnds[e]; ++item, first = false)
@@ -251,7 +279,7 @@ Result<std::vector<std::uint8_t>> write_text_section(const std::vector<std::stri
     // Block index: group g's record starts at the last block whose start is
     // at most g*G and runs on to the block after the one holding entry
     // g*G + G - 1 (a block past the last counts all entries as started).
-    const std::uint64_t entries = entryTexts.size();
+    const std::uint64_t entries = entryCount;
     const std::uint64_t groups = (entries + groupSize - 1) / groupSize;
     auto start_of = [&](std::uint64_t b) { return b < blockCount ? blockStart[b] : entries; };
     auto block_of = [&](std::uint64_t n) {

@@ -40,7 +40,7 @@ constexpr std::size_t kPairShardsPerThread = 2;
 constexpr std::size_t kFirstCutStride = 16;
 // Texts of this size and more are cut by several threads.
 constexpr std::size_t kParallelBytes = 4u << 20;
-constexpr unsigned kMaxThreads = 8;
+constexpr unsigned kMaxThreads = 16;
 // Slices of entries per thread: with more slices than threads, what a slice
 // holds twice while it is rewritten stays a small part of the whole.
 constexpr std::size_t kSlicesPerThread = 4;
@@ -131,24 +131,39 @@ class VocabularyBuilder {
     // own units first. The texts are not kept as units: each cut reads
     // them again.
     void count_units() {
-        // One part of consecutive slices per thread: the parts' units are
-        // merged one after another, so fewer parts merge faster.
+        // One part of consecutive slices per thread. Each part counts its
+        // units in shards by their hash; each shard is then merged on a
+        // thread of its own, taking the parts in order.
         const std::size_t parts = std::min<std::size_t>(std::max(1u, threads_), slices_.size());
-        std::vector<UnitMap> locals(parts);
+        const std::size_t shards = parts;
+        auto shard_of = [shards](std::uint32_t h) {
+            return static_cast<std::size_t>((std::uint64_t{h} * shards) >> 32);
+        };
+        std::vector<UnitMap> locals(parts * shards);
         parallel_for(parts, threads_, [&](std::size_t c) {
-            UnitMap& l = locals[c];
+            UnitMap* mine = &locals[c * shards];
             const std::size_t from = slices_[slices_.size() * c / parts].from;
             const std::size_t to = slices_[slices_.size() * (c + 1) / parts - 1].to;
             for (std::size_t e = from; e < to; ++e)
-                for_each_unit(texts_[e], [&](std::string_view u) { ++l.at(u); });
+                for_each_unit(texts_[e], [&](std::string_view u) {
+                    const std::uint32_t h = UnitMap::hash(u);
+                    ++mine[shard_of(h)].at(u, h);
+                });
         });
-        for (UnitMap& l : locals) {
-            for (std::size_t k = 0; k < l.size(); ++k) {
-                unitIndex_.at(l.key(k)) += l.value(k);
-                streamSize_ += l.value(k);
+        std::vector<UnitMap> merged(shards);
+        parallel_for(shards, threads_, [&](std::size_t s) {
+            UnitMap& m = merged[s];
+            for (std::size_t c = 0; c < parts; ++c) {
+                UnitMap& l = locals[c * shards + s];
+                for (std::size_t k = 0; k < l.size(); ++k)
+                    m.at(l.key(k)) += l.value(k);
+                l = UnitMap();
             }
-            l = UnitMap();
-        }
+        });
+        // No unit is in two shards.
+        unitIndex_ = UnitMap::joined(merged);
+        for (std::size_t k = 0; k < unitIndex_.size(); ++k)
+            streamSize_ += unitIndex_.value(k);
     }
 
     std::uint32_t add_token(std::string b, double d) {

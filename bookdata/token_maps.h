@@ -1,7 +1,8 @@
 #pragma once
 // Hash maps and a trie for the text vocabulary: counting units
 // (byte strings) and pairs of token ids over texts of tens of megabytes.
-// Internal to the text section writer.
+// The text section writer's own, but for UnitMap, which importers also use
+// to find the entry of a headword.
 
 #include <algorithm>
 #include <array>
@@ -30,8 +31,9 @@ class UnitMap {
     }
 
     // The value of `key`, added as 0 when absent.
-    std::uint32_t& at(std::string_view key) {
-        const std::uint32_t h = hash(key);
+    std::uint32_t& at(std::string_view key) { return at(key, hash(key)); }
+    // The same, for a key whose hash() is known.
+    std::uint32_t& at(std::string_view key, std::uint32_t h) {
         Slot& s = probe(key, h);
         if (s.number != 0)
             return values_[s.number - 1];
@@ -56,18 +58,45 @@ class UnitMap {
         return s.number == 0 ? kAbsent : s.number - 1;
     }
 
+    // One map of maps that share no key, numbering the keys of each after
+    // those of the maps before it. The maps are emptied.
+    static UnitMap joined(std::vector<UnitMap>& maps) {
+        std::size_t keys = 0, bytes = 0;
+        for (const UnitMap& m : maps) {
+            keys += m.size();
+            bytes += m.bytes_.size();
+        }
+        UnitMap out(keys);
+        out.keys_.reserve(keys);
+        out.values_.reserve(keys);
+        out.bytes_.reserve(bytes);
+        const std::size_t mask = out.slots_.size() - 1;
+        for (UnitMap& m : maps) {
+            const auto base = static_cast<std::uint32_t>(out.keys_.size());
+            const auto at = static_cast<std::uint32_t>(out.bytes_.size());
+            for (const Key& k : m.keys_)
+                out.keys_.push_back({at + k.offset, k.length});
+            out.bytes_.append(m.bytes_);
+            out.values_.insert(out.values_.end(), m.values_.begin(), m.values_.end());
+            for (const Slot& s : m.slots_) {
+                if (s.number == 0)
+                    continue;
+                std::size_t i = s.hash & mask;
+                while (out.slots_[i].number != 0)
+                    i = (i + 1) & mask;
+                out.slots_[i] = {s.hash, base + s.number};
+            }
+            m = UnitMap();
+        }
+        return out;
+    }
+
     std::size_t size() const { return keys_.size(); }
     // Key n, valid until the next key is added.
     std::string_view key(std::size_t n) const {
         return std::string_view(bytes_).substr(keys_[n].offset, keys_[n].length);
     }
     std::uint32_t value(std::size_t n) const { return values_[n]; }
-
-  private:
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t number = 0;  // the key's number + 1; 0: empty
-    };
 
     static std::uint32_t hash(std::string_view key) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
@@ -88,6 +117,12 @@ class UnitMap {
         h ^= h >> 32;
         return static_cast<std::uint32_t>(h);
     }
+
+  private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t number = 0;  // the key's number + 1; 0: empty
+    };
 
     Slot& probe(std::string_view key, std::uint32_t h) {
         const std::size_t mask = slots_.size() - 1;

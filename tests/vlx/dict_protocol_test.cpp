@@ -15,9 +15,9 @@
 #include "tools/vlx/dict_config.h"
 #include "tools/vlx/dict_entry_cache.h"
 #include "tools/vlx/dict_match.h"
-#include "tools/vlx/dict_memory.h"
 #include "tools/vlx/dict_rules.h"
 #include "tools/vlx/dict_session.h"
+#include "tools/vlx/heap_memory.h"
 
 namespace quillon {
 namespace {

@@ -8,8 +8,8 @@
 #include "tools/vlx/commands.h"
 #include "tools/vlx/dict_catalog.h"
 #include "tools/vlx/dict_config.h"
-#include "tools/vlx/dict_memory.h"
 #include "tools/vlx/dict_server.h"
+#include "tools/vlx/heap_memory.h"
 
 namespace quillon {
 

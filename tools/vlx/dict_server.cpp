@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "tools/vlx/dict_command.h"
-#include "tools/vlx/dict_memory.h"
 #include "tools/vlx/dict_session.h"
+#include "tools/vlx/heap_memory.h"
 
 namespace quillon {
 

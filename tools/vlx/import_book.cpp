@@ -263,16 +263,8 @@ ImportCollector::Entry* ImportCollector::entry(const Headword& headword, const s
     const std::string& display = headword.display;
     const TextChanges& changes = headword.changes;
     ++summary_.sourceEntries;
-    auto found = byHeadword_.find(display);
-    if (found != byHeadword_.end()) {
-        Entry& e = entries_[found->second];
-        e.changed = e.changed || changes.any();
-        summary_.changes.transliterated += changes.transliterated;
-        summary_.changes.lost += changes.lost;
-        return &e;
-    }
     // A headword the index cannot keep as written is left out of the book
-    // rather than failing the whole import.
+    // rather than failing the whole import. No entry has such a headword.
     if (display.size() > kMaxImportedHeadword) {
         ++summary_.skippedHeadwords;
         warn(where + ": a headword of " + with_commas(display.size()) + " bytes, more than " +
@@ -289,7 +281,14 @@ ImportCollector::Entry* ImportCollector::entry(const Headword& headword, const s
     }
     summary_.changes.transliterated += changes.transliterated;
     summary_.changes.lost += changes.lost;
-    byHeadword_.emplace(display, entries_.size());
+    // Entry n is held as n + 1; 0 is a headword seen first.
+    std::uint32_t& number = byHeadword_.at(display);
+    if (number != 0) {
+        Entry& e = entries_[number - 1];
+        e.changed = e.changed || changes.any();
+        return &e;
+    }
+    number = static_cast<std::uint32_t>(entries_.size() + 1);
     Entry& e = entries_.emplace_back();
     e.book.headword = display;
     e.where = where;
@@ -573,19 +572,25 @@ bool ImportCollector::give_label(int style, const std::string& label) {
 }
 
 std::vector<BookEntry> ImportCollector::take_entries() {
+    // Texts grew line by line; what they will not use is given back, on
+    // several threads for a large book.
+    constexpr std::size_t kRun = 4096;
+    const std::size_t n = entries_.size();
+    parallel_for((n + kRun - 1) / kRun, worker_threads(n / (4 * kRun), 16), [&](std::size_t run) {
+        for (std::size_t i = run * kRun; i < std::min(n, (run + 1) * kRun); ++i)
+            entries_[i].book.text.shrink_to_fit();
+    });
     std::vector<BookEntry> out;
     out.reserve(entries_.size());
     for (Entry& e : entries_) {
         if (e.merged)
             continue;
-        // Texts grew line by line; what they will not use is given back.
-        e.book.text.shrink_to_fit();
         if (e.changed)
             ++summary_.headwordsAffected;
         out.push_back(std::move(e.book));
     }
     entries_.clear();
-    byHeadword_.clear();
+    byHeadword_ = HeadwordMap();
     return out;
 }
 

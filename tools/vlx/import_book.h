@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bookdata/book_writer.h"
+#include "bookdata/token_maps.h"
 #include "tools/vlx/transliterate.h"
 
 namespace quillon {
@@ -122,6 +123,13 @@ class ImportCollector {
     static Headword headword_of(std::string_view headword);
     Entry* entry(const Headword& headword, const std::string& where);
 
+    // Makes room for about `headwords` distinct headwords ahead, so that a
+    // large source does not rehash them again and again.
+    void expect(std::size_t headwords) {
+        if (byHeadword_.size() == 0)
+            byHeadword_ = HeadwordMap(headwords);
+    }
+
     // The headword as entry() stores it, and whether a book can store it;
     // counts nothing.
     static std::string display_form(std::string_view headword, bool& storable);
@@ -199,7 +207,10 @@ class ImportCollector {
     void add_see_line_text(Entry& entry, std::string_view line);
 
     std::deque<Entry> entries_;  // stable addresses for entry()
-    std::unordered_map<std::string, std::size_t> byHeadword_;
+    // Headword to its entry's number: one flat table, where a map of
+    // strings would allocate twice per headword.
+    using HeadwordMap = text_vocab::UnitMap;
+    HeadwordMap byHeadword_;
     ImportSummary summary_;
     std::optional<std::array<std::string, 66>> givenLabels_;
     std::array<bool, 66> labelGiven_{};

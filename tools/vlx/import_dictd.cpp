@@ -273,32 +273,40 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
     std::vector<std::size_t> ownerOf(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
         ownerOf[i] = i;
-    std::vector<std::string_view> bodies;
-    for (std::size_t g = 0; g < byRange.size();) {
-        std::size_t end = g + 1;
-        auto same = [&](std::size_t a, std::size_t b) {
-            return lines[a].offset == lines[b].offset && lines[a].length == lines[b].length;
+    // The groups of lines that share a range, as starts in byRange; each
+    // group's holder is chosen on any thread.
+    std::vector<std::size_t> groupStart;
+    for (std::size_t k = 0; k < byRange.size(); ++k) {
+        const std::size_t a = byRange[k], b = k == 0 ? 0 : byRange[k - 1];
+        if (k == 0 || lines[a].offset != lines[b].offset || lines[a].length != lines[b].length)
+            groupStart.push_back(k);
+    }
+    groupStart.push_back(byRange.size());
+    std::vector<std::size_t> holderOf(groupStart.size() - 1);
+    parallel_lines(holderOf.size(), [&](std::size_t g) {
+        std::size_t holder = byRange[groupStart[g]];
+        const std::string_view text = texts[holder];
+        auto begins = [&](std::size_t entry) {
+            const std::string& hw = display[entry].display;
+            std::string start = led(entry, text.substr(0, 4 * hw.size() + 16));
+            TextChanges none;
+            std::string head = utf8_to_book(gcide ? decode_gcide_escapes(start) : start, none);
+            return text_begins_with_headword(head, hw);
         };
-        while (end < byRange.size() && same(byRange[g], byRange[end]))
-            ++end;
-        std::size_t holder = byRange[g];
-        for (std::size_t k = g + 1; k < end; ++k) {
-            const std::size_t i = byRange[k];
-            std::string_view text = texts[i];
-            auto begins = [&](std::size_t entry) {
-                const std::string& hw = display[entry].display;
-                std::string start = led(entry, text.substr(0, 4 * hw.size() + 16));
-                TextChanges none;
-                std::string head = utf8_to_book(gcide ? decode_gcide_escapes(start) : start, none);
-                return text_begins_with_headword(head, hw);
-            };
-            if (!begins(holder) && begins(i))
-                holder = i;
-        }
-        for (std::size_t k = g; k < end; ++k)
-            ownerOf[byRange[k]] = holder;
-        bodies.push_back(texts[holder]);
-        g = end;
+        bool holderBegins = groupStart[g + 1] - groupStart[g] > 1 && begins(holder);
+        for (std::size_t k = groupStart[g] + 1; k < groupStart[g + 1] && !holderBegins; ++k)
+            if (begins(byRange[k])) {
+                holder = byRange[k];
+                holderBegins = true;
+            }
+        holderOf[g] = holder;
+    });
+    std::vector<std::string_view> bodies;
+    bodies.reserve(holderOf.size());
+    for (std::size_t g = 0; g < holderOf.size(); ++g) {
+        for (std::size_t k = groupStart[g]; k < groupStart[g + 1]; ++k)
+            ownerOf[byRange[k]] = holderOf[g];
+        bodies.push_back(texts[holderOf[g]]);
     }
     std::vector<std::size_t>().swap(byRange);
 
@@ -325,6 +333,7 @@ Status import_dictd(std::string_view index, const std::string& indexName, DictDa
     std::vector<std::string>().swap(leads);
     std::vector<std::string_view>().swap(texts);
     data.release();
+    collector.expect(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const IndexLine& l = lines[i];
         if (is_database_entry(l.headword))

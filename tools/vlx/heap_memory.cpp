@@ -1,4 +1,4 @@
-#include "tools/vlx/dict_memory.h"
+#include "tools/vlx/heap_memory.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -15,6 +15,12 @@ void limit_heap_arenas(int arenas) {
 #endif
 }
 
+void trim_heaps() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 bool HeapTrimmer::tick(std::uint64_t commands, std::chrono::steady_clock::time_point now) {
     if (commands != seen_) {
         seen_ = commands;
@@ -24,9 +30,7 @@ bool HeapTrimmer::tick(std::uint64_t commands, std::chrono::steady_clock::time_p
     if (commands == trimmed_ || now - changed_ < quiet_)
         return false;
     trimmed_ = commands;
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    trim_heaps();
     return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// What `vlx serve` does to give memory back after a burst of load. The
-// lookup threads allocate the texts they send; with glibc each thread would
-// get a heap (an arena) of its own, and the pages a burst leaves free in
-// them stay resident until something returns them. The server bounds the
-// arenas once, at start, and trims the heaps when it falls quiet.
+// How vlx's threaded commands share the C library's heaps. With glibc each
+// thread may get a heap (an arena) of its own, and the pages left free in
+// one stay resident, unused by the others, until something returns them.
+// `vlx serve` bounds the arenas once, at start, and trims the heaps when it
+// falls quiet after a burst of load; `vlx import` gives its threads a few
+// heaps and trims them when the entry texts have been let go.
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,9 @@ namespace quillon {
 // nothing where the library has no such setting. Call before the threads
 // start.
 void limit_heap_arenas(int arenas);
+
+// Returns the free pages of every heap to the system now.
+void trim_heaps();
 
 // Returns the free pages of the heaps to the system once commands have
 // been served and then none for `quiet`.
