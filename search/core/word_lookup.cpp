@@ -113,6 +113,10 @@ WordMatch form_match(Index& index, std::string_view text, const WordForms& forms
 }
 
 WordMatch find_word(Index& index, std::string_view text, const WordForms* forms) {
+    return find_word(index, text, forms ? FormsSource([forms] { return forms; }) : FormsSource());
+}
+
+WordMatch find_word(Index& index, std::string_view text, const FormsSource& forms) {
     if (has_unknown(text)) {
         std::int32_t n = known_prefix_search(index, text);
         return n >= 0 ? WordMatch{MatchKind::Prefix, n} : WordMatch{};
@@ -121,8 +125,8 @@ WordMatch find_word(Index& index, std::string_view text, const WordForms* forms)
         return {MatchKind::Exact, n};
     if (std::int32_t n = primary_match(index, text); n >= 0)
         return {MatchKind::Primary, n};
-    if (forms) {
-        if (WordMatch m = form_match(index, text, *forms); m.entry >= 0)
+    if (const WordForms* f = forms ? forms() : nullptr) {
+        if (WordMatch m = form_match(index, text, *f); m.entry >= 0)
             return m;
     }
     if (std::int32_t n = shortening_prefix_search(index, text); n >= 0)

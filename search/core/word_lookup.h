@@ -5,6 +5,7 @@
 // what the user typed before it comes here).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -48,6 +49,11 @@ WordMatch form_match(Index& index, std::string_view text, const WordForms& forms
 // Enter and the Search button on a plain word: exact, then primary, then
 // (with `forms`) a base form, then the shortening prefix search.
 WordMatch find_word(Index& index, std::string_view text, const WordForms* forms = nullptr);
+// The same with the forms asked for only when the word itself is not a
+// headword: telling a book's language and finding its dictionary cost more
+// than the lookup. `forms` may be empty or give nullptr.
+using FormsSource = std::function<const WordForms*()>;
+WordMatch find_word(Index& index, std::string_view text, const FormsSource& forms);
 // Find Selection: exact, then (with `forms`) a base form, then the
 // shortening prefix search (no primary match; "*" and "?" are ordinary
 // characters).

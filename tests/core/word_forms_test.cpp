@@ -115,6 +115,19 @@ TEST(WordForms, LookupTakesTheFirstFormThatIsAHeadwordAndNeverReducesAHeadword) 
         EXPECT_EQ(m.kind, c.kind) << c.word;
         EXPECT_EQ(headword(m), c.found) << c.word;
     }
+    // Forms given on demand are asked for only by a word that is no
+    // headword itself.
+    int asked = 0;
+    const FormsSource source = [&] {
+        ++asked;
+        return &forms;
+    };
+    EXPECT_EQ(find_word(*ix, "running", source).kind, MatchKind::Exact);
+    EXPECT_EQ(find_word(*ix, "Running", source).kind, MatchKind::Primary);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(headword(find_word(*ix, "mice", source)), "mouse");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(find_word(*ix, "mice", FormsSource([] { return nullptr; })).kind, MatchKind::Prefix);
     // Without forms, as before; Find Selection reduces too.
     EXPECT_EQ(find_word(*ix, "mice").kind, MatchKind::Prefix);
     EXPECT_EQ(headword(find_selection(*ix, "houses", &forms)), "house");

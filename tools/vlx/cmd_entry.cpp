@@ -57,8 +57,10 @@ int cmd_entry(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     std::int32_t n = static_cast<std::int32_t>(requested);
     int found = kExitOk;
     if (word) {
-        WordMatch match = find_word(index, argument_to_book(*word),
-                                    cl.flag("no-forms") ? nullptr : book.word_forms());
+        FormsSource forms;
+        if (!cl.flag("no-forms"))
+            forms = [&book] { return book.word_forms(); };
+        WordMatch match = find_word(index, argument_to_book(*word), forms);
         n = match.entry;
         if (n < 0) {
             err << "Nothing found\n";

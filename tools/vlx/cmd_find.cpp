@@ -43,7 +43,7 @@ const char* kind_name(MatchKind kind) {
 
 struct FindOptions {
     bool exact = false;  // no prefix matches
-    const WordForms* forms = nullptr;
+    FormsSource forms;   // asked for at the first word that needs them
 };
 
 // Prints one result line and gives the kind it printed.
@@ -96,7 +96,7 @@ int cmd_find(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     FindOptions options;
     options.exact = cl.flag("exact");
     if (!cl.flag("no-forms"))
-        options.forms = book.word_forms();
+        options.forms = [&book] { return book.word_forms(); };
     if (!batch) {
         MatchKind kind = find_one(book.index(), cl.positional()[1], options, out);
         if (kind == MatchKind::None)
