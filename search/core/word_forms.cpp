@@ -251,7 +251,9 @@ const WordForms* word_forms_for(std::string_view language) {
     if (language.empty())
         return &english_word_forms();
     static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<WordForms>, std::less<>> made;
+    // Never taken apart: freeing a loaded dictionary word by word took a
+    // fifth of a short command's time at its exit.
+    static auto& made = *new std::map<std::string, std::unique_ptr<WordForms>, std::less<>>;
     std::lock_guard lock(mutex);
     auto it = made.find(language);
     if (it == made.end()) {
