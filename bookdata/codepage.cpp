@@ -68,17 +68,16 @@ std::uint8_t book_high_to_display(std::uint8_t b) {
 }
 
 std::string strdupcnv(std::string_view book_text) {
-    std::string out;
-    out.reserve(book_text.size());
+    book_text = book_text.substr(0, book_text.find('\0'));
+    std::string out(book_text.size(), '\0');
+    char* to = out.data();
     for (char ch : book_text) {
         auto b = static_cast<std::uint8_t>(ch);
-        if (b == 0)
-            break;
         if (b < 0x20)
             b = low_to_display(b);
         else if (b >= 0x80)
             b = kHigh[b - 0x80];
-        out.push_back(static_cast<char>(b));
+        *to++ = static_cast<char>(b);
     }
     return out;
 }

@@ -4,11 +4,51 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bookdata/bytes.h"
 #include "bookdata/mapped_source.h"
 
 namespace quillon {
 namespace {
+
+// Reads `count` token ends of 16 bits (big-endian when `swapped`) from `e`
+// into `ends`; false when one lies below the end before it (the first
+// below 0) or above `limit`. Eight at a time where the processor allows.
+bool read_token_ends(const std::uint8_t* e, std::size_t count, bool swapped, std::uint32_t limit,
+                     std::uint32_t* ends) {
+    std::size_t t = 0;
+    bool wrong = false;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(static_cast<short>(limit));
+    __m128i before = zero;  // the end before the eight, in the lowest lane
+    __m128i bad = zero;
+    for (; t + 8 <= count; t += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 2 * t));
+        if (swapped)
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        // Unsigned a - b saturates to 0 unless a > b.
+        bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_or_si128(_mm_slli_si128(v, 2), before), v));
+        bad = _mm_or_si128(bad, _mm_subs_epu16(v, top));
+        before = _mm_srli_si128(v, 14);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + t), _mm_unpacklo_epi16(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + t + 4), _mm_unpackhi_epi16(v, zero));
+    }
+    wrong = _mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) != 0xFFFF;
+#endif
+    std::uint32_t last = t == 0 ? 0 : ends[t - 1];
+    const int high = swapped ? 0 : 1;
+    for (; t < count; ++t) {
+        const std::uint32_t end = (std::uint32_t{e[2 * t + high]} << 8) | e[2 * t + 1 - high];
+        wrong = wrong || end < last || end > limit;
+        ends[t] = end;
+        last = end;
+    }
+    return !wrong;
+}
 
 // Bounds on what a container may ask the reader to hold in memory. Real
 // books use blocks of a few kilobytes and group records of a few dozen
@@ -90,21 +130,17 @@ Result<std::unique_ptr<EntryReader>> text_open(std::shared_ptr<ByteSource> sourc
     if (!bytes_at(*source, endsAt, 2u * tokenCount, buf, endBytes))
         return broken("token table cannot be read");
     TokenTable& tokens = r->tokens_;
-    tokens.ends.reserve(tokenCount + 1u);
-    tokens.ends.push_back(0);
+    tokens.ends.resize(tokenCount + 1u);
     {
-        // The whole table lies inside `endBytes`: one pass, no bounds per value.
-        const std::uint8_t* e = endBytes.data();
-        const int high = swapped ? 0 : 1;
-        std::uint32_t last = 0;
-        for (std::size_t t = 0; t < tokenCount; ++t) {
-            const std::uint32_t end = (std::uint32_t{e[2 * t + high]} << 8) | e[2 * t + 1 - high];
-            if (end < last || end > tokenBytes)
-                return broken("token " + std::to_string(t) + " ends at " + std::to_string(end) +
-                              ", outside the token characters");
-            tokens.ends.push_back(end);
-            last = end;
-        }
+        // The whole table lies inside `endBytes`; only a table found wrong
+        // is searched for the first wrong end.
+        std::uint32_t* ends = tokens.ends.data();
+        const bool wrong =
+            !read_token_ends(endBytes.data(), tokenCount, swapped, tokenBytes, ends + 1);
+        for (std::size_t t = 0; wrong && t < tokenCount; ++t)
+            if (ends[t + 1] < ends[t] || ends[t + 1] > tokenBytes)
+                return broken("token " + std::to_string(t) + " ends at " +
+                              std::to_string(ends[t + 1]) + ", outside the token characters");
     }
     if (!bytes_at(*source, charsAt, tokenBytes, r->ownedChars_, tokens.chars))
         return broken("token characters cannot be read");

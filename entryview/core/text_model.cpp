@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "bookdata/codepage.h"
@@ -80,11 +81,13 @@ void NewTextBuilder::add_record(std::span<const std::uint8_t> bytes) {
 }
 
 void NewTextBuilder::append(const std::uint8_t* p, std::size_t n) {
-    for (std::size_t k = 0; k < n && !full_; ++k) {
+    for (std::size_t k = 0; k < n && !full_;) {
         // Stored text holds no NUL; one would end the line's text early in
         // the display form, so it is left out.
-        if (p[k] == 0)
+        if (p[k] == 0) {
+            ++k;
             continue;
+        }
         if (buffer_.size() + 2 > buffer_.capacity()) {
             try {
                 buffer_.reserve(buffer_.capacity() + kBufferStep);
@@ -113,7 +116,15 @@ void NewTextBuilder::append(const std::uint8_t* p, std::size_t n) {
             nextStyle_ = style;
             buffer_ += tail;
         }
-        buffer_.push_back(static_cast<char>(p[k]));
+        // The bytes up to the next NUL that the buffer and the line still
+        // have room for, byte by byte as the checks above would take them.
+        const auto* nul = static_cast<const std::uint8_t*>(std::memchr(p + k, 0, n - k));
+        const std::size_t run =
+            std::min({static_cast<std::size_t>((nul ? nul : p + n) - (p + k)),
+                      buffer_.capacity() - 1 - buffer_.size(),
+                      static_cast<std::size_t>(kMaxLineBytes) - buffer_.size()});
+        buffer_.append(reinterpret_cast<const char*>(p + k), std::max<std::size_t>(run, 1));
+        k += std::max<std::size_t>(run, 1);
     }
 }
 
@@ -255,8 +266,8 @@ StyleTable build_style_table(const NewText& text) {
     return table;
 }
 
-bool cut_to_view_limits(NewText& text) {
-    const StyleTable table = build_style_table(text);
+bool cut_to_view_limits(NewText& text, StyleTable& table) {
+    table = build_style_table(text);
     if (!text.truncated && !table.truncated)
         return false;
     if (table.truncated) {
@@ -272,7 +283,13 @@ bool cut_to_view_limits(NewText& text) {
     if (text.count() >= kMaxLines)
         text.Lines.resize(static_cast<std::size_t>(kMaxLines - 1));
     text.truncated = true;
+    table = build_style_table(text);
     return true;
+}
+
+bool cut_to_view_limits(NewText& text) {
+    StyleTable table;
+    return cut_to_view_limits(text, table);
 }
 
 void add_cut_notice(NewText& text) {

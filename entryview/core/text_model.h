@@ -107,6 +107,8 @@ inline constexpr const char* kCutNotice = "[the rest of this entry cannot be sho
 // `truncated`: true when it was cut. Lines and runs before the cut are kept
 // as they are.
 bool cut_to_view_limits(NewText& text);
+// The same, leaving in `table` the style table of the text as it is now.
+bool cut_to_view_limits(NewText& text, StyleTable& table);
 // Appends the line that says the entry was cut (a line without a label).
 void add_cut_notice(NewText& text);
 

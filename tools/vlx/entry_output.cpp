@@ -16,8 +16,8 @@ bool read_entry_lines(Book& book, std::int32_t n, PrintedEntry& entry) {
     std::optional<NewText> text = build_new_text(book.text(), n);
     if (!text)
         return false;
-    entry.cut = cut_to_view_limits(*text);
-    StyleTable runs = build_style_table(*text);
+    StyleTable runs;
+    entry.cut = cut_to_view_limits(*text, runs);
     const InfoBlock& info = book.info();
     for (const TextLine& line : text->Lines) {
         PrintedLine& p = entry.lines.emplace_back();
