@@ -18,7 +18,7 @@ namespace {
 // into `ends`; false when one lies below the end before it (the first
 // below 0) or above `limit`. Eight at a time where the processor allows.
 bool read_token_ends(const std::uint8_t* e, std::size_t count, bool swapped, std::uint32_t limit,
-                     std::uint32_t* ends) {
+                     std::uint16_t* ends) {
     std::size_t t = 0;
     bool wrong = false;
 #if defined(__SSE2__)
@@ -34,8 +34,7 @@ bool read_token_ends(const std::uint8_t* e, std::size_t count, bool swapped, std
         bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_or_si128(_mm_slli_si128(v, 2), before), v));
         bad = _mm_or_si128(bad, _mm_subs_epu16(v, top));
         before = _mm_srli_si128(v, 14);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + t), _mm_unpacklo_epi16(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + t + 4), _mm_unpackhi_epi16(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + t), v);
     }
     wrong = _mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) != 0xFFFF;
 #endif
@@ -44,7 +43,7 @@ bool read_token_ends(const std::uint8_t* e, std::size_t count, bool swapped, std
     for (; t < count; ++t) {
         const std::uint32_t end = (std::uint32_t{e[2 * t + high]} << 8) | e[2 * t + 1 - high];
         wrong = wrong || end < last || end > limit;
-        ends[t] = end;
+        ends[t] = static_cast<std::uint16_t>(end);
         last = end;
     }
     return !wrong;
@@ -89,7 +88,7 @@ TokenSpan token_bytes(const TokenTable& table, std::int32_t t) {
     if (t < 0 || static_cast<std::size_t>(t) >= table.count())
         return {};
     auto i = static_cast<std::size_t>(t);
-    return TokenSpan{table.ends[i], table.ends[i + 1] - table.ends[i]};
+    return TokenSpan{table.ends[i], static_cast<std::uint32_t>(table.ends[i + 1] - table.ends[i])};
 }
 
 std::span<const std::uint8_t> EntryReader::record_bytes(std::int32_t t) const {
@@ -134,7 +133,7 @@ Result<std::unique_ptr<EntryReader>> text_open(std::shared_ptr<ByteSource> sourc
     {
         // The whole table lies inside `endBytes`; only a table found wrong
         // is searched for the first wrong end.
-        std::uint32_t* ends = tokens.ends.data();
+        std::uint16_t* ends = tokens.ends.data();
         const bool wrong =
             !read_token_ends(endBytes.data(), tokenCount, swapped, tokenBytes, ends + 1);
         for (std::size_t t = 0; wrong && t < tokenCount; ++t)

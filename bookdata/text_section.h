@@ -52,7 +52,7 @@ struct TokenSpan {
 // characters are the section's own bytes in place when the source keeps an
 // image of them.
 struct TokenTable {
-    std::vector<std::uint32_t> ends;  // count() + 1 values, the first 0
+    std::vector<std::uint16_t> ends;  // count() + 1 values, the first 0
     std::span<const std::uint8_t> chars;
 
     std::size_t count() const { return ends.empty() ? 0 : ends.size() - 1; }
