@@ -103,12 +103,22 @@ def main(argv):
     # missed goal.
     why = {
         "one lookup and its entry / true":
-            "of 1.7 M instructions (true: 0.13 M) building the entry's text model takes"
-            " 0.7 M, reading its block 0.46 M, opening the text section 0.3 M and the"
-            " index 0.18 M; 134 page faults against 73",
+            "of 1.19 M instructions (true: 0.13 M; vlx --version 0.09 M) the entry's"
+            " text model takes 0.62 M, 0.22 M of them decoding its block and 0.10 M"
+            " seeking the entry in it, opening the book 0.29 M (index 0.18 M, text"
+            " 0.09 M) and printing 0.09 M; 110 page faults against 48, most of them"
+            " first touches of the heap",
         "*ing all hits / grep -c":
             "the first scan decodes every index page: about 110 instructions a key"
-            " (3.5 key tokens each), 19 M of 32 M; grep does 8 M in all",
+            " (3.5 key tokens each), 19 M of 32 M; grep does 8 M in all. Decoding the"
+            " pages ahead on 2 to 8 threads was tried: a thread takes about 0.1 ms to"
+            " start here and the threads' first touches of their heaps wait on each"
+            " other, so the best (6 threads) was 5.1 ms against 5.8 ms on one",
+        "sdcv 1,000 lookups / vlx":
+            "one word of the list ('AEsthetical', which the book spells"
+            " '\u00c6sthetical') is found only by its forms, and loading the English"
+            " forms (Hunspell's en_US of 62,000 words, WordNet's exception lists)"
+            " takes about 30 ms of the run; with --no-forms the 1,000 take 10 ms",
         "dict -m -s suffix / vlx *ing": "as *ing all hits: decoding every page first",
         "vlx peak memory / sdcv":
             "peak RSS counts the mapped book's and the static binary's page-cache"
@@ -120,7 +130,9 @@ def main(argv):
         "book size / gzip -9 of the text (moonshot)":
             "the token table's 65,535 bytes are full; see docs/book-format.md",
         "type-ahead keystroke, 1M / 1k headwords":
-            "drawing dominates both; runs on a busy machine spread 1.2 to 1.5",
+            "drawing dominates both (perf: the index lookup is about 1% of a"
+            " keystroke, scrolling and painting the list 40%); runs spread 1.2 to 1.35"
+            " on a quiet machine, 1.2 to 1.5 on a busy one",
     }
     print("# goals (ratios of medians)")
     for name, value, op, goal in goals:
