@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -289,6 +290,33 @@ TEST(TextSectionImage, OpenRefusesBrokenStructure) {
     }
     EXPECT_EQ(text_open(std::string("/nonexistent/book.vlx"), 0, false).status().code(),
               StatusCode::CannotOpen);
+}
+
+// Token tables long enough to be read eight ends at a time, with the one
+// wrong end anywhere among them, in either byte order: open names it.
+TEST(TextSectionImage, OpenNamesTheFirstWrongTokenEnd) {
+    for (auto [swapped, count] : {std::pair{false, 16}, {true, 16}, {false, 21}, {true, 21}}) {
+        Image sound;
+        sound.swapped = swapped;
+        sound.ends.resize(static_cast<std::size_t>(count), 3);
+        ASSERT_NE(open_image(sound), nullptr) << swapped;
+        for (std::size_t at = 2; at < sound.ends.size(); ++at) {
+            for (std::uint16_t wrong : {2, 4}) {
+                // Below the end before it; or past Z from there on, which
+                // descends nowhere.
+                Image im = sound;
+                im.ends[at] = wrong;
+                if (wrong == 4)
+                    std::fill(im.ends.begin() + static_cast<std::ptrdiff_t>(at), im.ends.end(), 4);
+                auto r = text_open(file_with(im.bytes()), kLead, swapped);
+                ASSERT_FALSE(r.is_ok()) << count << " " << at << " " << wrong;
+                EXPECT_NE(r.status().message().find("token " + std::to_string(at) + " ends at " +
+                                                    std::to_string(wrong)),
+                          std::string::npos)
+                    << r.status().message();
+            }
+        }
+    }
 }
 
 TEST(TextSectionImage, DamagedGroupRecordFailsSoftly) {
