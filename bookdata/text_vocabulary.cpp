@@ -126,10 +126,9 @@ class VocabularyBuilder {
     }
 
   private:
-    // The distinct units of the texts, numbered in the order they first
-    // appear, and how often each occurs. Each slice of entries counts its
-    // own units first. The texts are not kept as units: each cut reads
-    // them again.
+    // The distinct units of the texts and how often each occurs, numbered
+    // shard by shard (nothing chosen later depends on the numbers). The
+    // texts are not kept as units: each cut reads them again.
     void count_units() {
         // One part of consecutive slices per thread. Each part counts its
         // units in shards by their hash; each shard is then merged on a
