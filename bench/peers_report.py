@@ -108,6 +108,10 @@ def main(argv):
             " seeking the entry in it, opening the book 0.29 M (index 0.18 M, text"
             " 0.09 M) and printing 0.09 M; 110 page faults against 48, most of them"
             " first touches of the heap",
+        "sdcv one lookup / vlx":
+            "sdcv's own figure holds at 3.9-4.0 ms; the ratio swings with vlx's, whose"
+            " cost is that of one lookup and its entry / true; three runs gave 4.17,"
+            " 4.24 and 3.97",
         "*ing all hits / grep -c":
             "the first scan decodes every index page: about 110 instructions a key"
             " (3.5 key tokens each), 19 M of 32 M; grep does 8 M in all. Decoding the"
