@@ -8,6 +8,7 @@
 #include "tools/vlx/book_source.h"
 #include "tools/vlx/cli.h"
 #include "tools/vlx/commands.h"
+#include "tools/vlx/heap_memory.h"
 #include "tools/vlx/layout_options.h"
 #include "tools/vlx/library.h"
 #include "tools/vlx/output_file.h"
@@ -53,6 +54,7 @@ int cmd_build(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     BookWriterOptions options;
     if (std::string error; !read_layout_options(cl, options.index.pageSize, options, error))
         return usage_error(err, "build", error);
+    share_heaps_for_writing(options);
 
     const std::string& sourcePath = cl.positional()[0];
     std::vector<std::uint8_t> raw;

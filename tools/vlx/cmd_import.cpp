@@ -4,10 +4,6 @@
 #include <filesystem>
 #include <ostream>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "bookdata/book_language.h"
 #include "bookdata/byte_source.h"
 #include "tools/vlx/cli.h"
@@ -116,24 +112,6 @@ int fail(std::ostream& err, const std::string& kind, const Status& s) {
     return exit_code_for(s);
 }
 
-// Heaps for an import's threads: with fewer they wait for each other's
-// locks (on vlx's one heap GCIDE's import spent 3.4 s of system time
-// waiting), with more they keep more freed memory apart.
-constexpr int kImportHeaps = 8;
-
-// An import allocates and frees tens of megabytes on many threads, stage
-// after stage. Memory freed at the top of a heap is kept for the next stage
-// rather than handed back to the system and faulted in again; the peak
-// stays what the stages hold at once. What the entry texts held, scattered
-// over the threads' heaps, is handed back once the writer lets them go.
-void share_heaps(ImportOptions& options) {
-#ifdef __GLIBC__
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
-    limit_heap_arenas(kImportHeaps);
-    options.writer.text.textsReleased = trim_heaps;
-}
-
 }  // namespace
 
 int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
@@ -161,7 +139,7 @@ int cmd_import(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     ImportOptions options;
     if (std::string error; !read_layout_options(cl, 0, options.writer, error))
         return usage_error(err, "import", error);
-    share_heaps(options);
+    share_heaps_for_writing(options.writer);
     if (std::optional<std::string> output = cl.value("output")) {
         options.output = *output;
     } else if (std::optional<std::string> inLibrary =

@@ -21,6 +21,22 @@ void trim_heaps() {
 #endif
 }
 
+namespace {
+
+// Heaps for a writer's threads: with fewer they wait for each other's
+// locks, with more they keep more freed memory apart.
+constexpr int kWriterHeaps = 8;
+
+}  // namespace
+
+void share_heaps_for_writing(BookWriterOptions& options) {
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+    limit_heap_arenas(kWriterHeaps);
+    options.text.textsReleased = trim_heaps;
+}
+
 bool HeapTrimmer::tick(std::uint64_t commands, std::chrono::steady_clock::time_point now) {
     if (commands != seen_) {
         seen_ = commands;

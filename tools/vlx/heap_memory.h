@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "bookdata/book_writer.h"
+
 namespace quillon {
 
 // Bounds the heaps the C library keeps for threads to `arenas`; does
@@ -18,6 +20,15 @@ void limit_heap_arenas(int arenas);
 
 // Returns the free pages of every heap to the system now.
 void trim_heaps();
+
+// Readies the heaps for writing a book on many threads (vlx import and vlx
+// build), which allocate and free tens of megabytes stage after stage: a
+// few heaps for the threads rather than vlx's one, on which they would wait
+// for each other's lock (GCIDE's import spent 3.4 s of system time there);
+// memory freed at the top of a heap kept for the next stage rather than
+// faulted in again; and the entry texts, scattered over the threads' heaps,
+// handed back once the writer lets them go. Call before the threads start.
+void share_heaps_for_writing(BookWriterOptions& options);
 
 // Returns the free pages of the heaps to the system once commands have
 // been served and then none for `quiet`.

@@ -8,10 +8,9 @@
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)
-    // Builds hand their work to threads that allocate large buffers and
-    // free them stage by stage. One arena, trimmed when a megabyte is
-    // free at its top, gives that memory back instead of keeping a heap
-    // per thread: GCIDE's import peaks at 230 MB rather than 320.
+    // One heap, trimmed when a megabyte is free at its top: the reading
+    // commands are short and mostly on one thread. The commands that write
+    // books or serve them set their own (heap_memory.h).
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_TRIM_THRESHOLD, 1 << 20);
 #endif
