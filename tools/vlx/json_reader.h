@@ -19,20 +19,9 @@ class JsonReader {
         return Status::error("column " + std::to_string(pos_ + 1) + ": " + what);
     }
 
-    void skip_space() {
-        while (pos_ < s_.size() &&
-               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n'))
-            ++pos_;
-    }
+    void skip_space() { skip_json_space(s_, pos_); }
     bool at_end() const { return pos_ >= s_.size(); }
-    bool eat(char c) {
-        skip_space();
-        if (pos_ < s_.size() && s_[pos_] == c) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
+    bool eat(char c) { return eat_json_char(s_, pos_, c); }
     char peek() {
         skip_space();
         return pos_ < s_.size() ? s_[pos_] : '\0';

@@ -49,6 +49,21 @@ Status hex4(std::string_view s, std::size_t& pos, char32_t& out) {
 
 }  // namespace
 
+void skip_json_space(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() &&
+           (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+        ++pos;
+}
+
+bool eat_json_char(std::string_view text, std::size_t& pos, char c) {
+    skip_json_space(text, pos);
+    if (pos < text.size() && text[pos] == c) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
 Status read_json_string(std::string_view s, std::size_t& pos, std::string& out) {
     for (;;) {
         const std::size_t plain = s.find_first_of("\"\\", pos);
@@ -165,19 +180,8 @@ class Parser {
     }
 
   private:
-    void skip_space() {
-        while (pos_ < s_.size() &&
-               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n'))
-            ++pos_;
-    }
-    bool eat(char c) {
-        skip_space();
-        if (pos_ < s_.size() && s_[pos_] == c) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
+    void skip_space() { skip_json_space(s_, pos_); }
+    bool eat(char c) { return eat_json_char(s_, pos_, c); }
     bool digits() {
         const std::size_t start = pos_;
         while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9')

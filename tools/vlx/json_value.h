@@ -32,6 +32,11 @@ struct JsonValue {
     const std::vector<JsonValue>& array_member(std::string_view key) const;
 };
 
+// Moves `pos` past JSON white space (space, tab, CR, LF).
+void skip_json_space(std::string_view text, std::size_t& pos);
+// Skips white space, then `c` if it comes next; true when it did.
+bool eat_json_char(std::string_view text, std::size_t& pos, char c);
+
 // Reads the JSON string that starts at `pos`, just after its opening
 // quote, unescaped, appending it to `out`; `pos` ends after the closing
 // quote, or where an error lies. Errors give that column (from 1).
