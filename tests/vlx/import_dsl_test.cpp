@@ -13,27 +13,10 @@ namespace quillon {
 namespace {
 
 using test::ScratchDir;
+using test::utf16;
 using test::vlx;
 
 const std::string kFixtures = std::string(QUILLON_SOURCE_DIR) + "/tests/vlx/fixtures/";
-
-std::string utf16(std::string_view utf8, bool littleEndian) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c = next_utf8(utf8, i);
-        auto put = [&](char32_t unit) {
-            char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
-            out += littleEndian ? std::string{lo, hi} : std::string{hi, lo};
-        };
-        if (c >= 0x10000) {
-            put(0xD800 + ((c - 0x10000) >> 10));
-            put(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            put(c);
-        }
-    }
-    return out;
-}
 
 std::string crlf(std::string_view s) {
     std::string out;

@@ -21,6 +21,7 @@ namespace quillon {
 namespace {
 
 using test::ScratchDir;
+using test::utf16;
 using test::vlx;
 
 std::string fixture(const std::string& name) {
@@ -145,24 +146,6 @@ TEST(ImportStructured, SummaryAndWarningsNameTheFileAndLine) {
     EXPECT_NE(vlx({"info", dir.file("t.vlx")}).out.find("German-English"), std::string::npos);
 }
 
-std::string utf16le(std::string_view utf8) {
-    std::string out = "\xFF\xFE";
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t c = next_utf8(utf8, pos);
-        auto unit = [&](char32_t u) {
-            out.push_back(static_cast<char>(u & 0xFF));
-            out.push_back(static_cast<char>(u >> 8));
-        };
-        if (c >= 0x10000) {
-            unit(0xD800 + ((c - 0x10000) >> 10));
-            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            unit(c);
-        }
-    }
-    return out;
-}
-
 std::string gzipped(const std::string& data) {
     z_stream z{};
     deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
@@ -187,9 +170,9 @@ TEST(ImportStructured, OtherEncodingsGzipAndPipesGiveTheSameBook) {
     const std::string expected = vlx({"entry", dir.file("a.vlx"), "--word", "pomme"}).out;
     ASSERT_FALSE(expected.empty());
 
-    const std::string utf16 = dir.write("u16.xdxf", utf16le(declared));
+    const std::string wide = dir.write("u16.xdxf", "\xFF\xFE" + utf16(declared, true));
     const std::string gz = dir.write("a.xdxf.gz", gzipped(utf8));
-    for (const std::string& input : {utf16, gz}) {
+    for (const std::string& input : {wide, gz}) {
         SCOPED_TRACE(input);
         test::VlxRun run = vlx({"import", "xdxf", input, "-o", dir.file("b.vlx")});
         ASSERT_EQ(run.code, 0) << run.err;

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "bookdata/codepage.h"
 #include "tools/vlx/vlx.h"
 
 namespace quillon::test {
@@ -79,6 +81,25 @@ inline std::string dictd_number(std::uint64_t v) {
         out.insert(out.begin(), digits[v % 64]);
         v /= 64;
     } while (v);
+    return out;
+}
+
+// `utf8` in UTF-16, little- or big-endian, without a byte-order mark.
+inline std::string utf16(std::string_view utf8, bool littleEndian) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = next_utf8(utf8, i);
+        auto put = [&](char32_t unit) {
+            char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+            out += littleEndian ? std::string{lo, hi} : std::string{hi, lo};
+        };
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
     return out;
 }
 
