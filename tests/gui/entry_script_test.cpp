@@ -20,12 +20,7 @@ std::vector<std::string> run_dumps(const std::filesystem::path& dir, const std::
                             " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
                             "/quillon --script script.txt " +
                             book + " 2>/dev/null";
-    const std::string out = run_command(cmd).out;
-    std::vector<std::string> dumps;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-        dumps.push_back(out.substr(start, nl - start));
-    return dumps;
+    return lines_of(run_command(cmd).out);
 }
 
 // The "entries" member of a dump line.

@@ -52,10 +52,7 @@ TEST(LookupOptionsScript, WordFormsAndPatternCaseFollowTheirCheckItems) {
                       " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
                       "/quillon --script script.txt w.vlx 2>/dev/null";
     std::string out = run_command(cmd).out;
-    std::vector<std::string> dumps;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-        dumps.push_back(out.substr(start, nl - start));
+    std::vector<std::string> dumps = lines_of(out);
     ASSERT_EQ(dumps.size(), 4u) << out;
 
     EXPECT_TRUE(
@@ -110,10 +107,7 @@ TEST(LookupOptionsScript, SimilarWordsListsCloseHeadwordsAsAResultList) {
                       " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
                       "/quillon --script script.txt w.vlx 2>/dev/null";
     std::string out = run_command(cmd).out;
-    std::vector<std::string> dumps;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-        dumps.push_back(out.substr(start, nl - start));
+    std::vector<std::string> dumps = lines_of(out);
     ASSERT_EQ(dumps.size(), 3u) << out;
     EXPECT_TRUE(has(dumps[0], "\"777\":{\"text\":\"Similar &Words\\tCtrl+L\",\"enabled\":true,"))
         << dumps[0];

@@ -35,13 +35,7 @@ std::vector<std::string> run_script(const std::filesystem::path& dir, const std:
                       " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
                       "/quillon --script script.txt " +
                       books + " 2>/dev/null";
-    std::string out = run_command(cmd).out;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1) {
-        lines.push_back(out.substr(start, nl - start));
-    }
-    return lines;
+    return lines_of(run_command(cmd).out);
 }
 
 bool has(const std::string& s, const std::string& part) {
@@ -64,8 +58,8 @@ TEST(TextSearchScript, PhraseFindsEntriesAndOpeningOneSelectsTheMatch) {
     auto dir = test_dir("text-search-phrase");
     ASSERT_TRUE(write_text_book(dir / "press.vlx", "Press", kPress));
     // With its index made beforehand the search answers at once.
-    ASSERT_EQ(run_command("XDG_CACHE_HOME=" + (dir / "cache").string() + " " QUILLON_BINARY_DIR
-                          "/vlx index " + (dir / "press.vlx").string())
+    ASSERT_EQ(run_command("XDG_CACHE_HOME=" + (dir / "cache").string() +
+                          " " QUILLON_BINARY_DIR "/vlx index " + (dir / "press.vlx").string())
                   .exitCode,
               0);
     auto lines = run_script(dir,
@@ -84,7 +78,8 @@ TEST(TextSearchScript, PhraseFindsEntriesAndOpeningOneSelectsTheMatch) {
                             "press.vlx");
     ASSERT_EQ(lines.size(), 3u);
     // Ranked: the shorter entry first; the list shows the hits only.
-    EXPECT_TRUE(has(lines[0], "\"revert\":true,\"flags\":2,\"results\":2,\"list\":{\"rowCount\":2,"))
+    EXPECT_TRUE(
+        has(lines[0], "\"revert\":true,\"flags\":2,\"results\":2,\"list\":{\"rowCount\":2,"))
         << lines[0];
     EXPECT_TRUE(has(lines[0], "\"rows\":[\"gutenberg\",\"rotary\"]")) << lines[0];
     EXPECT_TRUE(has(lines[0], "\"fulltext\":{\"building\":false}"));
@@ -123,10 +118,11 @@ TEST(TextSearchScript, AllOpenBooksCheckTheBooksWithHitsAndBadQueriesSaySo) {
                             "dump\n",
                             "press.vlx metals.vlx other.vlx");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(has(lines[0], "\"1028\":{\"text\":\"&Press\\tCtrl+1\",\"enabled\":true,"
-                              "\"checked\":true},\"1029\":{\"text\":\"&Metals\\tCtrl+2\",\"enabled\":"
-                              "true,\"checked\":true},\"1030\":{\"text\":\"&Other\\tCtrl+3\",\"enabled\":"
-                              "true,\"checked\":false}"));
+    EXPECT_TRUE(has(lines[0],
+                    "\"1028\":{\"text\":\"&Press\\tCtrl+1\",\"enabled\":true,"
+                    "\"checked\":true},\"1029\":{\"text\":\"&Metals\\tCtrl+2\",\"enabled\":"
+                    "true,\"checked\":true},\"1030\":{\"text\":\"&Other\\tCtrl+3\",\"enabled\":"
+                    "true,\"checked\":false}"));
     EXPECT_TRUE(has(lines[0], "\"slot\":1,\"field\":{\"text\":\"iron\"")) << lines[0];
     EXPECT_TRUE(has(lines[0], "\"results\":2,")) << lines[0];
     EXPECT_TRUE(has(lines[1], "{\"box\":\"error\",\"text\":\"Type the words to search for.\"}"))

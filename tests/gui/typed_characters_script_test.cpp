@@ -41,10 +41,7 @@ TEST(TypedCharactersScript, TypedCloseFormsAreWhatTheFieldShowsAndLooksUp) {
                       " QT_QPA_PLATFORM=offscreen " QUILLON_BINARY_DIR
                       "/quillon --script script.txt t.vlx 2>/dev/null";
     std::string out = run_command(cmd).out;
-    std::vector<std::string> dumps;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-        dumps.push_back(out.substr(start, nl - start));
+    std::vector<std::string> dumps = lines_of(out);
     ASSERT_EQ(dumps.size(), 3u) << out;
     EXPECT_TRUE(has(dumps[0], "\"field\":{\"text\":\"lodz\"")) << dumps[0];
     EXPECT_TRUE(has(dumps[0], "\"title\":\"Typed: lodz\"")) << dumps[0];
