@@ -12,6 +12,7 @@
 namespace quillon {
 namespace {
 
+using test::gzipped;
 using test::ScratchDir;
 using test::utf16;
 using test::vlx;
@@ -22,20 +23,6 @@ std::string crlf(std::string_view s) {
     std::string out;
     for (char c : s)
         out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
-
-std::string gzip(const std::string& data) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, data.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
     return out;
 }
 
@@ -91,7 +78,7 @@ TEST(DslImport, EveryEncodingGivesTheSameBook) {
         {"le.dsl", utf16(utf8, true)},
         {"be-bom.dsl", "\xFE\xFF" + utf16(utf8, false)},
         {"utf8-bom-crlf.dsl", "\xEF\xBB\xBF" + crlf(utf8)},
-        {"dz.dsl.dz", gzip("\xFF\xFE" + utf16(utf8, true))},
+        {"dz.dsl.dz", gzipped("\xFF\xFE" + utf16(utf8, true))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +172,7 @@ TEST(DslImport, DamagedFilesFailAndBadCardsAreSkipped) {
     EXPECT_NE(odd.err.find("odd.dsl: damaged input at offset 44: the UTF-16 text ends"),
               std::string::npos)
         << odd.err;
-    std::string dz = gzip(utf16le);
+    std::string dz = gzipped(utf16le);
     dz[dz.size() - 6] ^= 0x55;  // the CRC-32
     auto crc = vlx({"import", "dsl", dir.write("bad.dsl.dz", dz), "-o", dir.file("c.vlx")});
     EXPECT_EQ(crc.code, 3);

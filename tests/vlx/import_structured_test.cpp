@@ -20,6 +20,7 @@
 namespace quillon {
 namespace {
 
+using test::gzipped;
 using test::ScratchDir;
 using test::utf16;
 using test::vlx;
@@ -144,20 +145,6 @@ TEST(ImportStructured, SummaryAndWarningsNameTheFileAndLine) {
     EXPECT_NE(vlx({"info", dir.file("l.vlx")}).out.find("Fruits FR-EN"), std::string::npos);
     ASSERT_EQ(vlx({"import", "tei", fixture("fruit.tei"), "-o", dir.file("t.vlx")}).code, 0);
     EXPECT_NE(vlx({"info", dir.file("t.vlx")}).out.find("German-English"), std::string::npos);
-}
-
-std::string gzipped(const std::string& data) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, data.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
 }
 
 TEST(ImportStructured, OtherEncodingsGzipAndPipesGiveTheSameBook) {

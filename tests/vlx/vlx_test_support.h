@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <zlib.h>
+
 #include "bookdata/codepage.h"
 #include "tools/vlx/vlx.h"
 
@@ -100,6 +102,21 @@ inline std::string utf16(std::string_view utf8, bool littleEndian) {
             put(c);
         }
     }
+    return out;
+}
+
+// `data` as one gzip member.
+inline std::string gzipped(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, data.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
     return out;
 }
 
